@@ -1,0 +1,149 @@
+#include "toolkit/editors.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "console/console.h"
+#include "toolkit/beep.h"
+
+namespace {
+
+constexpr int scan_up = 72, scan_left = 75, scan_right = 77, scan_down = 80;
+constexpr int scan_del = 83, scan_btab = 15;
+
+// What tells the three editors apart.
+struct style {
+  bool field_keys;    // arrows, TAB, Shift-TAB and ESC end the edit (ggline)
+  bool fold;          // letters in upper case
+  bool blank_rest;    // the first character blanks the rest of the field
+  bool esc_cancels;   // ESC returns -27
+  bool loud;          // other control codes beep
+};
+
+constexpr style gg{true, true, true, false, false};
+constexpr style gl{false, false, true, false, false};
+constexpr style es{false, false, false, true, true};
+
+struct editor {
+  const style& how;
+  int maxlen;
+  char buf[81] = {};
+  int cp = 0;
+
+  void erase() {
+    if (cp == 0) {
+      beep();
+      return;
+    }
+    --cp;
+    con_putc(8);
+    con_putc(' ');
+    con_putc(8);
+  }
+
+  void add(int c) {
+    if (cp >= maxlen) {
+      beep();
+      return;
+    }
+    if (how.fold && c < 128) c = std::toupper(c);
+    con_putc(c);
+    buf[cp++] = static_cast<char>(c);
+    if (cp == 1 && how.blank_rest) blank_rest();
+  }
+
+  void blank_rest() {
+    int x = con_wherex();
+    int y = con_wherey();
+    for (int i = 1; i < maxlen; ++i) con_putc(' ');
+    con_goto(x, y);
+  }
+
+  // A key without a character code; returns the field move it ends with, or 0.
+  int extended(int scan) {
+    if (cp > 0 && scan == scan_del) scan = scan_left;
+    if (scan == scan_left) {
+      if (cp > 0) {
+        erase();
+        return 0;
+      }
+      if (how.field_keys) return 3;
+      beep();
+      return 0;
+    }
+    if (how.field_keys) {
+      switch (scan) {
+        case scan_up: return 4;
+        case scan_right: return 1;
+        case scan_down: return 2;
+        case scan_btab: return 3;
+      }
+    }
+    beep();
+    return 0;
+  }
+
+  void finish(char* rstr) {
+    buf[cp] = '\0';
+    if (cp > 0) std::memcpy(rstr, buf, static_cast<std::size_t>(cp) + 1);
+  }
+};
+
+bool printable(int c) { return c >= 32 && c <= 126; }
+
+// Reads the next code as ggline sees it: TAB counts as ENTER.
+int next_field_code() {
+  int c = con_key();
+  return c == 9 ? 13 : c;
+}
+
+}  // namespace
+
+int ggline(char* rstr, int maxlen) {
+  editor ed{gg, maxlen};
+  int result = 0;
+  int c = next_field_code();
+  if (c == 27) return 27;
+  while (c != 13 && result == 0) {
+    if (c == 0) {
+      result = ed.extended(con_key());
+      if (result) break;
+    } else if (c == 8) {
+      ed.erase();
+    } else if (printable(c)) {
+      ed.add(c);
+    }
+    c = next_field_code();
+    if (c == 27) result = 27;
+  }
+  if (result == 27) return 27;
+  if (c == 13) result = 1;
+  ed.finish(rstr);
+  return result;
+}
+
+namespace {
+
+// The loop shared by gline and escline.
+int plain_line(const style& how, char* rstr, int maxlen) {
+  editor ed{how, maxlen};
+  for (int c = con_key(); c != 13; c = con_key()) {
+    if (c == 27 && how.esc_cancels) return -27;
+    if (c == 0)
+      ed.extended(con_key());
+    else if (c == 8)
+      ed.erase();
+    else if (printable(c))
+      ed.add(c);
+    else if (how.loud)
+      beep();
+  }
+  ed.finish(rstr);
+  return ed.cp;
+}
+
+}  // namespace
+
+int gline(char* rstr, int maxlen) { return plain_line(gl, rstr, maxlen); }
+
+int escline(char* rstr, int maxlen) { return plain_line(es, rstr, maxlen); }

@@ -1,0 +1,28 @@
+// Pop-up windows over the main screen, and centred text.
+#pragma once
+
+// A window slot: its rectangle, colours and the cells saved under it.
+struct windstr {
+  int l, u, r, d;
+  int tc, bc;
+  unsigned char buff[1000];
+  bool saved;  // buff holds cells (a slot never opened restores nothing)
+};
+
+extern windstr windx[2];
+extern int maintext_w;
+extern int mainback_w;
+
+void setmain_w(int tc, int bc);
+void define_w(int n, int l, int u, int r, int d, int tc, int bc);
+void open_w(int n);
+void return_w(int n);
+void close_w(int n);
+void ctext_w(int n, int line, const char* ptr);
+void retmain_w();
+
+// The text attribute the screen had when the program started.
+int getattr();
+void ctext(int line, const char* ptr);
+// ostr receives istr preceded by the blanks that centre it in flen columns.
+void centstr(int flen, char* ostr, const char* istr);
