@@ -1,0 +1,8 @@
+#include "labrix/entry.h"
+
+#include "labrix/notyet.h"
+
+int enterq() {
+  notyet("Enter QSO information");
+  return 0;
+}

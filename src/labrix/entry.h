@@ -1,0 +1,4 @@
+// The QSO entry form.
+#pragma once
+
+int enterq();

@@ -1,0 +1,4 @@
+// The import driver.
+#pragma once
+
+int imprd(int type);

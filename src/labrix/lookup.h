@@ -1,0 +1,10 @@
+// The country key of a call, from the prefix table.
+#pragma once
+
+#include "labrix/bureau.h"
+
+// The country key for a call: the DPX of the longest fitting prefix, or
+// "^^^".  The caller copies it at once.
+const char* findcty(const char* call);
+// The table entry whose prefix equals s1 exactly, or nullptr.
+const cpx* pxcmp(const char* s1);

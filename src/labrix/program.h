@@ -1,0 +1,5 @@
+// The program: start-up in its fixed order, then the main menu loop.
+#pragma once
+
+// Runs LABRIX on the installed console back end; never returns.
+[[noreturn]] void lbx_main(int argc, const char* const* argv);

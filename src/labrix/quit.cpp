@@ -1,0 +1,5 @@
+#include "labrix/quit.h"
+
+#include "labrix/frame.h"
+
+int quit() { lbx_exit(0); }

@@ -1,0 +1,4 @@
+// Quitting, with saving.
+#pragma once
+
+int quit();

@@ -1,0 +1,30 @@
+// File names as the operator types them, mapped to the Linux file system.
+// Every file operation of the program goes through here.
+//
+//  - A POSIX path works as typed.
+//  - DOS-style names work too: backslashes are separators, and a leading
+//    drive letter and colon ("A:LOG.DAT", "c:\ham\qsl.dat") stands for the
+//    directory that the environment variable LBXDRIVE_<letter> names
+//    (LBXDRIVE_A, ...).  A letter without such a variable is a drive the
+//    system cannot query: nothing opens there and it has no free space.
+//  - Each part of the name that does not exist as typed finds an existing
+//    file or directory whose name differs only in case (exact match first).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The Linux path for a typed name; none for a drive without a mapping.
+std::optional<std::string> host_path(const char* typed);
+
+// fopen through the mapping (modes as fopen; "t" is dropped).
+std::FILE* open_file(const char* typed, const char* mode);
+int remove_file(const char* typed);   // 0 on success
+int rename_file(const char* from, const char* to);  // 0 on success
+
+// Free bytes for an unprivileged user on the file system that holds the
+// named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
+// be queried.
+std::uint32_t free_bytes(const char* typed);
