@@ -2,7 +2,11 @@
 
 #include "console/console.h"
 #include "labrix/chain.h"
+#include "labrix/entry.h"
 #include "labrix/frame.h"
+#include "labrix/menus.h"
+#include "labrix/quit.h"
+#include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
 void lbx_main(int argc, const char* const* argv) {
@@ -14,5 +18,30 @@ void lbx_main(int argc, const char* const* argv) {
   initchn();
   mksep();
   con_clear();
-  lbx_exit(0);
+  mainloop();
+}
+
+namespace {
+
+// Acts on a main menu choice, compared as returned: there a control key is
+// a lower-case letter, and only Ctrl-B (the beep toggle) means anything.
+void mainact(int fcnnumb) {
+  switch (fcnnumb) {
+    case 0: case 'E': enterq(); break;
+    case 1: case 'P': prnmenu(); break;
+    case 2: case 'I': importmenu(); break;
+    case 3: case 'Q': quit(); break;
+    case 'b': beepflag = 1 - beepflag; break;
+    default: beep();
+  }
+}
+
+}  // namespace
+
+void mainloop() {
+  for (;;) {
+    int fcnnumb = menuctl(mmen, 6, 4);
+    con_clear();
+    mainact(fcnnumb);
+  }
 }

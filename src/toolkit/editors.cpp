@@ -30,6 +30,7 @@ struct editor {
   char buf[81] = {};
   int cp = 0;
 
+  // Erases the last character typed; beeps when there is none.
   void erase() {
     if (cp == 0) {
       beep();
@@ -41,6 +42,7 @@ struct editor {
     con_putc(8);
   }
 
+  // Stores and echoes a printable character; beeps when the field is full.
   void add(int c) {
     if (cp >= maxlen) {
       beep();
@@ -52,6 +54,7 @@ struct editor {
     if (cp == 1 && how.blank_rest) blank_rest();
   }
 
+  // Blanks the old contents behind the first character typed.
   void blank_rest() {
     int x = con_wherex();
     int y = con_wherey();
@@ -83,6 +86,7 @@ struct editor {
     return 0;
   }
 
+  // Hands the typed text to the caller, only when something was typed.
   void finish(char* rstr) {
     buf[cp] = '\0';
     if (cp > 0) std::memcpy(rstr, buf, static_cast<std::size_t>(cp) + 1);
@@ -90,6 +94,9 @@ struct editor {
 };
 
 bool printable(int c) { return c >= 32 && c <= 126; }
+
+// The field width an editor works with: the working buffer holds 80.
+int width(int maxlen) { return maxlen < 0 ? 0 : (maxlen > 80 ? 80 : maxlen); }
 
 // Reads the next code as ggline sees it: TAB counts as ENTER.
 int next_field_code() {
@@ -99,8 +106,9 @@ int next_field_code() {
 
 }  // namespace
 
+// Edits an entry form field; the result tells where to move next.
 int ggline(char* rstr, int maxlen) {
-  editor ed{gg, maxlen};
+  editor ed{gg, width(maxlen)};
   int result = 0;
   int c = next_field_code();
   if (c == 27) return 27;
@@ -126,7 +134,7 @@ namespace {
 
 // The loop shared by gline and escline.
 int plain_line(const style& how, char* rstr, int maxlen) {
-  editor ed{how, maxlen};
+  editor ed{how, width(maxlen)};
   for (int c = con_key(); c != 13; c = con_key()) {
     if (c == 27 && how.esc_cancels) return -27;
     if (c == 0)
@@ -144,6 +152,8 @@ int plain_line(const style& how, char* rstr, int maxlen) {
 
 }  // namespace
 
+// Edits the data file name.
 int gline(char* rstr, int maxlen) { return plain_line(gl, rstr, maxlen); }
 
+// Edits an output or import file name; ESC cancels.
 int escline(char* rstr, int maxlen) { return plain_line(es, rstr, maxlen); }

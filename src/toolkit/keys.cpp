@@ -7,8 +7,8 @@
 
 namespace {
 
-bool is_alnum(int c) { return c < 128 && std::isalnum(c); }
-int upper(int c) { return c < 128 ? std::toupper(c) : c; }
+bool is_alnum(int c) { return c >= 0 && c < 128 && std::isalnum(c); }
+int upper(int c) { return c >= 0 && c < 128 ? std::toupper(c) : c; }
 
 // Arrow scan codes as menu codes; 0 for any other scan code.
 int arrow(int scan) {
@@ -37,15 +37,43 @@ int menukey(bool controls, bool fold) {
   }
 }
 
+// Key codes of a yes/no question, one at a time and in upper case.  A key
+// without a character code counts as two keys, but its scan code is never
+// an answer (Shift-F6 comes as 0 and 'Y').
+class answer_keys {
+ public:
+  int next() {
+    int c = con_key();
+    if (scan_next) {
+      scan_next = false;
+      return -1;
+    }
+    if (c == 0) scan_next = true;
+    return upper(c);
+  }
+
+ private:
+  bool scan_next = false;
+};
+
+bool yes_no(int c) { return c == 'Y' || c == 'N'; }
+
+// Reads until Y or N, beeping at every other code, starting with c.
+int until_yes_no(answer_keys& in, int c) {
+  while (!yes_no(c)) {
+    beep();
+    c = in.next();
+  }
+  return c;
+}
+
 // Writes an answer at the cursor and leaves the cursor on it.
 void show_at_cursor(char c) {
   int x = con_wherex();
   int y = con_wherey();
-  con_putc(c);
+  con_putc(static_cast<unsigned char>(c));
   con_goto(x, y);
 }
-
-int read_upper() { return upper(con_key()); }
 
 }  // namespace
 
@@ -54,35 +82,30 @@ int ctasar() { return menukey(true, true); }
 int ascarw() { return menukey(false, false); }
 
 char ynans() {
-  int c = read_upper();
-  while (c != 'Y' && c != 'N') {
-    beep();
-    c = read_upper();
-  }
+  answer_keys in;
+  int c = until_yes_no(in, in.next());
   con_putc(c);
   return static_cast<char>(c);
 }
 
 char dynans(char deflt) {
   show_at_cursor(deflt);
-  int c = con_key();
+  answer_keys in;
+  int c = in.next();
   if (c == 13) return deflt;
-  c = upper(c);
-  while (c != 'Y' && c != 'N') {
-    beep();
-    c = read_upper();
-  }
+  c = until_yes_no(in, c);
   con_putc(c);
   return static_cast<char>(c);
 }
 
 char dynesc(char deflt) {
   show_at_cursor(deflt);
+  answer_keys in;
   for (;;) {
-    int c = read_upper();
+    int c = in.next();
     if (c == 13) return deflt;
     if (c == 27) return 27;
-    if (c == 'Y' || c == 'N') {
+    if (yes_no(c)) {
       con_putc(c);
       return static_cast<char>(c);
     }
