@@ -7,8 +7,11 @@
 //    directory that the environment variable LBXDRIVE_<letter> names
 //    (LBXDRIVE_A, ...).  A letter without such a variable is a drive the
 //    system cannot query: nothing opens there and it has no free space.
+//    "C:LOG.DAT" is LOG.DAT in that directory, "C:\X\Y" is X/Y under it.
 //  - Each part of the name that does not exist as typed finds an existing
-//    file or directory whose name differs only in case (exact match first).
+//    file or directory whose name differs only in case (exact match first;
+//    of several, the first in byte order).  A last part that matches
+//    nothing (a file about to be made) stays as typed.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,8 @@
 // The Linux path for a typed name; none for a drive without a mapping.
 std::optional<std::string> host_path(const char* typed);
 
-// fopen through the mapping (modes as fopen; "t" is dropped).
+// fopen through the mapping (modes as fopen; "t" is dropped).  A directory
+// does not open; a drive without a mapping fails with errno ENODEV.
 std::FILE* open_file(const char* typed, const char* mode);
 int remove_file(const char* typed);   // 0 on success
 int rename_file(const char* from, const char* to);  // 0 on success
@@ -28,3 +32,5 @@ int rename_file(const char* from, const char* to);  // 0 on success
 // named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
 // be queried.
 std::uint32_t free_bytes(const char* typed);
+// blocks x size in bytes, saturating at 2^32 - 1.
+std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size);

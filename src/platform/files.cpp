@@ -1,0 +1,180 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A letter in upper case (ASCII only: names are 8-bit bytes).
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when a and b differ at most in the case of ASCII letters.
+bool same_but_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+// True for a name that begins with a drive letter and a colon.
+bool has_drive(const std::string& s) {
+  char c = upper(s.size() >= 2 ? s[0] : '\0');
+  return c >= 'A' && c <= 'Z' && s[1] == ':';
+}
+
+// The directory that LBXDRIVE_<letter> names; none when it is not set.
+std::optional<std::string> drive_dir(char letter) {
+  std::string var = "LBXDRIVE_";
+  var += upper(letter);
+  const char* dir = std::getenv(var.c_str());
+  if (!dir || !*dir) return std::nullopt;
+  return std::string(dir);
+}
+
+// Joins a directory and a name with one slash between them.
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The non-empty parts of a name split at slashes and backslashes.
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : s) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// True when the directory entry exists (a dangling link counts).
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The first entry of dir, in byte order, whose name differs from name
+// only in case.
+std::optional<std::string> case_match(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (same_but_case(entry, name) && (!best || entry < *best)) best = entry;
+  }
+  closedir(d);
+  return best;
+}
+
+// Walks the parts of rest down from base, each part as it exists on disk.
+std::string resolve(std::string path, const std::string& rest) {
+  for (const std::string& part : split(rest)) {
+    std::string next = join(path, part);
+    if (part != "." && part != ".." && !exists(next)) {
+      if (auto found = case_match(path, part)) next = join(path, *found);
+    }
+    path = next;
+  }
+  return path;
+}
+
+// The directory part of a Linux path ("." for a bare name).
+std::string parent_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A mode for fopen without the "t" of text mode.
+std::string binary_mode(const char* mode) {
+  std::string m;
+  for (const char* p = mode; *p; ++p)
+    if (*p != 't') m += *p;
+  return m;
+}
+
+// Closes f and fails with EISDIR when it is a directory.
+std::FILE* refuse_dir(std::FILE* f) {
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
+std::optional<std::string> host_path(const char* typed) {
+  if (!typed) return std::nullopt;
+  std::string s = typed;
+  if (has_drive(s)) {
+    auto dir = drive_dir(s[0]);
+    if (!dir) return std::nullopt;
+    return resolve(*dir, s.substr(2));
+  }
+  bool absolute = !s.empty() && (s[0] == '/' || s[0] == '\\');
+  return resolve(absolute ? "/" : "", s);
+}
+
+std::FILE* open_file(const char* typed, const char* mode) {
+  auto path = host_path(typed);
+  if (!path || !mode) {
+    errno = typed && mode ? ENODEV : EINVAL;
+    return nullptr;
+  }
+  return refuse_dir(std::fopen(path->c_str(), binary_mode(mode).c_str()));
+}
+
+int remove_file(const char* typed) {
+  auto path = host_path(typed);
+  if (!path) {
+    errno = ENODEV;
+    return -1;
+  }
+  return std::remove(path->c_str());
+}
+
+int rename_file(const char* from, const char* to) {
+  auto src = host_path(from);
+  auto dst = host_path(to);
+  if (!src || !dst) {
+    errno = ENODEV;
+    return -1;
+  }
+  return std::rename(src->c_str(), dst->c_str());
+}
+
+std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+  if (size != 0 && blocks > most / size) return static_cast<std::uint32_t>(most);
+  return static_cast<std::uint32_t>(std::min(blocks * size, most));
+}
+
+std::uint32_t free_bytes(const char* typed) {
+  auto path = host_path(typed);
+  if (!path) return 0;
+  struct statvfs vfs;
+  if (statvfs(path->c_str(), &vfs) != 0 &&
+      (errno != ENOENT || statvfs(parent_of(*path).c_str(), &vfs) != 0))
+    return 0;
+  return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
+}

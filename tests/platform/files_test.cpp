@@ -1,0 +1,152 @@
+// Typed file names mapped to Linux paths, the file probes and free space.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "support/harness.h"
+#include "toolkit/probes.h"
+
+namespace {
+
+// A scratch directory with drive C mapped to its "cdrive" folder, drive Q
+// left without a mapping, and a few files whose names differ in case.
+class files_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cdrive = tmp.file("cdrive");
+    std::filesystem::create_directories(cdrive + "/Ham");
+    std::filesystem::create_directories(tmp.file("Sub"));
+    write_file(cdrive + "/Ham/qsl.dat", "data");
+    write_file(cdrive + "/LOG.DAT", "exact");
+    write_file(cdrive + "/log.dat", "lower");
+    write_file(tmp.file("Sub/Two.txt"), "2");
+    write_file(tmp.file("Sub/two.TXT"), "2");
+    write_file(tmp.file("qsl.dat"), "here");
+    setenv("LBXDRIVE_C", cdrive.c_str(), 1);
+    unsetenv("LBXDRIVE_Q");
+  }
+  void TearDown() override { unsetenv("LBXDRIVE_C"); }
+
+  scratch_dir tmp;
+  std::string cdrive;
+};
+
+TEST_F(files_test, NamesMapToHostPaths) {
+  struct row {
+    std::string typed;
+    std::string host;
+  };
+  const std::string c = cdrive;
+  const row rows[] = {
+      {tmp.file("Sub/Two.txt"), tmp.file("Sub/Two.txt")},  // POSIX, exact
+      {"Sub/new.txt", "Sub/new.txt"},                       // relative, new
+      {"Sub\\Two.txt", "Sub/Two.txt"},                      // backslashes
+      {"QSL.DAT", "qsl.dat"},                               // case, file
+      {"C:LOG.DAT", c + "/LOG.DAT"},                        // exact first
+      {"c:Log.Dat", c + "/LOG.DAT"},                        // first in order
+      {"c:\\ham\\qsl.dat", c + "/Ham/qsl.dat"},             // case, directory
+      {"C:\\HAM\\QSL.DAT", c + "/Ham/qsl.dat"},
+      {"C:\\HAM\\NEW.DAT", c + "/Ham/NEW.DAT"},             // file to be made
+      {"SUB/TWO.TXT", "Sub/Two.txt"},                       // several: sorted
+      {"C:", c},
+      {"C:\\", c},
+  };
+  for (const row& r : rows) {
+    auto got = host_path(r.typed.c_str());
+    ASSERT_TRUE(got.has_value()) << r.typed;
+    EXPECT_EQ(*got, r.host) << r.typed;
+  }
+  EXPECT_FALSE(host_path("Q:LOG.DAT").has_value());
+  EXPECT_FALSE(host_path("q:\\X\\Y").has_value());
+}
+
+TEST_F(files_test, OpenFileMapsNamesAndRefusesDirectories) {
+  std::FILE* f = open_file("C:\\HAM\\QSL.DAT", "rt");
+  ASSERT_NE(f, nullptr);
+  char buf[8] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 4u);
+  EXPECT_STREQ(buf, "data");
+  std::fclose(f);
+
+  errno = 0;
+  EXPECT_EQ(open_file("Q:LOG.DAT", "r"), nullptr);
+  EXPECT_EQ(errno, ENODEV);
+  EXPECT_EQ(open_file("C:\\HAM", "r"), nullptr);
+  EXPECT_EQ(errno, EISDIR);
+
+  // "t" is dropped: CR LF is written and read back as bytes.
+  f = open_file("C:\\HAM\\NEW.DAT", "wt");
+  ASSERT_NE(f, nullptr);
+  std::fputs("a\r\n", f);
+  std::fclose(f);
+  EXPECT_EQ(read_file(cdrive + "/Ham/NEW.DAT"), "a\r\n");
+}
+
+TEST_F(files_test, RemoveAndRenameGoThroughTheMapping) {
+  EXPECT_EQ(rename_file("C:\\HAM\\QSL.DAT", "C:\\HAM\\QSL.BAK"), 0);
+  EXPECT_EQ(read_file(cdrive + "/Ham/QSL.BAK"), "data");
+  EXPECT_EQ(remove_file("c:\\ham\\qsl.bak"), 0);
+  EXPECT_FALSE(std::filesystem::exists(cdrive + "/Ham/QSL.BAK"));
+  EXPECT_EQ(remove_file("Q:X"), -1);
+  EXPECT_EQ(rename_file("QSL.DAT", "Q:X"), -1);
+  EXPECT_EQ(read_file(tmp.file("qsl.dat")), "here");
+}
+
+TEST_F(files_test, CkfileTellsWhetherAFileOpens) {
+  EXPECT_EQ(ckfile("QSL.DAT"), 1);
+  EXPECT_EQ(read_file(tmp.file("qsl.dat")), "here");
+  EXPECT_EQ(ckfile("C:\\HAM\\QSL.DAT"), 1);
+  EXPECT_EQ(ckfile("MISSING.DAT"), 0);
+  EXPECT_EQ(ckfile("Sub"), 0);
+  EXPECT_EQ(ckfile("C:\\HAM"), 0);
+  EXPECT_EQ(ckfile("Q:QSL.DAT"), 0);
+  write_file(tmp.file("locked.dat"), "x");
+  chmod(tmp.file("locked.dat").c_str(), 0);
+  if (geteuid() != 0) {
+    EXPECT_EQ(ckfile("locked.dat"), 0);
+  }
+}
+
+// The free bytes that statvfs reports for a path, saturated.
+std::uint32_t statvfs_bytes(const std::string& path) {
+  struct statvfs vfs;
+  if (statvfs(path.c_str(), &vfs) != 0) return 0;
+  return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
+}
+
+TEST_F(files_test, DiskavailMeasuresTheDrive) {
+  std::uint32_t here = statvfs_bytes(".");
+  ASSERT_GT(here, 0u);
+  // Other writers share the disk: allow a little drift between the calls.
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    return (a > b ? a - b : b - a) < (64u << 20);
+  };
+  EXPECT_TRUE(near(diskavail("QSL.DAT"), here));
+  EXPECT_TRUE(near(diskavail("NEW.DAT"), here));
+  EXPECT_TRUE(near(diskavail("c:QSL.DAT"), statvfs_bytes(cdrive)));
+  EXPECT_TRUE(near(free_bytes("C:\\HAM\\QSL.DAT"), statvfs_bytes(cdrive)));
+  EXPECT_GT(diskavail("C:\\HAM\\QSL.DAT"), 0u);
+  EXPECT_EQ(diskavail("Q:QSL.DAT"), 0u);
+  EXPECT_EQ(diskavail("q:"), 0u);
+  EXPECT_EQ(free_bytes("NODIR/QSL.DAT"), 0u);
+  // Only the first 80 characters count: the unmapped drive is still seen.
+  EXPECT_EQ(diskavail(("Q:" + std::string(200, 'X')).c_str()), 0u);
+}
+
+TEST(saturate_bytes, MultipliesAndSaturates) {
+  EXPECT_EQ(saturate_bytes(3, 4 * 512), 6144u);
+  EXPECT_EQ(saturate_bytes(0, 4096), 0u);
+  EXPECT_EQ(saturate_bytes(1048575, 4096), 4294963200u);
+  EXPECT_EQ(saturate_bytes(1048576, 4096), 0xFFFFFFFFu);
+  EXPECT_EQ(saturate_bytes(1, 0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(saturate_bytes(0xFFFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu), 0xFFFFFFFFu);
+}
+
+}  // namespace
