@@ -1,6 +1,7 @@
 #include "labrix/menus.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "console/console.h"
 #include "labrix/frame.h"
@@ -67,6 +68,14 @@ const mform rdgen[6] = {
     {7, 24, "(Consult the LABRIX User's Manual for more information about formats.)"},
 };
 
+int menuitem(int opt, const char* keys) {
+  int act = static_cast<int>(std::strlen(keys));
+  if (opt >= 0 && opt < act) return opt;
+  if (opt <= 0 || opt > 255) return -1;
+  const char* k = std::strchr(keys, opt);
+  return k ? static_cast<int>(k - keys) : -1;
+}
+
 void prmen(const mform* menptr, int totnum, int active, int sel) {
   con_clear();
   for (int i = 0; i < active; ++i) {
@@ -103,11 +112,11 @@ namespace {
 
 // Acts on a print labels menu choice; false when the operator returns.
 bool prnact(int opt) {
-  switch (opt) {
-    case 0: case 'P': wtprn(); break;
-    case 1: case 'W': wtlst(0); break;
-    case 2: case 'C': wtlst(1); break;
-    case 3: case 'R': return false;
+  switch (menuitem(opt, "PWCR")) {
+    case 0: wtprn(); break;
+    case 1: wtlst(0); break;
+    case 2: wtlst(1); break;
+    case 3: return false;
     default: beep();
   }
   return true;
@@ -128,17 +137,14 @@ int prnmenu() {
 namespace {
 
 // Acts on an import data menu choice; false when the operator returns.
+// The reader number is the index of the chosen item.
 bool impact(int opt) {
-  switch (opt) {
-    case 0: case 'C': imprd(0); break;
-    case 1: case 'N': imprd(1); break;
-    case 2: case 'L': imprd(2); break;
-    case 3: case 'G': imprd(3); break;
-    case 4: case 'D': imprd(4); break;
-    case 5: case 'P': imprd(5); break;
-    case 6: case 'R': return false;
-    default: beep();
-  }
+  int item = menuitem(opt, "CNLGDPR");
+  if (item == 6) return false;
+  if (item < 0)
+    beep();
+  else
+    imprd(item);
   return true;
 }
 

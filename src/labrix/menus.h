@@ -17,6 +17,10 @@ extern const mform rdgen[6];   // generic format menu, 3 items
 // highlighted index on ENTER, 27 on ESC, or the letter or digit that ctasar
 // delivered.
 int menuctl(const mform* mptr, int inum, int act);
+// The item a menu choice stands for: an index as menuctl returned it, or
+// the item whose letter in keys (one per item, in order) it is; -1 for
+// neither.
+int menuitem(int opt, const char* keys);
 // Draws a menu with item sel highlighted.
 void prmen(const mform* menptr, int totnum, int active, int sel);
 // Runs the print labels menu until the operator returns; returns 0.

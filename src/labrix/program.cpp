@@ -26,12 +26,15 @@ namespace {
 // Acts on a main menu choice, compared as returned: there a control key is
 // a lower-case letter, and only Ctrl-B (the beep toggle) means anything.
 void mainact(int fcnnumb) {
-  switch (fcnnumb) {
-    case 0: case 'E': enterq(); break;
-    case 1: case 'P': prnmenu(); break;
-    case 2: case 'I': importmenu(); break;
-    case 3: case 'Q': quit(); break;
-    case 'b': beepflag = 1 - beepflag; break;
+  if (fcnnumb == 'b') {
+    beepflag = 1 - beepflag;
+    return;
+  }
+  switch (menuitem(fcnnumb, "EPIQ")) {
+    case 0: enterq(); break;
+    case 1: prnmenu(); break;
+    case 2: importmenu(); break;
+    case 3: quit(); break;
     default: beep();
   }
 }
