@@ -1,0 +1,56 @@
+#include "labrix/labelwalk.h"
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "console/console.h"
+#include "labrix/frame.h"
+
+namespace {
+
+// Ends the program unless rec is a record with its marker.
+void labcheck(const qsl* rec, const char* msg) {
+  if (!rec || rec->ck != qsl_mark) errexit(msg);
+}
+
+}  // namespace
+
+qsl* labfirst(const char* msg) {
+  labcheck(head, msg);
+  labcheck(head->next, msg);
+  return head->next;
+}
+
+qsl* labnext(const qsl* rec, const char* msg) {
+  labcheck(rec->next, msg);
+  return rec->next;
+}
+
+bool labgives(const qsl* rec) {
+  if (rec == tail) return false;
+  return !(rec == sep && rec->next == tail);
+}
+
+std::string labtext(const qsl* rec, const char* eol, const char* end6) {
+  std::string s = "Confirming QSO with:  ";
+  s += labfield(rec->call);
+  s += eol;
+  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
+    s += labfield(*q);
+    s += eol;
+  }
+  s += end6;
+  return s;
+}
+
+void labprogress(int n) {
+  if (n % 10 != 0) return;
+  con_goto(17, 3);
+  con_printf("Records saved: %d", n);
+}
+
+int labput(std::FILE* fp, const std::string& bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size()) return 0;
+  return errno ? errno : EIO;
+}
