@@ -13,8 +13,13 @@ inline constexpr int cpx_room = 2500;
 extern cpx* cptr;  // sorted by apx, numpx entries
 extern int numpx;
 
-// Reads BUREAU.LST (current directory, then LBXPATH) into the table and
-// returns the count of entries; a bad line ends the program through tblerr.
+// Reads BUREAU.LST (current directory, then the directory LBXPATH names,
+// then the list installed with the program) into the table and returns
+// the count of entries; a bad line ends the program through tblerr.
 int maketbl();
 // The bureau list error screen for the line as read; exits with 255.
 [[noreturn]] void tblerr(const char* str);
+
+// The directory of the installed list, tried when there is none in the
+// current directory and LBXPATH is not set; nullptr for none (tests).
+void tbl_datadir(const char* dir);

@@ -1,5 +1,6 @@
 #include "labrix/lookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,9 @@ bool keeps_country(const char* after_slash) {
 
 }  // namespace
 
+// The key of the longest listed prefix with which the call begins; "^^^"
+// for none, and for a call with anything but one designator character
+// after its first slash.
 const char* findcty(const char* call) {
   std::string key(call);
   if (std::size_t slash = key.find('/'); slash != std::string::npos) {
@@ -24,13 +28,19 @@ const char* findcty(const char* call) {
   return found ? found->dpx : "^^^";
 }
 
+// Binary search of the sorted table.  Of entries with the same prefix the
+// first in the table is found: the table keeps the order of the list for
+// them, so the line listed first in BUREAU.LST wins.
 const cpx* pxcmp(const char* s1) {
   int low = 0;
   int high = numpx - 1;
   while (low <= high) {
     int mid = (low + high) / 2;
     int c = std::strcmp(s1, cptr[mid].apx);
-    if (c == 0) return &cptr[mid];
+    if (c == 0) {
+      while (mid > 0 && std::strcmp(s1, cptr[mid - 1].apx) == 0) --mid;
+      return &cptr[mid];
+    }
     if (c > 0)
       low = mid + 1;
     else

@@ -6,5 +6,6 @@
 // The country key for a call: the DPX of the longest fitting prefix, or
 // "^^^".  The caller copies it at once.
 const char* findcty(const char* call);
-// The table entry whose prefix equals s1 exactly, or nullptr.
+// The table entry whose prefix equals s1 exactly (the first of equal
+// ones), or nullptr.
 const cpx* pxcmp(const char* s1);
