@@ -1,6 +1,7 @@
 #include "labrix/program.h"
 
 #include "console/console.h"
+#include "labrix/bureau.h"
 #include "labrix/chain.h"
 #include "labrix/entry.h"
 #include "labrix/frame.h"
@@ -15,6 +16,7 @@ void lbx_main(int argc, const char* const* argv) {
   setmain_w(sclr.tx, sclr.bk);
   totrec = 0;
   prbanner();
+  numpx = maketbl();
   initchn();
   mksep();
   con_clear();
