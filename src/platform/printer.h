@@ -1,12 +1,18 @@
 // The printer: LBXPRN names a device or file to append to, or, when it
 // begins with "|", a command that the bytes are piped into (for example
 // "|lp -o raw").  Unset, the bytes are appended to LABRIX.PRN in the
-// current directory.  What a command prints goes to a log file, never to
-// the screen.
+// current directory.  What a command prints goes to a log file
+// (LABRIX.PRN.log in the current directory), never to the screen.
+//
+// A command that takes no data, or does not finish once its input is
+// closed, is waited for at most printer_wait_seconds (LBXPRN_TIMEOUT, in
+// whole seconds, overrides it), then stopped and reported as a failure.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+inline constexpr int printer_wait_seconds = 10;
 
 class printer {
  public:
@@ -23,11 +29,23 @@ class printer {
   // Closes the stream, waits for a command; false when anything failed
   // (a short write, a full disk, a command that failed).
   bool close();
+  // What went wrong first, for the operator ("printer: /dev/lp0: No space
+  // left on device", "printer command failed with exit status 1").
   const std::string& why() const { return reason; }
 
  private:
+  bool open_path(const std::string& path, const std::string& shown);
+  bool start(const std::string& command);
+  bool wait_writable();
+  void finish();
+  bool fail(const std::string& text);
+  bool fail_errno(int err);
+
   int fd = -1;
   int pid = -1;
   bool failed = false;
   std::string reason;
+  std::string target;  // how messages name the printer
+  int wait_s = printer_wait_seconds;
+  bool stalled = false;  // the command took no data within wait_s
 };
