@@ -1,10 +1,14 @@
 #include "labrix/program.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "labrix/bureau.h"
 #include "labrix/chain.h"
+#include "labrix/datafile.h"
 #include "labrix/entry.h"
 #include "labrix/frame.h"
+#include "labrix/journal.h"
 #include "labrix/menus.h"
 #include "labrix/quit.h"
 #include "toolkit/beep.h"
@@ -19,6 +23,11 @@ void lbx_main(int argc, const char* const* argv) {
   numpx = maketbl();
   initchn();
   mksep();
+  std::strcpy(datname, "QSL.DAT");
+  dfstat = ginfnam(datname);
+  if (dfstat == -1) errexit(" ");
+  if (dfstat == 1) rddat(datname, 0);
+  journal_open(datname);
   con_clear();
   mainloop();
 }

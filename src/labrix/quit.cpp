@@ -1,5 +1,74 @@
 #include "labrix/quit.h"
 
-#include "labrix/frame.h"
+#include <cctype>
+#include <cstring>
+#include <string>
 
-int quit() { lbx_exit(0); }
+#include "console/console.h"
+#include "labrix/chain.h"
+#include "labrix/datafile.h"
+#include "labrix/frame.h"
+#include "labrix/journal.h"
+#include "toolkit/beep.h"
+#include "toolkit/keys.h"
+#include "toolkit/probes.h"
+#include "toolkit/windows.h"
+
+std::uint32_t (*quit_diskavail)(const char* drive) = diskavail;
+
+namespace {
+
+// The operator declined to save: ends the program when sure, else back to
+// the menu.
+int nosave() {
+  ctext_w(1, 2, "Are you sure? (Y/N) ");
+  char ans = ynans();
+  close_w(1);
+  if (ans == 'Y') lbx_exit(0);
+  con_clear();
+  return 0;
+}
+
+// Reads keys until a drive letter A to D, upper-cased and not echoed.
+char drivekey() {
+  for (;;) {
+    int c = con_key();
+    if (c < 128) c = std::toupper(c);
+    if (c >= 'A' && c <= 'D') return static_cast<char>(c);
+    beep();
+  }
+}
+
+// Too little room on the data file's drive: the operator names another.
+int newdrive() {
+  define_w(1, 10, 8, 70, 11, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  ctext_w(1, 1, "WARNING - INSUFFICIENT DISK SPACE!");
+  ctext_w(1, 3, "Specify another drive to save data file to (A-D): ");
+  char letter = drivekey();
+  const char* colon = std::strchr(datname, ':');
+  std::string name = std::string(1, letter) + ":" + (colon ? colon + 1 : datname);
+  if (name.size() < sizeof datname) std::strcpy(datname, name.c_str());
+  dfstat = ckfile(datname);
+  close_w(1);
+  return 0;
+}
+
+}  // namespace
+
+int quit() {
+  con_clear();
+  if (totrec <= 0) lbx_exit(0);
+  define_w(1, 10, 8, 70, 10, sclr.et, sclr.eb);
+  open_w(1);
+  ctext_w(1, 2, "Save changes? (Y/N) ");
+  if (dynans('Y') == 'N') return nosave();
+  close_w(1);
+  std::uint64_t filesize = static_cast<std::uint64_t>(totrec) * recsize;
+  std::uint64_t diskfr = quit_diskavail(datname);
+  if (filesize > diskfr) return newdrive();
+  if (wtdata() != 0) return 0;
+  journal_clear();
+  lbx_exit(0);
+}

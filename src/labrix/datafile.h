@@ -1,0 +1,54 @@
+// The data file: choosing it at start-up, checking its type, loading it
+// into the chain and saving the chain with a backup of the previous file.
+// A data file is a bare sequence of 173-byte record images.
+#pragma once
+
+#include <cstddef>
+
+#include "labrix/chain.h"
+
+inline constexpr std::size_t recsize = 173;
+
+// Offsets of the fields in a record image.
+inline constexpr std::size_t img_call = 0;
+inline constexpr std::size_t img_q1 = 12;
+inline constexpr std::size_t img_q2 = 48;
+inline constexpr std::size_t img_q3 = 84;
+inline constexpr std::size_t img_q4 = 120;
+inline constexpr std::size_t img_cty = 156;
+inline constexpr std::size_t img_ck = 163;
+inline constexpr std::size_t img_last = 165;
+inline constexpr std::size_t img_next = 169;
+
+// Room for a name made from a data file name of up to 80 characters.
+inline constexpr std::size_t sidename_room = 90;
+
+// Writes the 173-byte image of a record: texts up to their zero byte and
+// zeros behind it, the marker little-endian, zeros in the link fields.
+void recimage(const qsl* rec, unsigned char* img);
+// Fills a record from an image: each text kept within its field (a zero
+// forced into the field's last byte), the marker as stored; links untouched.
+void imagerec(const unsigned char* img, qsl* rec);
+// The marker stored in an image.
+short imagemark(const unsigned char* img);
+
+// A file named beside the data file: the name cut at the first "." of its
+// file-name part, with ext (".BAK") appended; a name that this would leave
+// unchanged gets ext appended to the whole name.
+void sidename(const char* name, const char* ext, char* out);
+
+// The data file dialogue; name holds the default on entry and the chosen
+// name (upper case) on return.  -1: QUIT typed; 0: a new file; 1: an
+// existing data file.
+int ginfnam(char* name);
+// Draws the dialogue's screen with the default name.
+void wtdfs(const char* dftxt);
+// 1 when the file's first record carries the marker 1234, else 0.
+int ckftype(const char* fname);
+// Loads a data file into the chain; who 0 at start-up, 1 for an import.
+// Returns the count of records loaded.
+int rddat(const char* name, int who);
+// Saves the chain into datname, the previous file kept as the backup when
+// dfstat is 1.  0 when saved; -1 when the save failed (the operator was
+// told; the files on disk are as they were).
+int wtdata();
