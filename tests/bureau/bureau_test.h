@@ -1,0 +1,61 @@
+// Shared fixture of the bureau list tests: a scratch directory as the
+// current directory, LBXPATH unset and no installed list.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "labrix/bureau.h"
+#include "support/harness.h"
+
+class bureau_test : public console_test {
+ protected:
+  void SetUp() override {
+    console_test::SetUp();
+    unsetenv("LBXPATH");
+    tbl_datadir(nullptr);
+    numpx = 0;
+  }
+  void TearDown() override {
+    unsetenv("LBXPATH");
+    tbl_datadir(LBX_DATADIR);
+    console_test::TearDown();
+  }
+
+  // Runs maketbl; "" when it returned (numpx then set), "SCREEN" for the
+  // bureau list error screen, or the fatal message of row 8.
+  std::string run() {
+    int code = exit_code_of([] { numpx = maketbl(); });
+    if (code == -1) return "";
+    if (code != 255) return "EXIT " + std::to_string(code);
+    if (screen_row(2).find("*** ERROR! ***") != std::string::npos) return "SCREEN";
+    return trimmed(8);
+  }
+
+  // Writes text as BUREAU.LST in the current directory and loads it; the
+  // entries as "APX=DPX" in table order, or {run()'s outcome}.
+  std::vector<std::string> load(const std::string& text) {
+    write_file("BUREAU.LST", text);
+    std::string outcome = run();
+    if (!outcome.empty()) return {outcome};
+    return entries();
+  }
+
+  // The loaded table as "APX=DPX", in table order.
+  static std::vector<std::string> entries() {
+    std::vector<std::string> out;
+    for (int i = 0; i < numpx; ++i) out.push_back(std::string(cptr[i].apx) + "=" + cptr[i].dpx);
+    return out;
+  }
+
+  // A screen row without its trailing and leading blanks.
+  static std::string trimmed(int row) {
+    std::string s = screen_row(row);
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  }
+
+  scratch_dir dir;
+};

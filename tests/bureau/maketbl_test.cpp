@@ -1,0 +1,180 @@
+// The bureau list reader: line rules, the table it builds, its limits
+// and where it finds the file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bureau/bureau_test.h"
+
+namespace {
+
+using list = std::vector<std::string>;
+const list screen{"SCREEN"};
+
+struct linecase {
+  const char* name;
+  std::string text;
+  list want;
+};
+
+const linecase linecases[] = {
+    {"marked line", "*GERMANY: DL,DA,DB;\n", {"DA=DL", "DB=DL", "DL=DL"}},
+    {"unmarked line", "FRANCE: F,TM;\n", {"F=^F", "TM=^F"}},
+    {"lower case", "*germany: dl,da;\n", {"DA=DL", "DL=DL"}},
+    {"no colon", "GERMANY DL,DA;\n", screen},
+    {"space inside the list", "*GERMANY: DL, DA;\n", screen},
+    {"no semicolon", "*GERMANY: DL,DA\n", {"DA=DL", "DL=DL"}},
+    {"no semicolon, rest after a blank ignored", "*GERMANY: DL,DA DK\n", {"DA=DL", "DL=DL"}},
+    {"no semicolon, rest after a tab ignored", "*GERMANY: DL,DA\tDK-!\n", {"DA=DL", "DL=DL"}},
+    {"empty pieces", "*GERMANY: DL,,DA,;\n", {"DA=DL", "DL=DL"}},
+    {"leading comma", "*GERMANY: ,DL,DA;\n", {"DA=DL", "DL=DL"}},
+    {"only commas", "*X: ,,,;\n", {}},
+    {"empty list", "X:;\n", {}},
+    {"nothing after the colon", "X:\n", {}},
+    {"blank line", "\n", {}},
+    {"white space line", " \t \r\n", {}},
+    {"comment line", ";*GERMANY DL\n", {}},
+    {"indented comment", "   ; GERMANY DL, DA\n", {}},
+    {"two letters", "DL\n", screen},
+    {"one letter", "D\n", {}},
+    {"two letters, last line without line end", "DL", {}},
+    {"semicolon in the country name", "*GER;MANY: DL,DA;\n", screen},
+    {"asterisk after a blank", " *GERMANY: DL;\n", {"DL=^DL"}},
+    {"white space after the colon", "*GERMANY:\t  DL;\n", {"DL=DL"}},
+    {"comment after the list", "*GERMANY: DL; a - b : c * d\n", {"DL=DL"}},
+    {"fourteen characters", "*X: XX,ABCDEFGHIJKLMN;\n", {"ABCDEFGHIJK=XX", "XX=XX"}},
+    {"tab inside a list", "*X: D\tL;\n", {"D\tL=D\tL"}},
+    {"colon in the list", "*X: DL:DA;\n", screen},
+    {"six-character DPX, marked", "*X: ABCDEF;\n", {"ABCDEF=ABCDEF"}},
+    {"five-character DPX, unmarked", "X: ABCDE;\n", {"ABCDE=^ABCDE"}},
+    {"seven-character DPX, marked", "*X: ABCDEFG;\n", screen},
+    {"six-character DPX, unmarked", "X: ABCDEF;\n", screen},
+    {"last line without line end", "*A: AA;\n*B: BB;", {"AA=AA", "BB=BB"}},
+    {"last list without line end or semicolon", "*A: AA,AB", {"AA=AA", "AB=AA"}},
+    {"CR LF line ends", "*A: AA,AB\r\n*B: BB;\r\n", {"AA=AA", "AB=AA", "BB=BB"}},
+    {"two letters and CR LF", "DL\r\n", screen},
+    {"only comments", "; one\n;two\n\n   ; three", {}},
+    {"empty file", "", {}},
+    {"sorted on unsigned bytes", "*X: Z,\xC4,A,9;\n", {"9=Z", "A=Z", "Z=Z", "\xC4=Z"}},
+    {"a leading part first", "*X: DL1,DL,D;\n", {"D=DL1", "DL=DL1", "DL1=DL1"}},
+};
+
+TEST_F(bureau_test, LinesMakeTheirEntries) {
+  for (const linecase& c : linecases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.text), c.want);
+  }
+}
+
+TEST_F(bureau_test, ForbiddenCharactersBringTheErrorScreen) {
+  for (char c : std::string(" :-*&#!@$=|") + '\0') {
+    SCOPED_TRACE(std::string("character ") + std::to_string(c));
+    EXPECT_EQ(load(std::string("*X: D") + c + "L;\n"), screen);
+  }
+  EXPECT_EQ(load("*X: 4U1ITU,KH6/,D.L,D_L;\n"), (list{"4U1ITU=4U1ITU", "D.L=4U1ITU", "D_L=4U1ITU", "KH6/=4U1ITU"}));
+}
+
+// A line is read whole however long it is: a long comment or a long
+// prefix list stays one line.
+TEST_F(bureau_test, LongLinesAreReadWhole) {
+  EXPECT_EQ(load("*GERMANY: DL; " + std::string(600, 'x') + "\n*B: BB;\n"), (list{"BB=BB", "DL=DL"}));
+  std::string many = "*X: ";
+  list want;
+  for (int i = 100; i < 400; ++i) {
+    many += "P" + std::to_string(i) + ",";
+    want.push_back("P" + std::to_string(i) + "=P100");
+  }
+  EXPECT_EQ(load(many + ";\n"), want);
+}
+
+// Which of two entries with the same prefix is found does not depend on
+// chance: the table keeps them in the order of the list.
+TEST_F(bureau_test, EqualPrefixesKeepTheOrderOfTheList) {
+  EXPECT_EQ(load("*B: BB,QQ;\n*A: AA,QQ;\n*C: CC,QQ;\n"),
+            (list{"AA=AA", "BB=BB", "CC=CC", "QQ=BB", "QQ=AA", "QQ=CC"}));
+}
+
+// Lines making n entries of their own, one prefix each.
+std::string lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "*C" + std::to_string(i) + ": P" + std::to_string(i) + ";\n";
+  return text;
+}
+
+TEST_F(bureau_test, AtMost2499Entries) {
+  EXPECT_EQ(load(lines(2499)).size(), 2499u);
+  EXPECT_EQ(numpx, 2499);
+  EXPECT_EQ(load(lines(2500)), list{"ERROR! Too many prefixes in \"BUREAU.LST!\""});
+  EXPECT_EQ(load(lines(2498) + "*X: XA,XB;\n"), list{"ERROR! Too many prefixes in \"BUREAU.LST!\""});
+}
+
+TEST_F(bureau_test, LeavesTheScreenCleared) {
+  write_file("BUREAU.LST", "*GERMANY: DL;\n");
+  con_puts("old text");
+  EXPECT_EQ(run(), "");
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed(row), "") << "row " << row;
+}
+
+struct search : bureau_test {
+  // A directory below the scratch directory holding a list under name.
+  std::string listdir(const std::string& sub, const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(dir.file(sub));
+    write_file(dir.file(sub + "/" + name), text);
+    return dir.file(sub);
+  }
+};
+
+TEST_F(search, NoListAnywhere) {
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" file in current directory.");
+  EXPECT_EQ(keys.bells, 1);
+}
+
+TEST_F(search, CurrentDirectoryFirstWhateverTheCase) {
+  setenv("LBXPATH", listdir("path", "BUREAU.LST", "*P: PP;\n").c_str(), 1);
+  write_file("bureau.lst", "*C: CC;\n");
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(entries(), list{"CC=CC"});
+}
+
+TEST_F(search, LbxpathWhateverTheCase) {
+  for (const char* name : {"BUREAU.LST", "bureau.lst", "Bureau.Lst"}) {
+    SCOPED_TRACE(name);
+    std::string sub = std::string("d") + name;
+    setenv("LBXPATH", listdir(sub, name, "*P: PP;\n").c_str(), 1);
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(entries(), list{"PP=PP"});
+  }
+  setenv("LBXPATH", (dir.file("dBUREAU.LST") + "/").c_str(), 1);
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(numpx, 1);
+}
+
+// A set LBXPATH is where the operator wants the list from: not finding
+// it there is an error, even with an installed list at hand.
+TEST_F(search, LbxpathWithoutTheList) {
+  tbl_datadir(listdir("share", "BUREAU.LST", "*S: SS;\n").c_str());
+  std::filesystem::create_directories(dir.file("empty"));
+  setenv("LBXPATH", dir.file("empty").c_str(), 1);
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
+  setenv("LBXPATH", (dir.file("empty") + std::string(5000, 'x')).c_str(), 1);
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
+}
+
+TEST_F(search, InstalledListLast) {
+  tbl_datadir(listdir("share", "BUREAU.LST", "*S: SS;\n").c_str());
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(entries(), list{"SS=SS"});
+  setenv("LBXPATH", "", 1);
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(entries(), list{"SS=SS"});
+  write_file("BUREAU.LST", "*C: CC;\n");
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(entries(), list{"CC=CC"});
+}
+
+TEST_F(search, DirectoryNamedLikeTheListIsNoList) {
+  std::filesystem::create_directories(dir.file("BUREAU.LST"));
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" file in current directory.");
+}
+
+}  // namespace
