@@ -1,0 +1,311 @@
+#include "console/term/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "console/cp437.h"
+#include "console/pcattr.h"
+#include "console/term/keymap.h"
+
+namespace {
+
+// Signals from outside that end the program through the key wait, and
+// those of a crash, after which only the terminal is given back.
+constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int nsaved = 8;
+
+struct saved_action {
+  int sig;
+  struct sigaction act;
+};
+
+volatile std::sig_atomic_t got_signal = 0;  // a stop signal arrived
+volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
+SCREEN* tty_screen = nullptr;
+saved_action saved[nsaved];
+int nsaved_used = 0;
+
+// A stop signal only leaves a note for the key wait.
+void on_stop(int sig) { got_signal = sig; }
+
+// A crash gives the terminal back and dies of the signal as it would have.
+void on_crash(int sig) {
+  if (tty_taken) {
+    tty_taken = 0;
+    endwin();
+  }
+  for (int i = 0; i < nsaved_used; ++i)
+    if (saved[i].sig == sig) sigaction(sig, &saved[i].act, nullptr);
+  std::raise(sig);
+}
+
+// Installs handler for sig, keeping what was there; a stop signal that was
+// ignored when the program started stays ignored.
+void catch_signal(int sig, void (*handler)(int), bool keep_ignored) {
+  struct sigaction act {};
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (keep_ignored && old.sa_handler == SIG_IGN) return;
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = 0;  // no SA_RESTART: the key wait returns at once
+  if (sigaction(sig, &act, nullptr) == 0 && nsaved_used < nsaved) saved[nsaved_used++] = {sig, old};
+}
+
+void catch_signals() {
+  for (int sig : stop_signals) catch_signal(sig, on_stop, true);
+  for (int sig : crash_signals) catch_signal(sig, on_crash, false);
+}
+
+// Puts back every handler that catch_signals replaced.
+void release_signals() {
+  while (nsaved_used > 0) {
+    --nsaved_used;
+    sigaction(saved[nsaved_used].sig, &saved[nsaved_used].act, nullptr);
+  }
+}
+
+[[noreturn]] void cannot_start(const char* why) {
+  std::fprintf(stderr, "labrix: %s\n", why);
+  std::exit(1);
+}
+
+// Takes the terminal over: raw keys without echo, keypad codes, a short
+// ESC delay, colours.  Does nothing when it is taken already.
+void take_tty() {
+  if (tty_taken) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    cannot_start("standard input and output must be a terminal");
+  catch_signals();
+  tty_screen = newterm(nullptr, stdout, stdin);
+  if (!tty_screen) {
+    release_signals();
+    const char* name = std::getenv("TERM");
+    char why[200];
+    std::snprintf(why, sizeof why, "cannot use the terminal type \"%s\"", name ? name : "");
+    cannot_start(why);
+  }
+  set_term(tty_screen);
+  tty_taken = 1;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(25);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+  }
+}
+
+// Gives the terminal back as it was, undoing take_tty; safe to call twice.
+void give_tty() {
+  if (!tty_taken) return;
+  curs_set(1);
+  endwin();
+  tty_taken = 0;
+  delscreen(tty_screen);
+  tty_screen = nullptr;
+  release_signals();
+}
+
+// Every way out of the process gives the terminal back.
+void give_tty_at_exit() { give_tty(); }
+
+bool too_small() { return LINES < con_rows || COLS < con_cols; }
+
+// Appends the UTF-8 bytes of u.
+void put_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xc0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  } else {
+    out += static_cast<char>(0xe0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  }
+}
+
+// One screen row as text, trailing blanks cut.
+std::string plain_row(const screen& s, int row, bool utf8) {
+  std::string out;
+  std::size_t kept = 0;
+  for (int col = 0; col < con_cols; ++col) {
+    auto b = static_cast<unsigned char>(s.cells[row * con_cols + col] & 0xff);
+    if (b != ' ' && b != 0) {
+      put_utf8(out, cp437_show(b, utf8));
+      kept = out.size();
+    } else {
+      out += ' ';
+    }
+  }
+  out.resize(kept);
+  return out;
+}
+
+}  // namespace
+
+std::string screen_plain(const screen& s, bool utf8) {
+  std::string rows[con_rows];
+  int first = -1, last = -1;
+  for (int row = 0; row < con_rows; ++row) {
+    rows[row] = plain_row(s, row, utf8);
+    if (rows[row].empty()) continue;
+    if (first < 0) first = row;
+    last = row;
+  }
+  std::string out;
+  for (int row = first; first >= 0 && row <= last; ++row) out += rows[row] + "\n";
+  return out;
+}
+
+terminal::terminal() {
+  static bool hooked = false;
+  take_tty();
+  if (!hooked) std::atexit(give_tty_at_exit);
+  hooked = true;
+  utf8 = cp437_utf8(nl_langinfo(CODESET));
+  for (int b = 0; b < 256; ++b) {
+    char32_t g = cp437_show(static_cast<unsigned char>(b), utf8);
+    if (utf8 && wcwidth(static_cast<wchar_t>(g)) != 1) g = static_cast<char32_t>(cp437_ascii(static_cast<unsigned char>(b)));
+    glyphs[b] = static_cast<wchar_t>(g);
+  }
+  colours = has_colors() ? COLORS : 0;
+  pairs = has_colors() ? COLOR_PAIRS : 0;
+  sixteen = pc_sixteen(colours, pairs);
+  erase();
+}
+
+terminal::~terminal() { give_tty(); }
+
+// Makes every colour pair up front for the start attribute.
+void terminal::make_pairs(int start) {
+  paired = start;
+  if (colours < 8 || pairs < pc_pairs8) return;
+  int fgs = sixteen ? 16 : 8;
+  for (int fg = 0; fg < fgs; ++fg)
+    for (int bg = 0; bg < 8; ++bg) {
+      int n = pc_pair(fg, bg, start, sixteen);
+      if (n != 0) init_pair(static_cast<short>(n), static_cast<short>(pc_curses(fg)), static_cast<short>(pc_curses(bg)));
+    }
+}
+
+// Draws one cell at a zero-based row and column.
+void terminal::put(int row, int col, cell c) {
+  pclook l = pcattr(c >> 8, paired, colours, pairs);
+  attr_t a = A_NORMAL;
+  if (l.bold) a |= A_BOLD;
+  if (l.blink) a |= A_BLINK;
+  if (l.reverse) a |= A_REVERSE;
+  wchar_t w[2] = {glyphs[c & 0xff], L'\0'};
+  cchar_t cc;
+  setcchar(&cc, w, a, static_cast<short>(l.pair), nullptr);
+  mvadd_wch(row, col, &cc);
+}
+
+// The hardware cursor where the screen has it, or hidden.
+void terminal::place_cursor(const screen& s) {
+  int want = s.curhidden ? 0 : 1;
+  if (want != cursor) curs_set(want);
+  cursor = want;
+  if (s.curhidden) return;
+  int row = s.cury < 1 ? 0 : (s.cury > con_rows ? con_rows - 1 : s.cury - 1);
+  int col = s.curx < 1 ? 0 : (s.curx > con_cols ? con_cols - 1 : s.curx - 1);
+  move(row, col);
+}
+
+// In a terminal too small for the screen: one message with the sizes.
+void terminal::small_screen() {
+  char lines[4][48];
+  std::snprintf(lines[0], sizeof lines[0], "Terminal size too small");
+  std::snprintf(lines[1], sizeof lines[1], "Width = %d Height = %d", COLS, LINES);
+  std::snprintf(lines[2], sizeof lines[2], "LABRIX needs %d x %d", con_cols, con_rows);
+  std::snprintf(lines[3], sizeof lines[3], "Please make the window larger");
+  attrset(A_NORMAL);
+  erase();
+  for (int i = 0; i < 4 && i < LINES; ++i) mvaddnstr(i, 0, lines[i], COLS);
+  curs_set(0);
+  cursor = 0;
+  refresh();
+  valid = false;
+}
+
+void terminal::show(const screen& s) {
+  if (!tty_taken) return;
+  if (too_small()) return small_screen();
+  int start = con_startattr();
+  if (start != paired) {
+    make_pairs(start);
+    valid = false;
+  }
+  for (int i = 0; i < con_rows * con_cols; ++i) {
+    if (valid && drawn[i] == s.cells[i]) continue;
+    put(i / con_cols, i % con_cols, s.cells[i]);
+    drawn[i] = s.cells[i];
+  }
+  valid = true;
+  place_cursor(s);
+  refresh();
+}
+
+// After a change of size: everything drawn again.
+void terminal::redraw(const screen& s) {
+  clear();
+  valid = false;
+  show(s);
+}
+
+int terminal::key(const screen& s) {
+  show(s);
+  int errors = 0;
+  for (;;) {
+    if (got_signal) end_by_signal(got_signal);
+    wint_t wc = 0;
+    int r = wget_wch(stdscr, &wc);
+    if (r == ERR) {
+      // A terminal that has gone away gives nothing but errors.
+      if (!got_signal && ++errors >= 100) end_by_signal(SIGHUP);
+      continue;
+    }
+    errors = 0;
+    bool fkey = r == KEY_CODE_YES;
+    if (fkey && wc == KEY_RESIZE) {
+      redraw(s);
+      continue;
+    }
+    if (too_small()) continue;  // the screen cannot be seen: keys are dropped
+    int word = pc_keyword(static_cast<int>(wc), fkey);
+    if (word >= 0) return word;
+  }
+}
+
+void terminal::bell() {
+  if (tty_taken) beep();
+}
+
+// Ends the program for a signal from outside, with the terminal given back.
+void terminal::end_by_signal(int sig) {
+  give_tty();
+  std::fprintf(stderr, "labrix: ended by signal %d (%s)\n", sig, strsignal(sig));
+  std::exit(128 + sig);
+}
+
+void terminal::stop(const screen& s, int code) {
+  give_tty();
+  std::fputs(screen_plain(s, utf8).c_str(), stdout);
+  std::fflush(stdout);
+  std::exit(code);
+}
