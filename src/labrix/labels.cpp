@@ -1,10 +1,219 @@
 #include "labrix/labels.h"
 
-#include "labrix/notyet.h"
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
 
-int wtlst(int) {
-  notyet("Write labels");
+#include "console/console.h"
+#include "labrix/chain.h"
+#include "labrix/comdel.h"
+#include "labrix/frame.h"
+#include "labrix/labelwalk.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "toolkit/beep.h"
+#include "toolkit/editors.h"
+#include "toolkit/keys.h"
+#include "toolkit/probes.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+constexpr int name_len = 40;
+
+// Clears the whole screen in the main colours.
+void mainscreen() {
+  retmain_w();
+  con_color(sclr.tx);
+  con_back(sclr.bk);
+  con_clear();
+}
+
+// Waits for one key; a key without a character code is taken whole.
+void anykey() {
+  if (con_key() == 0) con_key();
+}
+
+// A reason cut to the width of slot 1, "..." marking a cut.
+std::string fitted(const std::string& why) {
+  auto width = static_cast<std::size_t>(windx[1].r - windx[1].l + 1);
+  if (why.size() <= width) return why;
+  return why.substr(0, width - 3) + "...";
+}
+
+// Shows an error in slot 1 (already defined) with the bell and the reason
+// on the middle line, and waits for a key.
+void errwin(const char* msg, const std::string& why) {
+  open_w(1);
+  beep();
+  ctext_w(1, 1, msg);
+  if (!why.empty()) ctext_w(1, 2, fitted(why).c_str());
+  ctext_w(1, 3, "Press any key to continue");
+  anykey();
+  close_w(1);
+}
+
+// The error number of a failed call, never 0.
+int failure() { return errno ? errno : EIO; }
+
+// Flushes and closes a written file; err is kept when it is already set.
+int finish(std::FILE* fp, int err) {
+  errno = 0;
+  if (std::fflush(fp) != 0 && !err) err = failure();
+  if (std::ferror(fp) && !err) err = EIO;
+  errno = 0;
+  if (std::fclose(fp) != 0 && !err) err = failure();
+  return err;
+}
+
+// Draws the dialogue's screen and defines its two window slots.
+void lstscreen() {
+  mainscreen();
+  define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
+  define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
+  ctext(9, "Enter name of output label file.");
+  ctext(24, "Press <ESC> to return to previous menu.");
+}
+
+// Reads the file name into name; false on ESC.  Enter with an empty
+// buffer starts the editor again.
+bool askname(char* name) {
+  con_color(sclr.it);
+  con_back(sclr.ib);
+  con_goto(18, 15);
+  con_printf("%*s", name_len, "");
+  con_goto(18, 15);
+  for (;;) {
+    int n = escline(name, name_len);
+    if (n == -27) return false;
+    if (n > 0 || name[0] != '\0') return true;
+  }
+}
+
+// Asks before an existing file is overwritten; true on Y.
+bool overwrite() {
+  open_w(1);
+  ctext_w(1, 2, "File already exists! Overwrite it? (Y/N) ");
+  char a = dynans('N');
+  close_w(1);
+  return a == 'Y';
+}
+
+// Closes the stream also when a bad marker ends the program during the
+// writing, so that the labels written before stay in the file.
+struct closer {
+  void operator()(std::FILE* fp) const { std::fclose(fp); }
+};
+
+// Opens, writes and closes the output file, reporting what went wrong.
+void wtfile(const char* name, int format) {
+  std::unique_ptr<std::FILE, closer> fp(open_file(name, "w"));
+  if (!fp) {
+    errwin("ERROR opening this file!", "");
+    return;
+  }
+  open_w(0);
+  ctext_w(0, 1, "Now writing label file");
+  int err = format == 1 ? wtcomdel(fp.get()) : wtlabel(fp.get());
+  err = finish(fp.release(), err);
+  close_w(0);
+  if (err) errwin("ERROR writing this file - it is incomplete!", std::strerror(err));
+}
+
+}  // namespace
+
+int wtlst(int format) {
+  char name[name_len + 1] = "";
+  lstscreen();
+  for (;;) {
+    if (!askname(name)) return 0;
+    if (!ckfile(name) || overwrite()) break;
+  }
+  wtfile(name, format);
   return 0;
 }
 
-void wtprn() { notyet("Print labels on printer"); }
+int wtlabel(std::FILE* fp) {
+  int n = 0;
+  for (qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL"); labgives(rec);) {
+    if (int err = labput(fp, labtext(rec, "\r\n", "\r\n"))) return err;
+    rec = labnext(rec, "POINTER ERROR IN WTLABEL");
+    labprogress(++n);
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr const char* prnmsg = "POINTER ERROR IN WTPRN";
+
+// The alignment label: as high as a label, its lines ended LF CR.
+std::string alignment() {
+  std::string x(34, 'X');
+  std::string blank = "*" + std::string(32, ' ') + "*";
+  return x + "\n\r" + blank + "\n\r" + "*        ALIGNMENT LABEL         *" + "\n\r" + blank +
+         "\n\r" + x + "\r\n\n";
+}
+
+// Draws the printing screen and opens slot 0 with the first question.
+void prnscreen() {
+  mainscreen();
+  ctext(5, "Printing Labels");
+  ctext(7, "Be sure printer is on!");
+  con_goto(20, 10);
+  con_printf("Total number of labels to be printed: %d", totrec);
+  define_w(0, 10, 12, 70, 14, sclr.et, sclr.eb);
+  define_w(1, 10, 12, 70, 14, sclr.et, sclr.eb);
+  open_w(0);
+  ctext_w(0, 3, "Press <ESC> cancel print and return to previous menu.");
+  ctext_w(0, 1, "Do you wish to print an alignment label? (Y/N) ");
+}
+
+// Shows that printing failed, with the printer's reason.
+void prnerr(const char* msg, const printer& prn) { errwin(msg, prn.why()); }
+
+// What the alignment questions lead to.
+enum class step { labels, cancel, failed };
+
+// Prints alignment labels while the answer is Y, asking again each time.
+step aligns(printer& prn, char a) {
+  while (a == 'Y') {
+    if (!prn.send(alignment())) return step::failed;
+    ctext_w(0, 1, "Do you wish to print another alignment label? (Y/N) ");
+    a = dynesc('N');
+  }
+  return a == 27 ? step::cancel : step::labels;
+}
+
+// Sends the printed label of every record of the label walk; false when a
+// send failed.
+bool prnlabels(printer& prn) {
+  for (qsl* rec = labfirst(prnmsg); labgives(rec);) {
+    if (!prn.send(labtext(rec, "\r\n", "\n"))) return false;
+    rec = labnext(rec, prnmsg);
+  }
+  return true;
+}
+
+}  // namespace
+
+void wtprn() {
+  prnscreen();
+  char a = dynesc('N');
+  if (a == 27) {
+    close_w(0);
+    return;
+  }
+  printer prn;
+  if (!prn.open()) {
+    close_w(0);
+    prnerr("ERROR: cannot reach the printer!", prn);
+    return;
+  }
+  step next = aligns(prn, a);
+  close_w(0);
+  bool ok = next == step::cancel || (next == step::labels && prnlabels(prn));
+  bool closed = prn.close();
+  if (!ok || !closed) prnerr("ERROR printing - the printout is incomplete!", prn);
+}
