@@ -1,0 +1,269 @@
+// The QSL record chain: its fixed records, its order, the marker checks
+// of store and the memory reserve.
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "labrix/chain.h"
+#include "support/harness.h"
+
+namespace {
+
+class chain_test : public console_test {
+ protected:
+  void SetUp() override {
+    console_test::SetUp();
+    chain_reset();
+    initchn();
+    mksep();
+  }
+  void TearDown() override {
+    chain_reset();
+    console_test::TearDown();
+  }
+
+  // Stores a record with a key, a call and a tag in q1.
+  static qsl* put(const std::string& cty, const std::string& call, const std::string& tag = "") {
+    qsl* r = newrec(4);
+    EXPECT_NE(r, nullptr);
+    if (!r) return nullptr;
+    std::strcpy(r->cty, cty.c_str());
+    std::strcpy(r->call, call.c_str());
+    std::strcpy(r->q1, tag.c_str());
+    r->q2[0] = r->q3[0] = r->q4[0] = '\0';
+    store(r);
+    return r;
+  }
+
+  // The records between head and tail as "cty call" (tag after a "#").
+  static std::vector<std::string> walk() {
+    std::vector<std::string> out;
+    for (const qsl* r = head->next; r != tail; r = r->next) {
+      std::string s = std::string(r->cty) + " " + r->call;
+      if (r->q1[0] && r != sep) s += std::string("#") + r->q1;
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  // True when following last from tail gives the walk backwards.
+  static bool links_agree() {
+    std::vector<const qsl*> fwd, bwd;
+    for (const qsl* r = head; r; r = r->next) fwd.push_back(r);
+    for (const qsl* r = tail; r; r = r->last) bwd.push_back(r);
+    std::reverse(bwd.begin(), bwd.end());
+    return fwd == bwd && fwd.front() == head && fwd.back() == tail;
+  }
+};
+
+TEST_F(chain_test, AfterStartUp) {
+  EXPECT_EQ(totrec, 0);
+  EXPECT_STREQ(head->call, "HEAD");
+  EXPECT_STREQ(head->cty, "0");
+  EXPECT_STREQ(tail->call, "TAIL");
+  EXPECT_STREQ(tail->cty, "~~~");
+  EXPECT_EQ(head->last, nullptr);
+  EXPECT_EQ(head->next, sep);
+  EXPECT_EQ(sep->next, tail);
+  EXPECT_EQ(tail->next, nullptr);
+  EXPECT_STREQ(sep->call, "NO BUREAU!");
+  EXPECT_STREQ(sep->cty, "^");
+  EXPECT_STREQ(sep->q1, "********************************");
+  EXPECT_STREQ(sep->q2, "No QSL bureaus exist or could be");
+  EXPECT_STREQ(sep->q3, "found for the following QSOs:");
+  EXPECT_STREQ(sep->q4, "********************************");
+  for (const qsl* r : {head, sep, tail}) EXPECT_EQ(r->ck, 1234);
+  EXPECT_TRUE(links_agree());
+}
+
+struct ordercase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> stored;  // key, call
+  std::vector<std::string> want;                            // the walk
+};
+
+const ordercase ordercases[] = {
+    {"groups and keys",
+     {{"^^^", "A1"}, {"DL", "DL1ABC"}, {"^ZS", "ZS6A"}, {"^DL", "X"}, {"^9A", "9A1A"}, {"3A", "3A2B"}, {"DL1", "C"}},
+     {"3A 3A2B", "DL DL1ABC", "DL1 C", "^ NO BUREAU!", "^9A 9A1A", "^DL X", "^ZS ZS6A", "^^^ A1"}},
+    {"keys around the separator",
+     {{"_", "A"}, {"]", "A"}, {"^", "Z"}, {"^", "A"}, {"^", "NO BUREAU!"}, {"~~~", "A"}, {"\xC4", "A"}, {"a", "A"}},
+     {"] A", "^ A", "^ NO BUREAU!", "^ NO BUREAU!", "^ Z", "_ A", "a A", "~~~ A", "\xC4 A"}},
+    {"calls within a key",
+     {{"K", "W9ABC"}, {"K", "W9AB"}, {"K", ""}, {"K", "K1ABC"}, {"K", "W9ABC/P"}, {"K", "\xC4"}},
+     {"K ", "K K1ABC", "K W9AB", "K W9ABC", "K W9ABC/P", "K \xC4", "^ NO BUREAU!"}},
+    {"empty call first in the no-bureau group",
+     {{"^DL", "DL1A"}, {"^DL", ""}, {"^^^", ""}},
+     {"^ NO BUREAU!", "^DL ", "^DL DL1A", "^^^ "}},
+    {"only bureau calls", {{"DL", "A"}, {"G", "B"}}, {"DL A", "G B", "^ NO BUREAU!"}},
+};
+
+TEST_F(chain_test, StoreKeepsTheOrder) {
+  for (const ordercase& c : ordercases) {
+    SCOPED_TRACE(c.name);
+    chain_reset();
+    initchn();
+    mksep();
+    for (const auto& [cty, call] : c.stored) put(cty, call);
+    EXPECT_EQ(walk(), c.want);
+    EXPECT_EQ(totrec, static_cast<int>(c.stored.size()));
+    EXPECT_TRUE(links_agree());
+  }
+}
+
+TEST_F(chain_test, EqualRecordsStayInTheOrderStored) {
+  put("DL", "DL1ABC", "1");
+  put("DL", "DL1ABD", "x");
+  put("DL", "DL1ABC", "2");
+  put("DL", "DL1AB", "y");
+  put("DL", "DL1ABC", "3");
+  put("^^^", "W9ABC/MM", "1");
+  put("^^^", "W9ABC/MM", "2");
+  EXPECT_EQ(walk(), (std::vector<std::string>{"DL DL1AB#y", "DL DL1ABC#1", "DL DL1ABC#2", "DL DL1ABC#3",
+                                              "DL DL1ABD#x", "^ NO BUREAU!", "^^^ W9ABC/MM#1",
+                                              "^^^ W9ABC/MM#2"}));
+  EXPECT_EQ(totrec, 7);
+}
+
+// Random records with many ties land where a stable sort on key and call
+// puts them; the links agree both ways and every marker is intact.
+TEST_F(chain_test, AgreesWithStableSortOnLargeInput) {
+  const char* const ctys[] = {"DL", "DL1", "D", "3A", "K", "^", "^DL", "^9A", "^^^", "^^", "]", "_", "~~~"};
+  std::mt19937 rng(4711);
+  struct ref {
+    std::string cty, call;
+    const qsl* rec;
+  };
+  std::vector<ref> want{{"^", "NO BUREAU!", sep}};
+  const int n = 200000;
+  for (int i = 0; i < n; ++i) {
+    std::string call;
+    for (int len = static_cast<int>(rng() % 4); len > 0; --len) call += "AB1/"[rng() % 4];
+    if (rng() % 50 == 0) call = "NO BUREAU!";
+    std::string cty = ctys[rng() % std::size(ctys)];
+    want.push_back({cty, call, put(cty, call)});
+  }
+  std::stable_sort(want.begin(), want.end(), [](const ref& a, const ref& b) {
+    int c = std::strcmp(a.cty.c_str(), b.cty.c_str());
+    return c < 0 || (c == 0 && std::strcmp(a.call.c_str(), b.call.c_str()) < 0);
+  });
+  EXPECT_EQ(totrec, n);
+  std::size_t i = 0;
+  for (const qsl* r = head->next; r != tail; r = r->next, ++i) {
+    ASSERT_LT(i, want.size());
+    ASSERT_EQ(r, want[i].rec) << i;
+    ASSERT_EQ(r->ck, 1234);
+    ASSERT_EQ(r->next->last, r);
+  }
+  EXPECT_EQ(i, want.size());
+  for (const qsl* r = tail->last; r != head; r = r->last) ASSERT_EQ(r, want[--i].rec);
+  EXPECT_EQ(i, 0u);
+}
+
+// Only records a store reaches are tested: the starting record, its
+// successor and the two neighbours of the new place.
+TEST_F(chain_test, StoreTestsTheMarkers) {
+  struct {
+    const char* name;
+    void (*damage)();
+    const char* key;
+    const char* call;
+    const char* msg;
+  } cases[] = {
+      {"separator as start", [] { sep->ck = 0; }, "^DL", "X", "POINTER ERROR IN ROUTINE STORE"},
+      {"successor of the start", [] { sep->next->ck = 0; }, "^^^", "X", "POINTER ERROR IN ROUTINE STORE"},
+      {"successor of head", [] { head->next->ck = 0; }, "G", "X", "POINTER ERROR IN ROUTINE STORE"},
+      {"record before the place", [] { head->next->next->ck = 0; }, "DL", "DL1C", "POINTER ERROR IN STORE"},
+      {"record after the place", [] { head->next->next->ck = 0; }, "DL", "DL1A", "POINTER ERROR IN STORE"},
+      {"tail after the place", [] { tail->ck = 0; }, "~~~", "Z", "POINTER ERROR IN STORE"},
+      {"far from the place", [] { head->next->next->ck = 0; }, "^^^", "Z", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain_reset();
+    initchn();
+    mksep();
+    put("DL", "DL1A");
+    put("DL", "DL1B");
+    put("DL", "DL1D");
+    put("^DL", "X");
+    c.damage();
+    qsl* r = newrec(4);
+    ASSERT_NE(r, nullptr);
+    std::strcpy(r->cty, c.key);
+    std::strcpy(r->call, c.call);
+    con_clear();
+    int code = exit_code_of([&] { store(r); });
+    if (!c.msg) {
+      EXPECT_EQ(code, -1);
+      EXPECT_EQ(totrec, 5);
+      continue;
+    }
+    EXPECT_EQ(code, 255);
+    EXPECT_NE(screen_row(8).find(c.msg), std::string::npos) << screen_row(8);
+    EXPECT_NE(screen_row(10).find("EXITING PROGRAM!"), std::string::npos);
+    EXPECT_EQ(totrec, 4);
+  }
+}
+
+TEST_F(chain_test, NewrecKeepsTheReserve) {
+  std::size_t cost = chain_memused() / 3;  // head, separator and tail
+  ASSERT_GT(cost, sizeof(qsl));
+  ASSERT_LE(cost, 346u);
+  std::size_t used = chain_memused();
+  chain_memlimit(used + cost + 4 * 1024);
+  qsl* r = newrec(4);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->ck, 1234);
+  EXPECT_EQ(newrec(4), nullptr);
+  chain_memlimit(used + 2 * cost + 3 * 1024);
+  EXPECT_EQ(newrec(4), nullptr);
+  qsl* r3 = newrec(3);
+  ASSERT_NE(r3, nullptr);
+  // A record given back before it was stored is had again.
+  freerec(r3);
+  r3 = newrec(3);
+  ASSERT_NE(r3, nullptr);
+  EXPECT_EQ(r3->ck, 1234);
+  EXPECT_EQ(newrec(-1), nullptr);
+  std::strcpy(r->cty, "DL");
+  std::strcpy(r->call, "DL1ABC");
+  store(r);
+  std::strcpy(r3->cty, "^^^");
+  std::strcpy(r3->call, "W1AW/MM");
+  store(r3);
+  EXPECT_EQ(walk(), (std::vector<std::string>{"DL DL1ABC", "^ NO BUREAU!", "^^^ W1AW/MM"}));
+  EXPECT_EQ(totrec, 2);
+}
+
+// Taking and giving back records, as the entry form does for every field,
+// costs nothing in the end.
+TEST_F(chain_test, FreerecGivesTheRecordBack) {
+  std::size_t used = chain_memused();
+  for (int i = 0; i < 10000; ++i) freerec(newrec(4));
+  EXPECT_EQ(chain_memused(), used);
+  freerec(nullptr);
+  EXPECT_EQ(chain_memused(), used);
+}
+
+TEST_F(chain_test, InitchnWithoutMemory) {
+  chain_reset();
+  chain_memlimit(1);
+  EXPECT_EQ(exit_code_of([] { initchn(); }), 255);
+  EXPECT_NE(screen_row(8).find("ERROR ALLOCATING MEMORY in routine INITCHN"), std::string::npos);
+  EXPECT_NE(screen_row(10).find("EXITING PROGRAM!"), std::string::npos);
+  EXPECT_EQ(keys.bells, 1);
+}
+
+TEST_F(chain_test, MksepWithoutMemory) {
+  chain_reset();
+  initchn();
+  chain_memlimit(chain_memused() + 1);
+  EXPECT_EQ(exit_code_of([] { mksep(); }), 255);
+  EXPECT_NE(screen_row(8).find("Error allocating memory in routine MKSEP"), std::string::npos);
+  EXPECT_EQ(head->next, tail);
+}
+
+}  // namespace
