@@ -1,0 +1,75 @@
+#include "console/svg.h"
+
+#include <string>
+
+#include "support/harness.h"
+
+namespace {
+
+class svg_test : public console_test {
+ protected:
+  // Writes text at a screen position in an attribute.
+  static void put(int col, int row, int attr, const char* text) {
+    con_attr(attr);
+    con_goto(col, row);
+    con_puts(text);
+  }
+};
+
+TEST_F(svg_test, CellGivesItsBackgroundRectAndGlyphInItsColours) {
+  put(5, 3, 0x1F, "A");
+  std::string svg = con_svg();
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("<rect x=\"40\" y=\"40\" width=\"10\" height=\"20\" fill=\"#0000AA\"/>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<text x=\"40\" y=\"55\" fill=\"#FFFFFF\">A</text>"), std::string::npos) << svg;
+}
+
+TEST_F(svg_test, RunsOfOneColourAreMergedAndBlanksInsideKept) {
+  put(1, 1, 0x4E, "AB CD");
+  put(6, 1, 0x4F, "E");
+  std::string svg = con_svg();
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"60\" height=\"20\" fill=\"#AA0000\"/>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"15\" fill=\"#FFFF55\" textLength=\"50\">AB CD</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<text x=\"50\" y=\"15\" fill=\"#FFFFFF\">E</text>"), std::string::npos);
+}
+
+TEST_F(svg_test, MarkupCharactersAreEscaped) {
+  put(1, 2, 0x07, "<a&b>");
+  std::string svg = con_svg({false, "x < y & \"z\""});
+  EXPECT_NE(svg.find("&lt;a&amp;b&gt;"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<title>x &lt; y &amp; &quot;z&quot;</title>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<a&"), std::string::npos);
+}
+
+TEST_F(svg_test, HighAndLowBytesBecomeTheirCodePage437Glyphs) {
+  const char frame[] = {static_cast<char>(0xC9), static_cast<char>(0xCD), 0x01, 0};
+  put(1, 1, 0x07, frame);
+  std::string svg = con_svg();
+  EXPECT_NE(svg.find(">\u2554\u2550\u263A</text>"), std::string::npos) << svg;
+}
+
+TEST_F(svg_test, CursorIsDrawnOnlyWhenAskedAndShown) {
+  con_attr(0x1F);
+  con_clear();
+  con_goto(3, 2);
+  std::string cursor = "<rect x=\"20\" y=\"36\" width=\"10\" height=\"3\" fill=\"#FFFFFF\"/>";
+  EXPECT_NE(con_svg({true, ""}).find(cursor), std::string::npos);
+  EXPECT_EQ(con_svg().find(cursor), std::string::npos);
+  con_cursor(25, 0);
+  EXPECT_EQ(con_svg({true, ""}).find(cursor), std::string::npos);
+}
+
+TEST_F(svg_test, ColoursAreThePcSixteen) {
+  EXPECT_STREQ(svg_colour(0), "#000000");
+  EXPECT_STREQ(svg_colour(6), "#AA5500");
+  EXPECT_STREQ(svg_colour(9), "#5555FF");
+  EXPECT_STREQ(svg_colour(14), "#FFFF55");
+}
+
+}  // namespace
