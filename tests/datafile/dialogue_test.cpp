@@ -1,0 +1,145 @@
+// The data file dialogue at start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "datafile/dffix.h"
+#include "toolkit/probes.h"
+
+namespace {
+
+class dialogue_test : public df_test {
+ protected:
+  // Runs the dialogue on the default name; the result, or -2 when the
+  // script ran out.
+  int run() {
+    try {
+      return ginfnam(name);
+    } catch (const keys_exhausted&) {
+      return -2;
+    }
+  }
+  // The names in the scratch directory.
+  std::vector<std::string> files() const {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  char name[81] = "QSL.DAT";
+};
+
+int inverse() { return sclr.ib << 4 | sclr.it; }
+int entrycolours() { return sclr.eb << 4 | sclr.et; }
+
+TEST_F(dialogue_test, ScreenShowsThePromptAndTheDefaultName) {
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(screen_text(24, 9, 24), "Enter name of data file.");
+  EXPECT_EQ(screen_text(3, 23, 77),
+            "Press <ENTER> to accept default file name or type QUIT<ENTER> to exit LABRIX.");
+  EXPECT_EQ(screen_text(18, 15, 40), "QSL.DAT" + std::string(33, ' '));
+  EXPECT_EQ(cell_attr(18, 15), inverse());
+  EXPECT_EQ(cell_attr(57, 15), inverse());
+  EXPECT_EQ(cell_attr(58, 15), sclr.bk << 4 | sclr.tx);
+}
+
+TEST_F(dialogue_test, EnterAcceptsAnExistingDataFile) {
+  write_file("QSL.DAT", image("DL1A"));
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);
+  EXPECT_STREQ(name, "QSL.DAT");
+  EXPECT_EQ(screen_text(20, 23, 38), "Enter a new file name followed by <CR>");
+}
+
+TEST_F(dialogue_test, TypedNameIsTurnedToUpperCaseAndFoundInAnyCase) {
+  write_file("log.dat", image("DL1A"));
+  keys.type("log.dat\r");
+  EXPECT_EQ(run(), 1);
+  EXPECT_STREQ(name, "LOG.DAT");
+}
+
+TEST_F(dialogue_test, QuitInAnyCaseGivesUp) {
+  for (const char* typed : {"QUIT", "quit", "Quit", "qUiT"}) {
+    keys.script.clear();
+    keys.type(std::string(typed) + "\r");
+    EXPECT_EQ(run(), -1) << typed;
+    EXPECT_STREQ(name, "QSL.DAT");
+  }
+}
+
+TEST_F(dialogue_test, NewFileIsOnlyTestedAndLeavesNothingBehind) {
+  keys.type("new.dat\rY");
+  EXPECT_EQ(run(), 0);
+  EXPECT_STREQ(name, "NEW.DAT");
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(dialogue_test, CreationQuestionShowsInWindowZero) {
+  keys.type("new.dat\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(9), "This data file does not exist.  Create it? (Y/N):");
+  EXPECT_EQ(cell_attr(10, 9), entrycolours());
+  EXPECT_EQ(cell_attr(70, 10), entrycolours());
+}
+
+TEST_F(dialogue_test, DecliningCreationThenAnotherNameAsksAgain) {
+  write_file("OLD.DAT", image("DL1A"));
+  keys.type("new.dat\rNYold.dat\r");
+  EXPECT_EQ(run(), 1);
+  EXPECT_STREQ(name, "OLD.DAT");
+  EXPECT_EQ(cell_attr(10, 9), sclr.bk << 4 | sclr.tx);  // window 0 closed
+}
+
+TEST_F(dialogue_test, DecliningBothQuestionsEndsTheProgram) {
+  keys.type("new.dat\rxNN");
+  EXPECT_EQ(exit_code_of([this] { run(); }), 255);
+  EXPECT_EQ(trimmed(8), "A new or existing data file must be supplied.");
+  EXPECT_EQ(trimmed(10), "EXITING PROGRAM!");
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(dialogue_test, FileOfAnotherKindIsRefusedAndTheNameAskedAgain) {
+  write_file("JUNK.TXT", "not a data file");
+  keys.type("junk.txt\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(8), "This is not a valid LABRIX type data file.");
+  EXPECT_EQ(trimmed(10), "Enter a new file name.");
+  EXPECT_EQ(screen_text(20, 23, 38), "Enter a new file name followed by <CR>");
+  EXPECT_EQ(read_file("JUNK.TXT"), "not a data file");
+
+  write_file("QSL.DAT", image("DL1A"));
+  keys.type("junk.txt\rqsl.dat\r");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(trimmed(8), "");  // the message window closed
+}
+
+TEST_F(dialogue_test, NameThatCannotBeCreatedIsRefused) {
+  std::filesystem::create_directory("SUBDIR");
+  for (const char* typed : {"nodir/new.dat", "subdir"}) {
+    SCOPED_TRACE(typed);
+    keys.script.clear();
+    keys.type(std::string(typed) + "\rY");
+    EXPECT_EQ(run(), -2);
+    EXPECT_EQ(trimmed(8), "This file can't be created.");
+    EXPECT_EQ(trimmed(10), "Enter a new file name.");
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"SUBDIR"});
+}
+
+TEST_F(dialogue_test, ExistingFileThatDoesNotOpenIsNeverEmptied) {
+  // The creation test must not open an existing file for writing.
+  write_file("KEEP.DAT", "precious");
+  char keep[] = "KEEP.DAT";
+  std::filesystem::permissions("KEEP.DAT", std::filesystem::perms::none);
+  if (ckfile(keep)) GTEST_SKIP() << "running as root: the file still opens";
+  keys.type("keep.dat\rY");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(8), "This file can't be created.");
+  std::filesystem::permissions("KEEP.DAT", std::filesystem::perms::owner_read);
+  EXPECT_EQ(read_file("KEEP.DAT"), "precious");
+}
+
+}  // namespace

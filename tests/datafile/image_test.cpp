@@ -1,0 +1,230 @@
+// The record image, the type check, loading and the names beside the data
+// file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "datafile/dffix.h"
+#include "datafile/mount.h"
+
+namespace {
+
+using image_test = df_test;
+
+std::string field(const std::string& img, std::size_t off, std::size_t len) { return img.substr(off, len); }
+
+// The bytes of a text field: the text, then zeros to the field's width.
+std::string padded(const std::string& text, std::size_t width) {
+  return text + std::string(width - text.size(), '\0');
+}
+
+TEST_F(image_test, ImageHoldsEveryFieldAtItsOffsetWithZerosBehindTheTexts) {
+  qsl* r = newrec(4);
+  std::memset(r, 0xAA, sizeof *r);  // what was in memory before
+  std::strcpy(r->call, "DL1ABC");
+  std::strcpy(r->q1, "01 JAN 92 1200 14.025 CW 599");
+  std::strcpy(r->q2, std::string(35, 'B').c_str());
+  std::strcpy(r->q3, "");
+  std::strcpy(r->q4, "      TNX QSO");
+  std::strcpy(r->cty, "^ZS123");
+  r->ck = qsl_mark;
+  r->last = r;
+  r->next = r;
+  unsigned char buf[recsize];
+  recimage(r, buf);
+  std::string img(reinterpret_cast<char*>(buf), recsize);
+  EXPECT_EQ(field(img, 0, 12), padded("DL1ABC", 12));
+  EXPECT_EQ(field(img, 12, 36), padded("01 JAN 92 1200 14.025 CW 599", 36));
+  EXPECT_EQ(field(img, 48, 36), padded(std::string(35, 'B'), 36));
+  EXPECT_EQ(field(img, 84, 36), std::string(36, '\0'));
+  EXPECT_EQ(field(img, 120, 36), padded("      TNX QSO", 36));
+  EXPECT_EQ(field(img, 156, 7), padded("^ZS123", 7));
+  EXPECT_EQ(field(img, 163, 2), std::string("\xD2\x04", 2));
+  EXPECT_EQ(field(img, 165, 8), std::string(8, '\0'));
+  freerec(r);
+}
+
+TEST_F(image_test, ReadingAnImageKeepsEveryTextWithinItsField) {
+  std::string img(recsize, 'A');
+  img[163] = '\xD2';
+  img[164] = '\x04';
+  qsl r{};
+  imagerec(reinterpret_cast<const unsigned char*>(img.data()), &r);
+  EXPECT_EQ(std::string(r.call), std::string(11, 'A'));
+  EXPECT_EQ(std::string(r.q1), std::string(35, 'A'));
+  EXPECT_EQ(std::string(r.q4), std::string(35, 'A'));
+  EXPECT_EQ(std::string(r.cty), std::string(6, 'A'));
+  EXPECT_EQ(r.ck, qsl_mark);
+  img[163] = '\x01';
+  img[164] = '\x80';
+  imagerec(reinterpret_cast<const unsigned char*>(img.data()), &r);
+  EXPECT_EQ(static_cast<unsigned short>(r.ck), 0x8001);
+}
+
+TEST_F(image_test, ChainWithBothGroupsComesBackInTheSameOrder) {
+  add("ZS6ABC", "zs one");
+  add("DL1ABC", "dl first", "l2", "l3", "l4");
+  add("K1XYZ", "k");
+  add("DL1ABC", "dl second");
+  add("W9ABC/MM", "maritime");
+  add("ZS6ABC", "zs two");
+  std::vector<std::string> before = dump();
+  ASSERT_EQ(wtdata(), 0);
+  std::string file = read_file("QSL.DAT");
+  ASSERT_EQ(file.size(), 6 * recsize);
+  EXPECT_EQ(file.substr(0, 6), std::string("DL1ABC"));
+  EXPECT_EQ(file.substr(5 * recsize, 8), std::string("W9ABC/MM"));  // "^^^" last
+  EXPECT_EQ(file.find("NO BUREAU!"), std::string::npos);
+  newrun();
+  EXPECT_EQ(rddat("QSL.DAT", 0), 6);
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(totrec, 6);
+}
+
+TEST_F(image_test, LoadingFindsTheCountryAnewAndIgnoresLinks) {
+  std::string img = image("ZS6ABC");
+  img.replace(img_cty, 3, std::string("DL\0", 3));  // a stale key
+  img.replace(img_last, 8, "\xff\xff\xff\xff\x01\x02\x03\x04");
+  write_file("QSL.DAT", img + image("DA0XYZ"));
+  EXPECT_EQ(rddat("QSL.DAT", 0), 2);
+  EXPECT_EQ(dump(), (std::vector<std::string>{"DA0XYZ|||||DL", "ZS6ABC|||||^ZS"}));
+}
+
+TEST_F(image_test, WholeRecordsLoadAndAPartRecordAtTheEndIsReported) {
+  struct row {
+    int n, k;
+  };
+  for (row c : {row{0, 0}, row{3, 0}, row{0, 100}, row{1, 1}, row{3, 172}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " records + " << c.k << " bytes");
+    newrun();
+    std::string bytes;
+    for (int i = 0; i < c.n; ++i) bytes += image("DL" + std::to_string(i));
+    bytes += std::string(static_cast<std::size_t>(c.k), 'x');
+    write_file("QSL.DAT", bytes);
+    if (c.k) keys.type(" ");
+    keys.bells = 0;
+    EXPECT_EQ(rddat("QSL.DAT", 0), c.n);
+    EXPECT_EQ(totrec, c.n);
+    EXPECT_EQ(keys.left(), 0u);
+    EXPECT_EQ(keys.bells, c.k ? 1 : 0);
+  }
+}
+
+TEST_F(image_test, RecordsWithoutTheMarkerAreRefusedAndTheRestKept) {
+  write_file("QSL.DAT", image("DL1A") + image("DL2B", 999) + image("K1C") + image("ZZ", 0) + "part");
+  keys.type(" ");
+  EXPECT_EQ(exit_code_of([] { rddat("QSL.DAT", 0); }), -1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1A", "K1C"}));
+  EXPECT_EQ(totrec, 2);
+  EXPECT_EQ(keys.bells, 1);
+
+  newrun();
+  keys.script.clear();  // stop at the report to read it
+  EXPECT_THROW(rddat("QSL.DAT", 0), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "WARNING - THE DATA FILE IS DAMAGED!");
+  EXPECT_EQ(trimmed(11), "Records loaded: 2   Records refused: 2");
+  EXPECT_EQ(trimmed(12), "Its last record is incomplete and was dropped.");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
+  EXPECT_EQ(cell_attr(10, 10), sclr.eb << 4 | sclr.et);
+}
+
+TEST_F(image_test, ImportThatRunsOutOfMemoryKeepsWhatWasLoaded) {
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += image("DL" + std::to_string(i));
+  write_file("IMP.DAT", bytes);
+  std::size_t used = chain_memused();
+  add("K1ONE");
+  std::size_t per = chain_memused() - used;
+  chain_memlimit(chain_memused() + 5 * per + 4096);  // room for five more
+  keys.script.clear();
+  EXPECT_THROW(rddat("IMP.DAT", 1), keys_exhausted);
+  EXPECT_EQ(trimmed(11), "Insufficient memory for this many calls!");
+  EXPECT_EQ(trimmed(13), "Press any key to continue.");
+  EXPECT_EQ(cell_attr(10, 11), sclr.eb << 4 | sclr.et);
+  EXPECT_EQ(cell_attr(9, 11), sclr.bk << 4 | sclr.tx);
+  EXPECT_EQ(totrec, 6);
+
+  chain_memlimit(chain_memused() + 5 * per + 4096);
+  keys.type(" ");
+  EXPECT_EQ(rddat("IMP.DAT", 1), 5);
+  EXPECT_EQ(totrec, 11);
+
+  chain_memlimit(chain_memused() + 2 * per + 3072);  // at start-up: fatal
+  EXPECT_EQ(exit_code_of([] { rddat("IMP.DAT", 0); }), 255);
+  EXPECT_EQ(trimmed(8), "Insufficient memory to hold this many records!");
+  chain_memlimit(0);
+}
+
+TEST_F(image_test, MissingFileToLoadIsFatal) {
+  EXPECT_EQ(exit_code_of([] { rddat("NONE.DAT", 0); }), 255);
+  EXPECT_EQ(trimmed(8), "ERROR  opening data file in function RDDAT");
+}
+
+TEST_F(image_test, TypeCheckLooksAtTheFirstRecordsMarker) {
+  struct row {
+    const char* what;
+    std::string bytes;
+    int expect;
+  };
+  std::string any(recsize, '\x5A');
+  any[163] = '\xD2';
+  any[164] = '\x04';
+  const row rows[] = {
+      {"empty", "", 0},
+      {"short", image("DL1A").substr(0, 172), 0},
+      {"wrong marker", image("DL1A", 4321), 0},
+      {"big-endian marker", image("DL1A", static_cast<short>(0xD204)), 0},
+      {"one record", image("DL1A"), 1},
+      {"anything with the marker", any, 1},
+      {"marker then junk", image("DL1A") + "junk", 1},
+      {"junk first", image("DL1A", 7) + image("DL2B"), 0},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    write_file("T.DAT", c.bytes);
+    EXPECT_EQ(ckftype("T.DAT"), c.expect);
+  }
+  EXPECT_EQ(ckftype("MISSING.DAT"), 0);
+}
+
+TEST_F(image_test, ReadOnlyDataFilePassesTheTypeCheck) {
+  tmpmount ro(dir.file("ro"), "size=64k");
+  if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  write_file(dir.file("ro/QSL.DAT"), image("DL1A") + image("K1B"));
+  if (!ro.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  EXPECT_EQ(ckftype("ro/QSL.DAT"), 1);
+  EXPECT_EQ(rddat("ro/QSL.DAT", 1), 2);
+}
+
+TEST(sidename, BackupAndJournalNamesCutTheFileNameAtItsFirstDot) {
+  struct row {
+    const char* name;
+    const char* ext;
+    const char* expect;
+  };
+  const row rows[] = {
+      {"QSL.DAT", ".BAK", "QSL.BAK"},
+      {"A:LOG.DAT", ".BAK", "A:LOG.BAK"},
+      {"MYLOG", ".BAK", "MYLOG.BAK"},
+      {"C:\\HAM.V2\\QSL.DAT", ".BAK", "C:\\HAM.V2\\QSL.BAK"},
+      {"./qsl.dat", ".BAK", "./qsl.BAK"},
+      {"/home/x.y/LOG.OLD.DAT", ".BAK", "/home/x.y/LOG.BAK"},
+      {"C:QSL", ".BAK", "C:QSL.BAK"},
+      {"QSL.BAK", ".BAK", "QSL.BAK.BAK"},  // never the data file itself
+      {"qsl.bak", ".BAK", "qsl.bak.BAK"},
+      {"QSL.DAT", ".JNL", "QSL.JNL"},
+      {"QSL.JNL", ".JN1", "QSL.JN1"},
+  };
+  for (const row& c : rows) {
+    char out[sidename_room];
+    sidename(c.name, c.ext, out);
+    EXPECT_STREQ(out, c.expect) << c.name;
+  }
+  char out[sidename_room];
+  std::string longname(80, 'A');
+  sidename(longname.c_str(), ".BAK", out);
+  EXPECT_EQ(std::string(out), longname + ".BAK");
+}
+
+}  // namespace

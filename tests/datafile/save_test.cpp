@@ -1,0 +1,189 @@
+// Saving the chain: the backup, and what a failed or interrupted save
+// leaves on the disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "datafile/dffix.h"
+#include "datafile/mount.h"
+
+namespace {
+
+class save_test : public df_test {
+ protected:
+  // The names in a directory of the scratch directory.
+  std::vector<std::string> files(const std::string& sub = "") const {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file(sub))) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // n calls, spread over both groups.
+  static void fill(int n) {
+    for (int i = 0; i < n; ++i) add(((i % 3 ? "DL" : "ZS") + std::to_string(i)).c_str(), "QSO line");
+  }
+  // Saves, expecting the failure window; returns its second line.
+  std::string failed_save() {
+    keys.script.clear();
+    EXPECT_THROW(wtdata(), keys_exhausted);
+    EXPECT_EQ(trimmed(10), "ERROR - THE DATA FILE COULD NOT BE SAVED!");
+    EXPECT_EQ(trimmed(12), "The previous data file is unchanged; your calls are kept.");
+    EXPECT_EQ(trimmed(14), "Press any key to continue.");
+    EXPECT_EQ(cell_attr(10, 10), sclr.eb << 4 | sclr.et);
+    EXPECT_EQ(keys.bells, 1);
+    std::string what = trimmed(11);
+    keys.type(" ");
+    EXPECT_EQ(wtdata(), -1);
+    return what;
+  }
+};
+
+std::string records(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += image("K" + std::to_string(i));
+  return s;
+}
+
+TEST_F(save_test, ExistingDataFileBecomesTheBackup) {
+  const std::string old = records(2);
+  write_file("QSL.DAT", old);
+  write_file("QSL.BAK", "older backup");
+  dfstat = 1;
+  fill(4);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), old);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 4 * recsize);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+}
+
+TEST_F(save_test, NewDataFileIsSavedWithoutBackup) {
+  write_file("QSL.BAK", "other backup");
+  dfstat = 0;
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), "other backup");
+  EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
+}
+
+TEST_F(save_test, BackupGoesBesideTheDataFileInItsDirectory) {
+  std::filesystem::create_directories("HAM.V2");
+  write_file("HAM.V2/QSL.DAT", records(1));
+  std::strcpy(datname, "HAM.V2\\QSL.DAT");
+  dfstat = 1;
+  fill(2);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(files("HAM.V2"), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+  EXPECT_EQ(read_file("HAM.V2/QSL.BAK"), records(1));
+}
+
+TEST_F(save_test, DataFileKeepsItsPermissions) {
+  write_file("QSL.DAT", records(1));
+  std::filesystem::permissions("QSL.DAT", std::filesystem::perms(0640));
+  dfstat = 1;
+  fill(1);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(std::filesystem::status("QSL.DAT").permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(save_test, FullDiskKeepsTheOldFilesAndTheCalls) {
+  tmpmount disk(dir.file("full"), "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  const std::string old = records(20);
+  write_file(dir.file("full/QSL.DAT"), old);
+  write_file(dir.file("full/QSL.BAK"), "older backup");
+  std::strcpy(datname, "full/QSL.DAT");
+  dfstat = 1;
+  fill(1000);  // 173,000 bytes
+  EXPECT_EQ(failed_save(), "Writing the data file: No space left on device");
+  EXPECT_EQ(read_file(dir.file("full/QSL.DAT")), old);
+  EXPECT_EQ(read_file(dir.file("full/QSL.BAK")), "older backup");
+  EXPECT_EQ(files("full"), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+  EXPECT_EQ(totrec, 1000);
+}
+
+TEST_F(save_test, ReadOnlyDirectoryKeepsTheOldFilesAndTheCalls) {
+  tmpmount disk(dir.file("ro"), "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  const std::string old = records(3);
+  write_file(dir.file("ro/QSL.DAT"), old);
+  write_file(dir.file("ro/QSL.BAK"), "older backup");
+  if (!disk.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  std::strcpy(datname, "ro/QSL.DAT");
+  dfstat = 1;
+  fill(5);
+  EXPECT_EQ(failed_save(), "Creating the new data file: Read-only file system");
+  EXPECT_EQ(read_file(dir.file("ro/QSL.DAT")), old);
+  EXPECT_EQ(read_file(dir.file("ro/QSL.BAK")), "older backup");
+  EXPECT_EQ(totrec, 5);
+}
+
+TEST_F(save_test, DriveWithoutMappingIsReported) {
+  unsetenv("LBXDRIVE_Q");
+  std::strcpy(datname, "Q:QSL.DAT");
+  fill(1);
+  EXPECT_EQ(failed_save(), "The drive of the data file cannot be reached");
+}
+
+TEST_F(save_test, DamagedChainEndsTheProgramWithoutTouchingTheFiles) {
+  write_file("QSL.DAT", records(2));
+  dfstat = 1;
+  fill(3);
+  head->next->next->ck = 99;
+  EXPECT_EQ(exit_code_of([] { wtdata(); }), 255);
+  EXPECT_EQ(trimmed(8), "Pointer error in routine WTDATA!");
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
+  EXPECT_EQ(read_file("QSL.DAT"), records(2));
+  head->next->next->ck = qsl_mark;
+}
+
+// A save killed at any moment leaves the old data file or the new one,
+// whole.
+TEST_F(save_test, SaveKilledAtRandomLeavesTheOldOrTheNewFile) {
+  const std::string old = records(5);
+  fill(5000);
+  write_file("QSL.DAT", old);
+  dfstat = 1;
+  ASSERT_EQ(wtdata(), 0);
+  const std::string fresh = read_file("QSL.DAT");
+  ASSERT_NE(fresh, old);
+  auto t0 = std::chrono::steady_clock::now();
+  write_file("QSL.DAT", old);
+  ASSERT_EQ(wtdata(), 0);
+  auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<long> delay(0, took.count() + took.count() / 5);
+  int olds = 0, news = 0;
+  for (int round = 0; round < 100; ++round) {
+    for (const std::string& f : files()) std::filesystem::remove(dir.file(f));
+    write_file("QSL.DAT", old);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      wtdata();
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string now = read_file("QSL.DAT");
+    ASSERT_TRUE(now == old || now == fresh) << "round " << round << ": " << now.size() << " bytes";
+    if (std::filesystem::exists("QSL.BAK")) {
+      ASSERT_EQ(read_file("QSL.BAK"), old) << "round " << round;
+    }
+    (now == old ? olds : news)++;
+  }
+  std::printf("killed saves: %d left the old file, %d the new one\n", olds, news);
+}
+
+}  // namespace
