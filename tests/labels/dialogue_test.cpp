@@ -1,0 +1,137 @@
+// The output-file dialogue: its screens, the overwrite question, and files
+// that cannot be opened or written.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "labfix.h"
+#include "labrix/frame.h"
+#include "labrix/labels.h"
+
+namespace {
+
+constexpr const char* one_label = "Confirming QSO with:  DL1ABC\r\none\r\n\r\n\r\n\r\n\r\n";
+
+// Runs wtlst until the key script runs out; true when it did.
+bool runs_out(int format) {
+  try {
+    wtlst(format);
+  } catch (const keys_exhausted&) {
+    return true;
+  }
+  return false;
+}
+
+// The text of slot 1's line (screen rows 4 to 6, columns 15 to 65).
+std::string slotline(int line) { return screen_text(15, 3 + line, 51); }
+
+// text centred in the 51 columns of the dialogue's windows.
+std::string centred(const std::string& text) {
+  std::size_t left = (51 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(51 - left - text.size(), ' ');
+}
+
+}  // namespace
+
+TEST_F(labels_test, dialogue_screen_asks_for_the_name_in_an_inverse_field) {
+  ASSERT_TRUE(runs_out(0));
+  int main_attr = attr(sclr.tx, sclr.bk);
+  EXPECT_EQ(screen_text(24, 9, 32), "Enter name of output label file.");
+  EXPECT_EQ(screen_text(20, 24, 39), "Press <ESC> to return to previous menu.");
+  for (int col = 18; col < 58; ++col) EXPECT_EQ(cell_attr(col, 15), attr(sclr.it, sclr.ib)) << col;
+  EXPECT_EQ(cell_attr(17, 15), main_attr);
+  EXPECT_EQ(cell_attr(58, 15), main_attr);
+  EXPECT_EQ(cell_attr(1, 1), main_attr);
+  EXPECT_EQ(cell_attr(80, 25), main_attr);
+  EXPECT_EQ(con_screen().curx, 18);
+  EXPECT_EQ(con_screen().cury, 15);
+}
+
+TEST_F(labels_test, existing_file_brings_the_overwrite_question) {
+  write_file("OLD.LBL", "old\r\n");
+  keys.type("OLD.LBL\r");
+  ASSERT_TRUE(runs_out(0));
+  EXPECT_EQ(slotline(2), centred("File already exists! Overwrite it? (Y/N) ").replace(46, 1, "N"));
+  for (int row = 4; row <= 6; ++row) EXPECT_EQ(cell_attr(15, row), attr(sclr.et, sclr.eb));
+  EXPECT_EQ(con_screen().curx, 61);
+}
+
+TEST_F(labels_test, dialogue_paths) {
+  const std::string old = "old\r\n";
+  struct path {
+    const char* what;
+    bool empty_chain;
+    const char* typed;
+    std::string oldfile;  // OLD.LBL afterwards
+    std::string newfile;  // NEW.LBL afterwards; "-" when there is none
+  };
+  const std::vector<path> paths = {
+      {"Y overwrites", false, "OLD.LBL\rY", one_label, "-"},
+      {"Y empties first", true, "OLD.LBL\ry", "", "-"},
+      {"N, then Enter asks again", false, "OLD.LBL\rN\rY", one_label, "-"},
+      {"Enter refuses, ESC leaves", false, "OLD.LBL\r\r\x1b", old, "-"},
+      {"N, another name", false, "OLD.LBL\rNNEW.LBL\r", old, one_label},
+      {"ESC at once", false, "\x1b", old, "-"},
+      {"Enter on an empty name", false, "\r\rNEW.LBL\r", old, one_label},
+      {"typed then erased", false, "X\b\rNEW.LBL\r", old, one_label},
+  };
+  for (const auto& p : paths) {
+    chain_reset();
+    initchn();
+    mksep();
+    if (!p.empty_chain) addcall("DL1ABC", "DL", "one");
+    std::filesystem::remove("NEW.LBL");
+    write_file("OLD.LBL", old);
+    keys.script.clear();
+    keys.type(p.typed);
+    EXPECT_EQ(wtlst(0), 0) << p.what;
+    EXPECT_EQ(keys.left(), 0u) << p.what;
+    EXPECT_EQ(read_file("OLD.LBL"), p.oldfile) << p.what;
+    EXPECT_EQ(std::filesystem::exists("NEW.LBL") ? read_file("NEW.LBL") : "-", p.newfile) << p.what;
+  }
+}
+
+TEST_F(labels_test, name_that_cannot_be_opened_is_reported) {
+  for (const char* name : {"nodir/X.TXT", "Q:X.TXT"}) {
+    keys.script.clear();
+    keys.bells = 0;
+    keys.type(name);
+    keys.type("\r");
+    ASSERT_TRUE(runs_out(0)) << name;
+    EXPECT_EQ(slotline(1), centred("ERROR opening this file!")) << name;
+    EXPECT_EQ(slotline(3), centred("Press any key to continue")) << name;
+    EXPECT_EQ(cell_attr(15, 4), attr(sclr.et, sclr.eb));
+    EXPECT_EQ(keys.bells, 1) << name;
+    keys.press({pckey::f1});  // a key without a character code is taken whole
+    keys.type(name);
+    keys.press({pckey::esc});
+    EXPECT_EQ(wtlst(0), 0);
+    EXPECT_EQ(keys.left(), 0u) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("nodir"));
+}
+
+TEST_F(labels_test, failed_writes_are_reported_and_lose_no_calls) {
+  // A short file fails at the flush, a long one at a write.
+  for (int calls : {1, 300}) {
+    for (int format : {0, 1}) {
+      chain_reset();
+      initchn();
+      mksep();
+      bureauchain(calls);
+      keys.script.clear();
+      keys.bells = 0;
+      keys.type("/dev/full\rY");
+      ASSERT_TRUE(runs_out(format));
+      EXPECT_EQ(slotline(1), centred("ERROR writing this file - it is incomplete!"));
+      EXPECT_EQ(slotline(2), centred("No space left on device"));
+      EXPECT_EQ(slotline(3), centred("Press any key to continue"));
+      EXPECT_EQ(keys.bells, 1);
+      keys.type("/dev/full\rYx");
+      EXPECT_EQ(wtlst(format), 0);
+      EXPECT_EQ(keys.left(), 0u);
+      EXPECT_EQ(totrec, calls);
+      EXPECT_EQ(walkcalls().size(), static_cast<std::size_t>(calls));
+    }
+  }
+}
