@@ -47,7 +47,7 @@ void cmd(int num, const char* const* args) {
 void prbanner() {
   con_clear();
   for (const char* line : bantext) con_puts(line);
-  con_key();
+  if (con_key() == 0) con_key();  // a key without a character code: its scan code too
   con_clear();
 }
 
