@@ -170,9 +170,6 @@ void prnscreen() {
   ctext_w(0, 1, "Do you wish to print an alignment label? (Y/N) ");
 }
 
-// Shows that printing failed, with the printer's reason.
-void prnerr(const char* msg, const printer& prn) { errwin(msg, prn.why()); }
-
 // What the alignment questions lead to.
 enum class step { labels, cancel, failed };
 
@@ -208,12 +205,12 @@ void wtprn() {
   printer prn;
   if (!prn.open()) {
     close_w(0);
-    prnerr("ERROR: cannot reach the printer!", prn);
+    errwin("ERROR: cannot reach the printer!", prn.why());
     return;
   }
   step next = aligns(prn, a);
   close_w(0);
   bool ok = next == step::cancel || (next == step::labels && prnlabels(prn));
   bool closed = prn.close();
-  if (!ok || !closed) prnerr("ERROR printing - the printout is incomplete!", prn);
+  if (!ok || !closed) errwin("ERROR printing - the printout is incomplete!", prn.why());
 }
