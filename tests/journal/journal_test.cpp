@@ -1,0 +1,218 @@
+// The journal of typed calls: written as calls are stored, offered back
+// after a run that ended without saving, removed by a save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "datafile/dffix.h"
+#include "datafile/mount.h"
+#include "labrix/quit.h"
+#include "toolkit/probes.h"
+
+namespace {
+
+class journal_test : public df_test {
+ protected:
+  void TearDown() override {
+    quit_diskavail = diskavail;
+    unsetenv("LBXDRIVE_B");
+    df_test::TearDown();
+  }
+  // Stores a call and journals it, as the entry form does.
+  static void typed(const char* call, const char* q1 = "QSO") { journal_add(add(call, q1)); }
+  std::vector<std::string> files() const {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+};
+
+TEST_F(journal_test, TypedCallsAreJournalledAsRecordImages) {
+  journal_open(datname);
+  EXPECT_STREQ(journal_name(), "QSL.JNL");
+  EXPECT_TRUE(files().empty());  // nothing until a call is typed
+  typed("DL1ABC", "first");
+  typed("ZS6XYZ", "second");
+  std::string jnl = read_file("QSL.JNL");
+  ASSERT_EQ(jnl.size(), 2 * recsize);
+  unsigned char img[recsize];
+  recimage(head->next, img);
+  EXPECT_EQ(jnl.substr(0, recsize), std::string(reinterpret_cast<char*>(img), recsize));
+  EXPECT_EQ(jnl.substr(recsize, 6), "ZS6XYZ");
+  EXPECT_EQ(keys.keys_read, 0);
+}
+
+TEST_F(journal_test, CallsOfARunThatEndedWithoutSavingAreOfferedBack) {
+  write_file("QSL.DAT", image("K1OLD"));
+  journal_open(datname);
+  typed("DL1ABC", "first");
+  typed("ZS6XYZ", "second");
+  typed("DL1ABC", "third");
+  const std::vector<std::string> before = dump();
+
+  newrun();  // a crash: nothing saved
+  keys.script.clear();
+  EXPECT_THROW(journal_open(datname), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "3 calls typed since the last save were found in the journal.");
+  EXPECT_EQ(trimmed(12), "Add them back? (Y/N)");
+  EXPECT_EQ(cell_attr(5, 10), sclr.eb << 4 | sclr.et);
+
+  newrun();
+  rddat("QSL.DAT", 0);
+  keys.type("y");
+  journal_open(datname);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "DL1ABC", "K1OLD", "ZS6XYZ"}));
+  EXPECT_EQ(totrec, 4);
+  EXPECT_EQ(read_file("QSL.JNL").size(), 3 * recsize);  // kept: still unsaved
+
+  typed("K2NEW");
+  newrun();
+  keys.type("Y");
+  journal_open(datname);
+  EXPECT_EQ(totrec, 4);
+  std::vector<std::string> after = dump();
+  after.erase(std::find(after.begin(), after.end(), "K2NEW|QSO||||K"));
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(journal_test, DecliningMovesTheJournalAsideUnderAFreeName) {
+  journal_open(datname);
+  typed("DL1ABC");
+  const std::string first = read_file("QSL.JNL");
+  newrun();
+  keys.type("N");
+  journal_open(datname);
+  EXPECT_EQ(totrec, 0);
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.JN1"});
+  EXPECT_EQ(read_file("QSL.JN1"), first);
+
+  typed("K1ABC");
+  newrun();
+  keys.type("N");
+  journal_open(datname);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.JN1", "QSL.JN2"}));
+  EXPECT_EQ(read_file("QSL.JN1"), first);
+}
+
+TEST_F(journal_test, SuccessfulSaveRemovesTheJournal) {
+  journal_open(datname);
+  typed("DL1ABC");
+  typed("K1ABC");
+  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  keys.type("\r");
+  EXPECT_EQ(exit_code_of([] { quit(); }), 0);
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
+}
+
+TEST_F(journal_test, FailedSaveKeepsTheJournal) {
+  std::filesystem::create_directory("SUB");
+  std::strcpy(datname, "SUB/QSL.DAT");
+  journal_open(datname);
+  typed("DL1ABC");
+  std::filesystem::create_directory("SUB/QSL.DAT");  // the new file cannot take its name
+  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  keys.type("\r ");
+  EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
+  EXPECT_EQ(totrec, 1);
+  EXPECT_EQ(read_file("SUB/QSL.JNL").size(), recsize);
+}
+
+TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
+  std::filesystem::create_directory("bdrive");
+  setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
+  journal_open(datname);
+  typed("DL1ABC");
+  static std::uint32_t space = 0;
+  quit_diskavail = [](const char*) { return space; };
+  keys.type("\rB");
+  EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
+  EXPECT_STREQ(datname, "B:QSL.DAT");
+  typed("K1ABC");  // still journalled beside the old name
+  EXPECT_EQ(read_file("QSL.JNL").size(), 2 * recsize);
+
+  space = 0xffffffffu;
+  keys.type("\r");
+  EXPECT_EQ(exit_code_of([] { quit(); }), 0);
+  EXPECT_FALSE(std::filesystem::exists("QSL.JNL"));
+  EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
+}
+
+TEST_F(journal_test, PartRecordAtTheJournalsEndIsCutOff) {
+  journal_open(datname);
+  typed("DL1ABC");
+  typed("K1ABC");
+  journal_close();
+  write_file("QSL.JNL", read_file("QSL.JNL") + std::string(50, 'x'));  // a write cut short
+  newrun();
+  keys.type("Y ");  // the answer, then the key for the damage report
+  journal_open(datname);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC"}));
+  EXPECT_EQ(read_file("QSL.JNL").size(), 2 * recsize);
+  typed("K2XYZ");
+  newrun();
+  keys.type("Y");
+  journal_open(datname);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC", "K2XYZ"}));
+}
+
+TEST_F(journal_test, EmptyJournalIsRemovedWithoutAQuestion) {
+  write_file("QSL.JNL", "");
+  journal_open(datname);
+  EXPECT_TRUE(files().empty());
+  EXPECT_EQ(keys.keys_read, 0);
+}
+
+TEST_F(journal_test, JournalThatCannotBeWrittenIsReportedOnce) {
+  std::strcpy(datname, "NODIR/QSL.DAT");
+  journal_open(datname);
+  keys.script.clear();
+  EXPECT_THROW(typed("DL1ABC"), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL OF TYPED CALLS FAILED!");
+  EXPECT_EQ(trimmed(11), "Opening the journal: No such file or directory");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
+  EXPECT_EQ(keys.bells, 1);
+  typed("K1ABC");  // no second window, no key read
+  typed("K2ABC");
+  EXPECT_EQ(totrec, 3);
+  EXPECT_EQ(keys.bells, 1);
+}
+
+TEST_F(journal_test, FullDiskIsReportedOnceAndTheCallsStayInMemory) {
+  tmpmount disk(dir.file("full"), "size=4k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  write_file(dir.file("full/filler"), std::string(4096, 'f'));
+  std::strcpy(datname, "full/QSL.DAT");
+  journal_open(datname);
+  keys.type(" ");
+  for (int i = 0; i < 30; ++i) typed(("DL" + std::to_string(i)).c_str());
+  EXPECT_EQ(keys.bells, 1);
+  EXPECT_EQ(totrec, 30);
+}
+
+// The journal is on the disk once a call is stored, even when the process
+// dies right after.
+TEST_F(journal_test, KilledRunLeavesEveryStoredCallInTheJournal) {
+  journal_open(datname);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 25; ++i) typed(("DL" + std::to_string(i)).c_str());
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  keys.type("Y");
+  journal_open(datname);
+  EXPECT_EQ(totrec, 25);
+}
+
+}  // namespace
