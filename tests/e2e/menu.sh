@@ -1,0 +1,69 @@
+# The main menu of the real binary at 80x25: the highlight follows the
+# arrow keys with wrap-around at both ends, and Q quits with code 0.
+. "$(dirname "$0")/lib.sh" "$@"
+
+items=("Enter QSO information" "Print labels" "Import data" "Quit LABRIX")
+
+# True when TEXT is on screen on a light grey background (the highlight);
+# tmux writes the colour changes just ahead of it.
+on_grey() { screen -e | grep -qE $'47m(\e\\[[0-9;]*m)*'"$1"; }
+
+# True when item $1 of the main menu is the one highlighted.
+highlighted() {
+  local i
+  for i in 0 1 2 3; do
+    if [ "$i" = "$1" ]; then
+      on_grey "${items[$i]}" || return 1
+    else
+      on_grey "${items[$i]}" && return 1
+    fi
+  done
+  return 0
+}
+
+expect_highlight() {
+  poll 10 highlighted "$1" || fail "item $1 (${items[$1]}) is not the one highlighted"
+}
+
+# After the banner: the data file dialogue (ENTER takes QSL.DAT, Y creates
+# it), or the main menu at once.
+menu_or_dialogue() { shows "LABRIX MAIN MENU" || shows "Enter name of data file."; }
+menu_or_create() { shows "LABRIX MAIN MENU" || shows "Create it?"; }
+
+start
+wait_for "Press any key to continue."
+keys x
+poll 20 menu_or_dialogue || fail "neither the data file dialogue nor the main menu came"
+if ! shows "LABRIX MAIN MENU"; then
+  keys Enter
+  poll 10 menu_or_create || fail "the data file dialogue did not go on"
+  shows "Create it?" && keys Y
+fi
+wait_for "LABRIX MAIN MENU"
+wait_for "Press first letter to select, or highlight with arrow keys and <ENTER>"
+[ "$(screen | sed -n 10p)" = "                        Enter QSO information" ] || fail "the first item is not at column 25, row 10"
+[ "$(screen | sed -n 16p)" = "                        Quit LABRIX" ] || fail "the last item is not at column 25, row 16"
+
+expect_highlight 0
+keys Down
+expect_highlight 1
+keys Down
+expect_highlight 2
+keys Up
+expect_highlight 1
+keys Up
+expect_highlight 0
+keys Up
+expect_highlight 3
+keys Down
+expect_highlight 0
+keys Left
+expect_highlight 3
+keys Right
+expect_highlight 0
+on_grey "LABRIX MAIN MENU" && fail "the title is highlighted"
+
+keys Q
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "Q ended the program with status $status, not 0"
+echo "menu ok"
