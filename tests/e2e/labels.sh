@@ -1,0 +1,61 @@
+# Two QSOs typed into the real binary, written to a label file: the labels
+# come sorted by bureau country and call, every line ended CR LF.
+. "$(dirname "$0")/lib.sh" "$@"
+
+# Types one QSO: the call, QSO 1's seven fields, then down to the comment
+# and through OK, which stores it.
+qso() {
+  keys -l "$1"; keys Enter
+  for f in 5 jan 24 1234 14 cw 599; do keys -l "$f"; keys Enter; done
+  keys Down Down Enter Enter
+}
+
+# The exit status goes to a file: tmux can report a pane dead before it
+# has the status of its process.
+start_shell '"$LABRIX"; echo "$?" >status'
+wait_for "Press any key to continue."
+keys x
+wait_for "Enter name of data file."
+keys Enter
+wait_for "Create it?"
+keys y
+wait_for "LABRIX MAIN MENU"
+
+keys e
+wait_for "OK? (Y/N):"
+qso g4xyz
+qso dl1abc
+keys Escape
+wait_for "LABRIX MAIN MENU"
+
+keys p
+wait_for "PRINT LABELS MENU"
+keys w
+wait_for "Enter name of output label file."
+keys -l out.lbl; keys Enter
+wait_for "PRINT LABELS MENU"
+[ -f "$WORK/out.lbl" ] || fail "no label file was written"
+
+qline=" 5  JAN 24 1234Z 14MHz  2xCW  599"
+qline=${qline# }
+blank16="                "
+label() { printf 'Confirming QSO with:  %s\r\n \r\n%s\r\n \r\n%s\r\n\r\n' "$1" "$qline" "$blank16"; }
+want=$(mktemp "$WORK/want.XXXXXX")
+{ label DL1ABC; label G4XYZ; } >"$want"
+cmp "$want" "$WORK/out.lbl" || {
+  od -c "$WORK/out.lbl" | head -40 >&2
+  fail "the label file differs from the expected bytes"
+}
+
+keys r
+wait_for "LABRIX MAIN MENU"
+keys q
+wait_for "Save changes? (Y/N)"
+keys n
+wait_for "Are you sure? (Y/N)"
+keys y
+ended() { [ -s "$WORK/status" ]; }
+poll 10 ended || fail "the program did not end"
+status=$(cat "$WORK/status")
+[ "$status" = 0 ] || fail "exit status $status after quitting"
+echo "labels ok"
