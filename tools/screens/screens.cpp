@@ -1,0 +1,319 @@
+// Makes the pictures of the manual: runs LABRIX's own code on a scripted
+// console, in a scratch directory, and writes the screen as an SVG file at
+// every point the script names.
+//
+//   screens OUTDIR [SOURCEDIR]
+//
+// OUTDIR receives NAME.svg for every picture; SOURCEDIR (default: the
+// source tree it was built from) gives the shipped bureau list.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/pckeys.h"
+#include "console/svg.h"
+#include "labrix/bureau.h"
+#include "labrix/chain.h"
+#include "labrix/datafile.h"
+#include "labrix/frame.h"
+#include "labrix/journal.h"
+#include "labrix/program.h"
+#include "labrix/quit.h"
+#include "toolkit/beep.h"
+#include "toolkit/probes.h"
+#include "toolkit/windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One step of a script: a key word, or a picture to take before the next
+// key is read (or when the program ends).
+struct step {
+  int word = 0;
+  std::string name;              // picture name; empty for a key
+  std::string title;             // what the picture shows
+  std::function<void()> action;  // something to do to the program's state
+};
+
+// A back end that plays a script and takes the pictures it names.
+class camera : public backend {
+ public:
+  explicit camera(std::string dir) : outdir(std::move(dir)) {}
+
+  int key(const screen& s) override {
+    shoot(s);
+    if (script.empty()) throw keys_exhausted{};
+    int word = script.front().word;
+    script.pop_front();
+    return word;
+  }
+  void show(const screen&) override {}
+  void bell() override {}
+  [[noreturn]] void stop(const screen& s, int code) override {
+    shoot(s);
+    throw exit_event{code};
+  }
+
+  // Appends the characters of a text as keys.
+  camera& type(const std::string& text) {
+    for (char c : text) script.push_back({static_cast<unsigned char>(c), "", "", {}});
+    return *this;
+  }
+  // Appends PC key words.
+  camera& press(std::initializer_list<int> words) {
+    for (int w : words) script.push_back({w, "", "", {}});
+    return *this;
+  }
+  // Takes a picture at this point of the script.
+  camera& snap(const std::string& name, const std::string& title) {
+    script.push_back({0, name, title, {}});
+    return *this;
+  }
+  // Changes the program's state at this point of the script.
+  camera& then(std::function<void()> action) {
+    script.push_back({0, "", "", std::move(action)});
+    return *this;
+  }
+  // Pictures the script named but the program never reached.
+  std::vector<std::string> missed() const {
+    std::vector<std::string> names;
+    for (const step& st : script)
+      if (!st.name.empty()) names.push_back(st.name);
+    return names;
+  }
+  int taken = 0;
+
+ private:
+  // Takes every picture and does every action that stands next in the
+  // script.
+  void shoot(const screen& s) {
+    while (!script.empty() && (!script.front().name.empty() || script.front().action)) {
+      const step& st = script.front();
+      if (st.action) {
+        st.action();
+        script.pop_front();
+        continue;
+      }
+      std::ofstream f(outdir + "/" + st.name + ".svg", std::ios::binary | std::ios::trunc);
+      f << svg_screen(s, {true, st.title});
+      if (!f) std::cerr << "screens: cannot write " << st.name << ".svg\n";
+      ++taken;
+      script.pop_front();
+    }
+  }
+
+  std::string outdir;
+  std::deque<step> script;
+};
+
+std::string source_dir = LBX_SOURCE_DIR;
+
+// A scratch directory, made current while a scene runs.
+class scratch {
+ public:
+  scratch() {
+    char tmpl[] = "/tmp/lbxscreens.XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    dir = tmpl;
+    old = fs::current_path();
+    fs::current_path(dir);
+  }
+  ~scratch() {
+    std::error_code ec;
+    fs::current_path(old, ec);
+    fs::remove_all(dir, ec);
+  }
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+
+ private:
+  std::string dir;
+  fs::path old;
+};
+
+void writefile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shipped bureau list, copied into the current directory.
+void shippedlist() { writefile("BUREAU.LST", readfile(source_dir + "/data/BUREAU.LST")); }
+
+// Everything a run of the program leaves behind, set back to a fresh start.
+void freshstate(camera& cam) {
+  con_init(&cam, 0x07);
+  beepflag = 1;
+  sclr = colour_set;
+  windx[0] = windstr{};
+  windx[1] = windstr{};
+  journal_close();
+  chain_memlimit(0);
+  chain_reset();
+  tbl_datadir(nullptr);
+  quit_diskavail = diskavail;
+  unsetenv("LBXPATH");
+  setenv("LBXPRN", "LABRIX.PRN", 1);
+}
+
+// Runs the program with the arguments until the script ends or the program
+// does; returns the pictures it missed.
+std::vector<std::string> play(camera& cam, std::vector<const char*> args = {}) {
+  args.insert(args.begin(), "labrix");
+  try {
+    lbx_main(static_cast<int>(args.size()), args.data());
+  } catch (const keys_exhausted&) {
+  } catch (const exit_event&) {
+  }
+  journal_close();
+  return cam.missed();
+}
+
+// Keys that type one QSO row of the entry form, each value ended by ENTER.
+std::string qsorow(const std::vector<std::string>& values) {
+  std::string keys;
+  for (const std::string& v : values) keys += v + "\r";
+  return keys;
+}
+
+// Banner, data file dialogue, the menus, the entry form, the outputs, the
+// imports and the quit question, in one run.
+void tour(camera& cam) {
+  shippedlist();
+  cam.snap("banner", "The LABRIX banner").type(" ");
+  cam.snap("datafile", "The data file dialogue").type("\r");
+  cam.snap("datafile-create", "The data file dialogue: a new data file").type("Y");
+  cam.snap("mainmenu", "The main menu").type("E");
+  cam.snap("entry-empty", "The QSO entry form, empty");
+  cam.type("DL1ABC\r").type(qsorow({"5", "JAN", "24", "1234", "14", "CW", "599"}));
+  cam.type(qsorow({"6", "JAN", "24", "0815", "7", "SSB", "59"}));
+  cam.press({pckey::down}).type("TNX FB QSO\r");
+  cam.snap("entry", "The QSO entry form with a QSO typed").type("\r");
+  cam.type("F5XYZ\r").type(qsorow({"12", "FEB", "24", "2130", "21", "RTTY", "579"}));
+  cam.press({pckey::down, pckey::down}).type("\r\r");
+  cam.type("ZS6AA\r").type(qsorow({"3", "MAR", "24", "0900", "28", "SSB", "57"}));
+  cam.press({pckey::down, pckey::down}).type("\r\r");
+  cam.press({pckey::esc});
+  cam.type("P").snap("printmenu", "The print labels menu");
+  cam.type("W").snap("outfile", "The output-file dialogue").type("QSL.LBL\r");
+  cam.type("W").type("QSL.LBL\r").snap("overwrite", "The overwrite question").type("N");
+  cam.press({pckey::esc});
+  cam.type("C").type("QSL.CSV\r");
+  cam.type("P").snap("printer", "Printing labels: the alignment question").type("Y");
+  cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
+  cam.type("R");
+  cam.type("I").snap("importmenu", "The import data menu");
+  cam.type("G").snap("import-name", "The import file name prompt").type("QSL.CSV\r");
+  cam.snap("genericmenu", "The generic format selection menu").type("R");
+  cam.type("R");
+  cam.type("Q").snap("quit", "Quit: the save question").type("N");
+  cam.snap("quit-sure", "Quit: are you sure?").type("N");
+  cam.snap("mainmenu-after", "The main menu again");
+}
+
+// The main menu in the monochrome colours.
+void mono(camera& cam) {
+  shippedlist();
+  cam.type(" \rY").snap("mainmenu-mono", "The main menu with -m (monochrome)");
+}
+
+// A first call typed, the program left without saving: the journal keeps it
+// and the next start offers it back.
+void journal(camera& cam) {
+  shippedlist();
+  qsl rec{};
+  std::strcpy(rec.call, "DL1ABC");
+  std::strcpy(rec.q1, " ");
+  std::strcpy(rec.q2, "5  JAN 24 1234Z 14MHz  2xCW  599");
+  std::strcpy(rec.q3, " ");
+  std::strcpy(rec.q4, "           TNX FB QSO");
+  rec.ck = qsl_mark;
+  unsigned char img[recsize];
+  recimage(&rec, img);
+  std::string bytes(reinterpret_cast<const char*>(img), recsize);
+  writefile("QSL.JNL", bytes + bytes);
+  cam.type(" \rY").snap("journal", "The journal of typed calls found at start-up").type("Y");
+  cam.snap("journal-menu", "The main menu after the journal was added back");
+}
+
+// Quit with too little room on the data file's drive.
+void diskfull(camera& cam) {
+  shippedlist();
+  quit_diskavail = [](const char*) -> std::uint32_t { return 100; };
+  cam.type(" \rYE").type("DL1ABC").press({pckey::up}).type("\r").press({pckey::esc});
+  cam.type("Q").type("Y").snap("diskspace", "Quit: insufficient disk space").type("B");
+}
+
+// The entry form when memory runs short.
+void memory(camera& cam) {
+  shippedlist();
+  cam.type(" \rY").then([] { chain_memlimit(chain_memused()); }).type("E");
+  cam.snap("memory", "The QSO entry form: insufficient memory").type(" ");
+}
+
+// A bureau list with a line the reader refuses.
+void bureauerr(camera& cam) {
+  writefile("BUREAU.LST",
+            "; a list with a mistake in it\r\n"
+            "*Germany: DL,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DM,DN,DO,DP,DQ,DR;\r\n"
+            "*Fed. Rep. of Germany: DL, DA, DB;\r\n");
+  cam.type(" ").snap("bureauerr", "The bureau list error screen");
+}
+
+// No bureau list anywhere: the fatal exit.
+void fatal(camera& cam) { cam.type(" ").snap("fatal", "The fatal exit screen"); }
+
+// One scene: a fresh state in a scratch directory, then the script.
+struct scene {
+  const char* name;
+  std::function<void(camera&)> script;
+  std::vector<const char*> args;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: screens OUTDIR [SOURCEDIR]\n";
+    return 2;
+  }
+  std::string outdir = fs::absolute(argv[1]).string();
+  if (argc > 2) source_dir = fs::absolute(argv[2]).string();
+  fs::create_directories(outdir);
+  std::vector<scene> scenes = {
+      {"tour", tour, {}},         {"mono", mono, {"-m"}},       {"journal", journal, {}},
+      {"diskfull", diskfull, {}}, {"memory", memory, {}},       {"bureauerr", bureauerr, {}},
+      {"fatal", fatal, {}},
+  };
+  int missed = 0, taken = 0;
+  for (const scene& sc : scenes) {
+    scratch dir;
+    camera cam(outdir);
+    freshstate(cam);
+    sc.script(cam);
+    for (const std::string& name : play(cam, sc.args)) {
+      std::cerr << "screens: scene " << sc.name << " never reached " << name << "\n";
+      ++missed;
+    }
+    taken += cam.taken;
+  }
+  std::cout << "screens: " << taken << " pictures in " << outdir << "\n";
+  return missed ? 1 : 0;
+}
