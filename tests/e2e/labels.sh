@@ -36,8 +36,9 @@ keys -l out.lbl; keys Enter
 wait_for "PRINT LABELS MENU"
 [ -f "$WORK/out.lbl" ] || fail "no label file was written"
 
-qline=" 5  JAN 24 1234Z 14MHz  2xCW  599"
-qline=${qline# }
+# QSO 1 is the label's second line, between two lines of one blank; the
+# empty comment is 16 blanks.
+qline="5  JAN 24 1234Z 14MHz  2xCW  599"
 blank16="                "
 label() { printf 'Confirming QSO with:  %s\r\n \r\n%s\r\n \r\n%s\r\n\r\n' "$1" "$qline" "$blank16"; }
 want=$(mktemp "$WORK/want.XXXXXX")
