@@ -64,6 +64,7 @@ void gettext(const unsigned char* img, std::size_t off, char* text, std::size_t 
   std::memset(text + len, 0, width - len);
 }
 
+// Turns a name to upper case.
 void upcase(char* s) {
   for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
 }
@@ -77,6 +78,7 @@ const char* filepart(const char* name) {
   return part;
 }
 
+// Two names equal but for case (the file names find each other so).
 bool sameword(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
     if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
@@ -508,6 +510,7 @@ void savefail(const saving& s) {
   close_w(1);
 }
 
+// The steps of a save, each only when the one before succeeded.
 bool savefiles(saving& s) {
   if (!savepaths(s) || !writetmp(s)) return false;
   if (dfstat == 1 && !linkbak(s)) return false;

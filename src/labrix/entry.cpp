@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "labrix/chain.h"
 #include "labrix/frame.h"
+#include "labrix/journal.h"
 #include "labrix/lookup.h"
 #include "toolkit/editors.h"
 #include "toolkit/windows.h"
@@ -129,6 +130,7 @@ void storeq(qsl* rec) {
   if (rec->ck != qsl_mark) errexit("ERROR ALLOCATING MEMORY IN ROUTINE ENTERQ");
   fillqso(rec);
   store(rec);
+  journal_add(rec);
   initflds();
 }
 

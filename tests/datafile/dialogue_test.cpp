@@ -6,7 +6,6 @@
 #include <string>
 
 #include "datafile/dffix.h"
-#include "toolkit/probes.h"
 
 namespace {
 
@@ -129,17 +128,16 @@ TEST_F(dialogue_test, NameThatCannotBeCreatedIsRefused) {
   EXPECT_EQ(files(), std::vector<std::string>{"SUBDIR"});
 }
 
-TEST_F(dialogue_test, ExistingFileThatDoesNotOpenIsNeverEmptied) {
-  // The creation test must not open an existing file for writing.
-  write_file("KEEP.DAT", "precious");
-  char keep[] = "KEEP.DAT";
-  std::filesystem::permissions("KEEP.DAT", std::filesystem::perms::none);
-  if (ckfile(keep)) GTEST_SKIP() << "running as root: the file still opens";
-  keys.type("keep.dat\rY");
+TEST_F(dialogue_test, NameThatExistsButDoesNotOpenIsNeitherWrittenNorRemoved) {
+  // A link to a file on a drive that is not there: the creation test must
+  // not make the file behind it, nor remove the link.
+  std::filesystem::create_directory("ELSEWHERE");
+  std::filesystem::create_symlink("ELSEWHERE/REAL.DAT", "LINK.DAT");
+  keys.type("link.dat\rY");
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(trimmed(8), "This file can't be created.");
-  std::filesystem::permissions("KEEP.DAT", std::filesystem::perms::owner_read);
-  EXPECT_EQ(read_file("KEEP.DAT"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty("ELSEWHERE"));
 }
 
 }  // namespace
