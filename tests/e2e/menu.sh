@@ -30,7 +30,10 @@ expect_highlight() {
 menu_or_dialogue() { shows "LABRIX MAIN MENU" || shows "Enter name of data file."; }
 menu_or_create() { shows "LABRIX MAIN MENU" || shows "Create it?"; }
 
-start
+# The pane's shell writes the exit status and stays a while: tmux 3.3 does
+# not always record the status of a pane's own process, nor show the last
+# output of a pane that dies at once.
+start_shell '"$LABRIX"; echo "LABRIX EXIT=$?"; sleep 10'
 wait_for "Press any key to continue."
 keys x
 poll 20 menu_or_dialogue || fail "neither the data file dialogue nor the main menu came"
@@ -64,6 +67,6 @@ expect_highlight 0
 on_grey "LABRIX MAIN MENU" && fail "the title is highlighted"
 
 keys Q
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "Q ended the program with status $status, not 0"
+wait_for "LABRIX EXIT="
+shows "LABRIX EXIT=0" || fail "Q did not end the program with status 0"
 echo "menu ok"
