@@ -1,8 +1,117 @@
 #include "labrix/import.h"
 
-#include "labrix/notyet.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
-int imprd(int) {
-  notyet("Import");
+#include "console/console.h"
+#include "labrix/datafile.h"
+#include "labrix/frame.h"
+#include "labrix/readers.h"
+#include "platform/files.h"
+#include "toolkit/beep.h"
+#include "toolkit/editors.h"
+#include "toolkit/probes.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+constexpr int name_len = 40;
+
+const char* const prompts[6] = {
+    "Enter name of CT type QSL label file.",
+    "Enter name of NA type QSL label file.",
+    "Enter name of LOG-EQF type QSL label file.",
+    "Enter name of GENERIC type QSL label file.",
+    "Enter name of LABRIX-type data file.",
+    "Enter name of LABRIX-type QSL label file.",
+};
+
+// Clears the whole screen in the main colours.
+void mainscreen() {
+  retmain_w();
+  con_color(sclr.tx);
+  con_back(sclr.bk);
+  con_clear();
+}
+
+// Waits for one key; a key without a character code is taken whole.
+void anykey() {
+  if (con_key() == 0) con_key();
+}
+
+// Shows a message in window 0 with the bell, until a key is pressed.
+void impmsg(const char* line1, const char* line2 = nullptr) {
+  open_w(0);
+  beep();
+  ctext_w(0, 1, line1);
+  if (line2) ctext_w(0, 2, line2);
+  ctext_w(0, 3, "Press any key to continue.");
+  anykey();
+  close_w(0);
+}
+
+// Tells why a name does not open: it does not exist, or it exists and
+// cannot be read (a directory, no permission).
+void notopen(const char* name) {
+  errno = 0;
+  std::FILE* f = open_file(name, "rb");
+  int err = f ? 0 : errno;
+  if (f) std::fclose(f);
+  if (err == 0 || err == ENOENT || err == ENOTDIR || err == ENODEV)
+    impmsg("File does not exist!");
+  else
+    impmsg("File can't be opened!", std::strerror(err));
+}
+
+// Starts the reader of an import type.
+void runreader(int type, const char* name) {
+  switch (type) {
+    case 0: rdimport(name, 0); break;
+    case 1: rdna(name); break;
+    case 2: rdeqf(name); break;
+    case 3: rdgenmen(name); break;
+    case 4: rddat(name, 1); break;
+    case 5: rdimport(name, 1); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int impfname(char* chptr) {
+  char buf[name_len + 1] = "";
+  con_color(sclr.it);
+  con_back(sclr.ib);
+  con_goto(18, 15);
+  con_printf("%*s", name_len, "");
+  int typed = 0;
+  while (typed == 0) {
+    con_goto(18, 15);
+    typed = escline(buf, name_len);
+    if (typed == -27) return 27;
+  }
+  std::memcpy(chptr, buf, sizeof buf);
+  return ckfile(buf);
+}
+
+int imprd(int type) {
+  if (type < 0 || type > 5) return -1;
+  char impname[name_len + 1] = "";
+  define_w(0, 15, 5, 65, 7, sclr.et, sclr.eb);
+  mainscreen();
+  ctext(5, prompts[type]);
+  ctext(23, "Press <ESC> to return to previous menu.");
+  int fstat = impfname(impname);
+  if (fstat == 27) return 0;
+  if (fstat == 0) {
+    notopen(impname);
+    return -1;
+  }
+  if (type == 4 && !ckftype(impname)) {
+    impmsg("File is not a LABRIX data file!");
+    return -1;
+  }
+  runreader(type, impname);
   return 0;
 }

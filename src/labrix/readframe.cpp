@@ -1,0 +1,305 @@
+#include "labrix/readframe.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "console/console.h"
+#include "labrix/chain.h"
+#include "labrix/frame.h"
+#include "labrix/lookup.h"
+#include "platform/files.h"
+#include "toolkit/beep.h"
+#include "toolkit/windows.h"
+
+// ---- Lines --------------------------------------------------------------
+
+namespace {
+constexpr std::size_t chunk = 65536;
+}  // namespace
+
+linesrc::linesrc(std::FILE* f) : file(f), buf(chunk) {}
+
+linesrc::linesrc(std::string_view bytes) : mem(bytes) {}
+
+void linesrc::watch(std::string_view k) {
+  key.assign(k);
+  fail.assign(key.size(), 0);
+  for (std::size_t i = 1, m = 0; i < key.size(); ++i) {
+    while (m > 0 && key[i] != key[m]) m = fail[m - 1];
+    if (key[i] == key[m]) ++m;
+    fail[i] = m;
+  }
+}
+
+// Brings the next bytes in; false when there are none.
+bool linesrc::refill() {
+  if (atend) return false;
+  if (!file) {
+    atend = true;
+    return false;
+  }
+  pos = 0;
+  end = std::fread(buf.data(), 1, buf.size(), file);
+  if (end > 0) return true;
+  if (std::ferror(file)) err = errno ? errno : EIO;
+  atend = true;
+  return false;
+}
+
+// The next byte of the file, or -1 at its end.
+int linesrc::getbyte() {
+  if (!file) {
+    if (pos >= mem.size()) return -1;
+    return static_cast<unsigned char>(mem[pos++]);
+  }
+  if (pos >= end && !refill()) return -1;
+  return buf[pos++];
+}
+
+// Adds a byte to the line in hand and follows the watched word through it.
+void linesrc::addbyte(unsigned char c) {
+  if (line.size() < line_cap)
+    line.push_back(static_cast<char>(c));
+  else
+    toolong = true;
+  if (key.empty() || found) return;
+  char ch = static_cast<char>(c);
+  while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
+  if (key[matched] == ch) ++matched;
+  if (matched == key.size()) found = true;
+}
+
+bool linesrc::next() {
+  line.clear();
+  toolong = found = false;
+  matched = 0;
+  int c = getbyte();
+  if (c < 0) return false;
+  for (; c >= 0 && c != '\n' && c != '\r'; c = getbyte()) addbyte(static_cast<unsigned char>(c));
+  if (c == '\r') {
+    int d = getbyte();
+    if (d >= 0 && d != '\n') --pos;  // a lone CR: the byte after it starts the next line
+  }
+  return true;
+}
+
+// ---- Fields -------------------------------------------------------------
+
+namespace {
+
+bool isctrl(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
+
+}  // namespace
+
+void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
+  std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
+  std::memset(field, 0, width);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (isctrl(c)) lab.flaws |= fl_ctrl;
+    field[i] = isctrl(c) ? ' ' : static_cast<char>(c);
+  }
+  if (s.substr(n).find_first_not_of(' ') != std::string_view::npos) lab.flaws |= fl_cut;
+}
+
+std::string_view skipblanks(std::string_view s) {
+  std::size_t a = s.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string_view{} : s.substr(a);
+}
+
+std::string_view trimblanks(std::string_view s) {
+  s = skipblanks(s);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string_view upto_blank(std::string_view s) { return s.substr(0, s.find(' ')); }
+
+bool blankline(std::string_view s) {
+  return s.find_first_not_of(" \f\x1a") == std::string_view::npos;
+}
+
+void setcall(implabel& lab, std::string_view s) {
+  std::string text(s);
+  for (char& c : text) {
+    if (!isctrl(static_cast<unsigned char>(c))) continue;
+    c = ' ';
+    lab.flaws |= fl_ctrl;
+  }
+  std::string_view call = trimblanks(text);
+  std::memset(lab.call, 0, sizeof lab.call);
+  if (call.empty())
+    lab.flaws |= fl_nocall;
+  else
+    setfield(lab.call, call, lab);
+}
+
+namespace {
+
+// Keeps every label it is given.
+class listsink : public impsink {
+ public:
+  bool put(const implabel& lab) override {
+    labels.push_back(lab);
+    return true;
+  }
+  std::vector<implabel> labels;
+};
+
+}  // namespace
+
+std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
+  linesrc in(bytes);
+  listsink out;
+  parse(in, out);
+  return out.labels;
+}
+
+// ---- The frame ----------------------------------------------------------
+
+namespace {
+
+const char* const flawtext[fl_kinds] = {
+    "Labels without a call, not imported: %d",
+    "Labels with values cut to their field width: %d",
+    "Labels with values missing, left empty: %d",
+    "Labels with a field lacking its closing quote: %d",
+    "Labels with control characters made blanks: %d",
+    "Labels cut short by the end of the file: %d",
+};
+
+// Makes records of labels and stores them, with the progress line in the
+// reading window.
+class chainsink : public impsink {
+ public:
+  explicit chainsink(const char* name) : errname(name) {}
+  bool put(const implabel& lab) override;
+
+  int rctr = 0;
+  int flaws[fl_kinds] = {};
+  bool nomem = false;
+
+ private:
+  void tally(unsigned bits);
+  const char* errname;
+};
+
+void chainsink::tally(unsigned bits) {
+  for (int i = 0; i < fl_kinds; ++i)
+    if (bits & (1u << i)) ++flaws[i];
+}
+
+bool chainsink::put(const implabel& lab) {
+  if (lab.flaws & fl_nocall) {
+    tally(lab.flaws);
+    return true;
+  }
+  qsl* rec = newrec(4);
+  if (!rec) {
+    nomem = true;
+    return false;
+  }
+  if (rec->ck != qsl_mark) errexit(errname);
+  std::memcpy(rec->call, lab.call, sizeof rec->call);
+  std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
+  std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
+  std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
+  std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
+  std::snprintf(rec->cty, sizeof rec->cty, "%s", findcty(rec->call));
+  tally(lab.flaws);
+  if (++rctr % 10 == 0) {
+    con_goto(11, 3);
+    con_printf("Records read:  %d", rctr);
+  }
+  store(rec);
+  return true;
+}
+
+// Waits for one key; a key without a character code is taken whole.
+void anykey() {
+  if (con_key() == 0) con_key();
+}
+
+// Shows a problem in window 1, in the entry colours, with the bell.
+void problem(int u, int d, const char* const* lines, int count) {
+  define_w(1, 10, u, 70, d, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  for (int i = 0; i < count; ++i)
+    if (lines[i] && *lines[i]) ctext_w(1, i + 1, lines[i]);
+  anykey();
+  close_w(1);
+}
+
+void nomemory() {
+  const char* lines[] = {"Insufficient memory for this many calls!", "",
+                         "Press any key to continue."};
+  problem(11, 13, lines, 3);
+}
+
+void openfailed(int err) {
+  const char* lines[] = {"ERROR opening this file!", std::strerror(err),
+                         "Press any key to continue."};
+  problem(11, 13, lines, 3);
+}
+
+void readfailed(int err, int kept) {
+  char count[64];
+  std::snprintf(count, sizeof count, "Labels imported before the error: %d", kept);
+  const char* lines[] = {"ERROR reading this file!", std::strerror(err), count, "",
+                         "Press any key to continue."};
+  problem(10, 14, lines, 5);
+}
+
+// Tells what labels met on the way in, when any met something.
+void flawsummary(const chainsink& out) {
+  char text[fl_kinds + 1][64];
+  const char* lines[11] = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!", text[0]};
+  std::snprintf(text[0], sizeof text[0], "Labels imported: %d", out.rctr);
+  int n = 3;
+  for (int i = 0; i < fl_kinds; ++i) {
+    if (!out.flaws[i]) continue;
+    std::snprintf(text[i + 1], sizeof text[i + 1], flawtext[i], out.flaws[i]);
+    lines[n++] = text[i + 1];
+  }
+  if (n == 3) return;
+  lines[10] = "Press any key to continue.";
+  problem(8, 18, lines, 11);
+}
+
+// A stream closed when dropped.
+struct infile {
+  std::FILE* f;
+  ~infile() {
+    if (f) std::fclose(f);
+  }
+};
+
+}  // namespace
+
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
+  retmain_w();
+  con_back(sclr.bk);
+  con_clear();
+  define_w(0, 15, 11, 55, 13, sclr.it, sclr.ib);
+  open_w(0);
+  ctext_w(0, 1, heading);
+  infile in{open_file(ifile, "rb")};
+  if (!in.f) {
+    int err = errno ? errno : ENOENT;
+    close_w(0);
+    openfailed(err);
+    return -1;
+  }
+  linesrc lines(in.f);
+  chainsink out(errname);
+  parse(lines, out);
+  std::fclose(in.f);
+  in.f = nullptr;
+  close_w(0);
+  if (out.nomem) nomemory();
+  if (lines.error()) readfailed(lines.error(), out.rctr);
+  flawsummary(out);
+  return out.nomem || lines.error() ? -1 : 0;
+}
