@@ -3,7 +3,7 @@
 # "test" for the tests as well.
 set -euo pipefail
 need=(cmake g++ make pkg-config libncurses-dev)
-[ "${1:-run}" = test ] && need+=(libgtest-dev tmux strace clang libclang-rt-14-dev)
+[ "${1:-run}" = test ] && need+=(libgtest-dev tmux strace clang libclang-rt-14-dev python3 hamradio-files)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
