@@ -25,16 +25,18 @@ const formprompt entform[nprompts] = {
     {30, 24, "Press <ESC> to exit."},
 };
 
-// Up from any field of the first QSO row goes to CALL.
+// The fields: position, length, template and the neighbours that the
+// editor's results 1 (ENTER, TAB, Right), 2 (Down), 3 (Shift-TAB, Left)
+// and 4 (Up) lead to.
 const formdata qentdat[nflds] = {
     {27, 5, 11, "            ", {1, 1, 23, 23}},
     {19, 10, 2, "  ", {2, 8, 0, 0}},
-    {23, 10, 3, "   ", {3, 9, 1, 0}},
-    {28, 10, 2, "  ", {4, 10, 2, 0}},
-    {32, 10, 4, "    ", {5, 11, 3, 0}},
-    {39, 10, 3, "   ", {6, 12, 4, 0}},
-    {45, 10, 4, "    ", {7, 13, 5, 0}},
-    {53, 10, 3, "   ", {8, 14, 6, 0}},
+    {23, 10, 3, "   ", {3, 9, 1, 1}},
+    {28, 10, 2, "  ", {4, 10, 2, 2}},
+    {32, 10, 4, "    ", {5, 11, 3, 3}},
+    {39, 10, 3, "   ", {6, 12, 4, 4}},
+    {45, 10, 4, "    ", {7, 13, 5, 5}},
+    {53, 10, 3, "   ", {8, 14, 6, 6}},
     {19, 12, 2, "  ", {9, 15, 7, 1}},
     {23, 12, 3, "   ", {10, 16, 8, 2}},
     {28, 12, 2, "  ", {11, 17, 9, 3}},

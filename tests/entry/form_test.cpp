@@ -86,7 +86,7 @@ TEST_F(entry_test, other_confirming_keys_store_too) {
 
 TEST_F(entry_test, N_in_OK_stores_nothing_and_keeps_the_fields) {
   keys.type("K1ABC\r5\r");
-  keys.press({pckey::up, pckey::up});  // QSO 1 MTH -> CALL -> OK
+  keys.press({pckey::up, pckey::up, pckey::up});  // QSO 1 MTH -> DAY -> CALL -> OK
   keys.type("n\r");
   run_until_keys_end();
   EXPECT_EQ(totrec, 0);
@@ -137,7 +137,8 @@ const std::vector<movecase> moves = {
     {"Down from CALL", {pckey::down}, 1},
     {"Left as first key, QSO 2 DAY", {pckey::down, pckey::down, pckey::left}, 7},
     {"Left after typing erases", {pckey::down, '5', pckey::left, pckey::enter}, 2},
-    {"Up from QSO 1 UTC", {pckey::enter, pckey::enter, pckey::enter, pckey::enter, pckey::up}, 0},
+    {"Up from QSO 1 DAY", {pckey::enter, pckey::up}, 0},
+    {"Up from QSO 1 UTC", {pckey::enter, pckey::enter, pckey::enter, pckey::enter, pckey::up}, 3},
     {"Up from QSO 2 MHz", {pckey::down, pckey::down, pckey::right, pckey::right, pckey::right,
                            pckey::right, pckey::up}, 5},
     {"Down from QSO 3 YR",
@@ -195,10 +196,10 @@ TEST_F(entry_test, empty_call_is_stored_after_the_separator) {
 }
 
 TEST_F(entry_test, same_call_twice_gives_two_records_in_order) {
-  keys.type("W1AW\r" + qsorow({"1"}));
-  keys.press({pckey::up, pckey::up, pckey::enter});
+  keys.type("W1AW\r" + qsorow({"1"}));  // the cursor is in QSO 1 MTH
+  keys.press({pckey::up, pckey::up, pckey::up, pckey::enter});
   keys.type("W1AW\r" + qsorow({"2"}));
-  keys.press({pckey::up, pckey::up, pckey::enter, pckey::esc});
+  keys.press({pckey::up, pckey::up, pckey::up, pckey::enter, pckey::esc});
   run();
   auto recs = chain();
   ASSERT_EQ(recs.size(), 3u);
