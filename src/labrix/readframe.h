@@ -24,7 +24,7 @@ inline constexpr std::size_t line_cap = 65536;
 class linesrc {
  public:
   explicit linesrc(std::FILE* f);
-  explicit linesrc(std::string_view bytes);
+  explicit linesrc(std::string_view bytes);  // the bytes outlive the source
   linesrc(const linesrc&) = delete;
   linesrc& operator=(const linesrc&) = delete;
 

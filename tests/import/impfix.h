@@ -1,0 +1,41 @@
+// Shared by the import tests: a fresh console, chain and small prefix table
+// in a scratch directory, the fixture files, and readable forms of labels
+// and records.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labrix/bureau.h"
+#include "labrix/chain.h"
+#include "labrix/readframe.h"
+#include "support/harness.h"
+
+class import_test : public console_test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  scratch_dir dir;
+
+ private:
+  cpx* saved_cptr = nullptr;
+  int saved_numpx = 0;
+};
+
+// The bytes of tests/fixtures/import/name.
+std::string fixture(const std::string& name);
+// A label as "call|q1|q2|q3|q4", with its flaws as " [cut,short]".
+std::string show(const implabel& lab);
+// Every label a reader takes from bytes, shown.
+std::vector<std::string> parsed(impparse parse, std::string_view bytes);
+// The call records of the chain as "call|q1|q2|q3|q4|cty", separator left out.
+std::vector<std::string> chaindump();
+// Stores a call with its lines and its country, as the entry form does.
+void addcall(const char* call, const char* q1 = "", const char* q2 = "", const char* q3 = "",
+             const char* q4 = "");
+// The text of a screen row with the blanks around it cut.
+std::string trimmed(int row);
+// The attribute of colours fg on bg.
+int attr(int fg, int bg);
