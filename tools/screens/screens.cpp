@@ -5,7 +5,9 @@
 //   screens OUTDIR [SOURCEDIR]
 //
 // OUTDIR receives NAME.svg for every picture; SOURCEDIR (default: the
-// source tree it was built from) gives the shipped bureau list.
+// source tree it was built from) gives the shipped bureau list.  With
+// LBXSCREENS_KEEP set in the environment the scratch directories are kept,
+// to look at the files the scenes wrote.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -134,7 +136,10 @@ class scratch {
   ~scratch() {
     std::error_code ec;
     fs::current_path(old, ec);
-    fs::remove_all(dir, ec);
+    if (std::getenv("LBXSCREENS_KEEP"))
+      std::cerr << "screens: kept " << dir << "\n";
+    else
+      fs::remove_all(dir, ec);
   }
   scratch(const scratch&) = delete;
   scratch& operator=(const scratch&) = delete;
@@ -198,7 +203,8 @@ std::string qsorow(const std::vector<std::string>& values) {
 void tour(camera& cam) {
   shippedlist();
   cam.snap("banner", "The LABRIX banner").type(" ");
-  cam.snap("datafile", "The data file dialogue").type("\r");
+  cam.snap("datafile", "The data file dialogue").type("BUREAU.LST\r");
+  cam.snap("datafile-notdata", "The data file dialogue: not a data file").type("QSL.DAT\r");
   cam.snap("datafile-create", "The data file dialogue: a new data file").type("Y");
   cam.snap("mainmenu", "The main menu").type("E");
   cam.snap("entry-empty", "The QSO entry form, empty");
@@ -208,7 +214,7 @@ void tour(camera& cam) {
   cam.snap("entry", "The QSO entry form with a QSO typed").type("\r");
   cam.type("F5XYZ\r").type(qsorow({"12", "FEB", "24", "2130", "21", "RTTY", "579"}));
   cam.press({pckey::down, pckey::down}).type("\r\r");
-  cam.type("ZS6AA\r").type(qsorow({"3", "MAR", "24", "0900", "28", "SSB", "57"}));
+  cam.type("YA1BC\r").type(qsorow({"3", "MAR", "24", "0900", "28", "SSB", "57"}));
   cam.press({pckey::down, pckey::down}).type("\r\r");
   cam.press({pckey::esc});
   cam.type("P").snap("printmenu", "The print labels menu");
