@@ -11,6 +11,17 @@
 
 namespace {
 
+// Stores a record with a key and a call.
+qsl* chain_test_put(const std::string& cty, const std::string& call) {
+  qsl* r = newrec(4);
+  EXPECT_NE(r, nullptr);
+  if (!r) return nullptr;
+  std::strcpy(r->cty, cty.c_str());
+  std::strcpy(r->call, call.c_str());
+  store(r);
+  return r;
+}
+
 class chain_test : public console_test {
  protected:
   void SetUp() override {
@@ -127,29 +138,41 @@ TEST_F(chain_test, EqualRecordsStayInTheOrderStored) {
   EXPECT_EQ(totrec, 7);
 }
 
-// Random records with many ties land where a stable sort on key and call
-// puts them; the links agree both ways and every marker is intact.
-TEST_F(chain_test, AgreesWithStableSortOnLargeInput) {
+struct refrec {
+  std::string cty, call;
+  const qsl* rec;
+};
+
+// Orders reference records as the chain does: key, then call.
+bool refbefore(const refrec& a, const refrec& b) {
+  int c = std::strcmp(a.cty.c_str(), b.cty.c_str());
+  return c < 0 || (c == 0 && std::strcmp(a.call.c_str(), b.call.c_str()) < 0);
+}
+
+// n random keys and calls from small alphabets, so that ties abound.
+std::vector<refrec> randomrecs(int n, unsigned seed) {
   const char* const ctys[] = {"DL", "DL1", "D", "3A", "K", "^", "^DL", "^9A", "^^^", "^^", "]", "_", "~~~"};
-  std::mt19937 rng(4711);
-  struct ref {
-    std::string cty, call;
-    const qsl* rec;
-  };
-  std::vector<ref> want{{"^", "NO BUREAU!", sep}};
-  const int n = 200000;
+  std::mt19937 rng(seed);
+  std::vector<refrec> out;
   for (int i = 0; i < n; ++i) {
     std::string call;
     for (int len = static_cast<int>(rng() % 4); len > 0; --len) call += "AB1/"[rng() % 4];
     if (rng() % 50 == 0) call = "NO BUREAU!";
-    std::string cty = ctys[rng() % std::size(ctys)];
-    want.push_back({cty, call, put(cty, call)});
+    out.push_back({ctys[rng() % std::size(ctys)], call, nullptr});
   }
-  std::stable_sort(want.begin(), want.end(), [](const ref& a, const ref& b) {
-    int c = std::strcmp(a.cty.c_str(), b.cty.c_str());
-    return c < 0 || (c == 0 && std::strcmp(a.call.c_str(), b.call.c_str()) < 0);
-  });
-  EXPECT_EQ(totrec, n);
+  return out;
+}
+
+// Stores the records in the order given and checks that the chain holds
+// them where a stable sort on key and call puts them (the separator
+// first among its equals), with links that agree both ways and every
+// marker intact.
+void agrees(std::vector<refrec> recs) {
+  for (refrec& r : recs) r.rec = chain_test_put(r.cty, r.call);
+  std::vector<refrec> want{{"^", "NO BUREAU!", sep}};
+  want.insert(want.end(), recs.begin(), recs.end());
+  std::stable_sort(want.begin(), want.end(), refbefore);
+  EXPECT_EQ(totrec, static_cast<int>(recs.size()));
   std::size_t i = 0;
   for (const qsl* r = head->next; r != tail; r = r->next, ++i) {
     ASSERT_LT(i, want.size());
@@ -160,6 +183,20 @@ TEST_F(chain_test, AgreesWithStableSortOnLargeInput) {
   EXPECT_EQ(i, want.size());
   for (const qsl* r = tail->last; r != head; r = r->last) ASSERT_EQ(r, want[--i].rec);
   EXPECT_EQ(i, 0u);
+}
+
+TEST_F(chain_test, AgreesWithStableSortInRandomOrder) { agrees(randomrecs(200000, 4711)); }
+
+// Records stored in order (a data file read back) and against it.
+TEST_F(chain_test, AgreesWithStableSortInSortedOrders) {
+  std::vector<refrec> recs = randomrecs(50000, 17);
+  std::stable_sort(recs.begin(), recs.end(), refbefore);
+  agrees(recs);
+  chain_reset();
+  initchn();
+  mksep();
+  std::reverse(recs.begin(), recs.end());
+  agrees(recs);
 }
 
 // Only records a store reaches are tested: the starting record, its

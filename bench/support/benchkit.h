@@ -1,0 +1,81 @@
+// What the benchmarks share: the program's console on a headless back end
+// that counts its screen updates, the shipped bureau list, generated calls
+// and records that look like a real log, files in a scratch directory, and
+// per-run measures of time and memory.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/headless.h"
+#include "labrix/chain.h"
+
+// The sizes every path is measured at.
+inline constexpr std::int64_t bench_min = 10000;
+inline constexpr std::int64_t bench_max = 1000000;
+
+// The headless console, copying the screen at every update as a terminal
+// back end would, and counting the updates.
+class benchcon : public headless {
+ public:
+  void show(const screen& s) override;
+  long shows = 0;
+  screen last{};
+};
+extern benchcon bcon;
+
+// Installs the console in the program's colours and loads the bureau list
+// (BUREAU.LST from LBXPATH, the source tree's data/ when it is not set),
+// once per program; makes the scratch directory current.
+void bench_setup();
+// Forgets every record and builds the empty chain anew.
+void freshchain();
+// Stores copies of the records into the chain, as a loader would.
+void storeall(const std::vector<qsl>& recs);
+
+// The scratch directory, removed at exit; files are named inside it.
+std::string scratch(const std::string& name);
+
+// n distinct call signs: real ones from MASTER.SCP (LBX_SCP names the
+// file; Debian's hamradio-files by default), varied in their suffixes when
+// n is larger than the list, or made from the prefix table when the file
+// is missing.  In log order (shuffled).
+const std::vector<std::string>& calls(std::size_t n);
+// True when the calls come from MASTER.SCP.
+bool real_calls();
+// n records in log order: calls, one to three QSO lines and a comment
+// now and then, and the country key the table gives for the call.
+const std::vector<qsl>& logrecs(std::size_t n);
+// The same records in the chain's order (stable: country key, then call).
+const std::vector<qsl>& sortedrecs(std::size_t n);
+// The order of the chain, on two records.
+bool chainless(const qsl& a, const qsl& b);
+
+// A data file of the records, 173 bytes each, written once and kept.
+const std::string& datafile(std::size_t n, bool sorted);
+
+// Writes bytes into a file.
+void putfile(const std::string& path, const std::string& bytes);
+// The size of a file in bytes.
+std::size_t filesize(const std::string& path);
+
+// The peak resident memory of a run, from the kernel's high-water mark
+// (reset at start) less the resident size at start.  Memory the heap kept
+// from earlier runs is given back first.
+class peakmem {
+ public:
+  void start();
+  std::size_t peak() const;
+
+ private:
+  std::size_t rss0 = 0;
+};
+
+// Counters of a path run over n records: time per record, peak bytes per
+// record, screen updates per run (since the last report), and the baseline
+// the summary compares the path with (the label "vs:NAME").
+void report(benchmark::State& st, std::size_t n, std::size_t peakbytes, const char* base);
