@@ -221,9 +221,10 @@ void anykey() {
   if (con_key() == 0) con_key();
 }
 
-// Shows a problem in window 1, in the entry colours, with the bell.
-void problem(int u, int d, const char* const* lines, int count) {
-  define_w(1, 10, u, 70, d, sclr.et, sclr.eb);
+// Shows a problem in window 1, in the entry colours, with the bell.  A
+// slot holds at most 500 cells.
+void problem(int l, int u, int r, int d, const char* const* lines, int count) {
+  define_w(1, l, u, r, d, sclr.et, sclr.eb);
   open_w(1);
   beep();
   for (int i = 0; i < count; ++i)
@@ -235,13 +236,13 @@ void problem(int u, int d, const char* const* lines, int count) {
 void nomemory() {
   const char* lines[] = {"Insufficient memory for this many calls!", "",
                          "Press any key to continue."};
-  problem(11, 13, lines, 3);
+  problem(10, 11, 70, 13, lines, 3);
 }
 
 void openfailed(int err) {
   const char* lines[] = {"ERROR opening this file!", std::strerror(err),
                          "Press any key to continue."};
-  problem(11, 13, lines, 3);
+  problem(10, 11, 70, 13, lines, 3);
 }
 
 void readfailed(int err, int kept) {
@@ -249,23 +250,23 @@ void readfailed(int err, int kept) {
   std::snprintf(count, sizeof count, "Labels imported before the error: %d", kept);
   const char* lines[] = {"ERROR reading this file!", std::strerror(err), count, "",
                          "Press any key to continue."};
-  problem(10, 14, lines, 5);
+  problem(10, 10, 70, 14, lines, 5);
 }
 
 // Tells what labels met on the way in, when any met something.
 void flawsummary(const chainsink& out) {
   char text[fl_kinds + 1][64];
-  const char* lines[11] = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!", text[0]};
+  const char* lines[9] = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!", text[0]};
   std::snprintf(text[0], sizeof text[0], "Labels imported: %d", out.rctr);
-  int n = 3;
+  int n = 2;
   for (int i = 0; i < fl_kinds; ++i) {
     if (!out.flaws[i]) continue;
     std::snprintf(text[i + 1], sizeof text[i + 1], flawtext[i], out.flaws[i]);
     lines[n++] = text[i + 1];
   }
-  if (n == 3) return;
-  lines[10] = "Press any key to continue.";
-  problem(8, 18, lines, 11);
+  if (n == 2) return;
+  lines[8] = "Press any key to continue.";
+  problem(13, 8, 67, 16, lines, 9);
 }
 
 // A stream closed when dropped.
