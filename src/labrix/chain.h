@@ -24,19 +24,25 @@ extern qsl* sep;
 extern qsl* tail;
 extern int totrec;
 
-// A new record with ck 1234, or nullptr when a reserve of size KB could
-// not be had besides it.
+// A new record with ck 1234 and every other byte zero, or nullptr when a
+// reserve of size KB could not be had besides it.  The memory its store
+// will need is set aside with it, so store never fails for memory.
 qsl* newrec(int size);
-// Gives back a record from newrec that was never stored.
+// Gives back a record from newrec that was never stored (nullptr: nothing).
 void freerec(qsl* rec);
+// Makes the head and tail records and links them to each other.
 void initchn();
+// Makes the separator record and stores it, uncounted.
 void mksep();
 // Links a filled record in at its sorted place and counts it.
 void store(qsl* rec);
 
-// The memory that records may use, in bytes.  The default is derived from
-// the system (physical memory and the address-space limit).
+// The memory that records may use, in bytes (0: the default, half the
+// physical memory or of the address-space limit, whichever is less).
 void chain_memlimit(std::size_t bytes);
+// The memory counted for the records handed out: each record with its
+// share of the index.
 std::size_t chain_memused();
-// Forgets every record; the chain must be built anew (tests, benchmarks).
+// Forgets every record and the memory limit; the chain must be built
+// anew (tests, benchmarks).
 void chain_reset();
