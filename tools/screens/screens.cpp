@@ -33,6 +33,8 @@
 #include "labrix/journal.h"
 #include "labrix/program.h"
 #include "labrix/quit.h"
+#include "labrix/readers.h"
+#include "labrix/readframe.h"
 #include "toolkit/beep.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
@@ -103,17 +105,16 @@ class camera : public backend {
   // script.
   void shoot(const screen& s) {
     while (!script.empty() && (!script.front().name.empty() || script.front().action)) {
-      const step& st = script.front();
+      step st = std::move(script.front());
+      script.pop_front();
       if (st.action) {
         st.action();
-        script.pop_front();
         continue;
       }
       std::ofstream f(outdir + "/" + st.name + ".svg", std::ios::binary | std::ios::trunc);
       f << svg_screen(s, {true, st.title});
       if (!f) std::cerr << "screens: cannot write " << st.name << ".svg\n";
       ++taken;
-      script.pop_front();
     }
   }
 
@@ -178,12 +179,16 @@ void freshstate(camera& cam) {
   setenv("LBXPRN", "LABRIX.PRN", 1);
 }
 
-// Runs the program with the arguments until the script ends or the program
-// does; returns the pictures it missed.
-std::vector<std::string> play(camera& cam, std::vector<const char*> args = {}) {
+// Runs the program with the arguments (or run in its place) until the
+// script ends or the program does; returns the pictures it missed.
+std::vector<std::string> play(camera& cam, std::vector<const char*> args,
+                              const std::function<void()>& run) {
   args.insert(args.begin(), "labrix");
   try {
-    lbx_main(static_cast<int>(args.size()), args.data());
+    if (run)
+      run();
+    else
+      lbx_main(static_cast<int>(args.size()), args.data());
   } catch (const keys_exhausted&) {
   } catch (const exit_event&) {
   }
@@ -202,6 +207,9 @@ std::string qsorow(const std::vector<std::string>& values) {
 // imports and the quit question, in one run.
 void tour(camera& cam) {
   shippedlist();
+  writefile("CONTEST.CSV",
+            "\"W1AW\",\"12-MAR-24 1234 14 CW 599\"\r\n"
+            "\"VK2/G4ABC/P\",\"13-MAR-24 2315 21 SSB 59, worked on a lovely morning\"\r\n");
   cam.snap("banner", "The LABRIX banner").type(" ");
   cam.snap("datafile", "The data file dialogue").type("BUREAU.LST\r");
   cam.snap("datafile-notdata", "The data file dialogue: not a data file").type("QSL.DAT\r");
@@ -226,8 +234,11 @@ void tour(camera& cam) {
   cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
   cam.type("R");
   cam.type("I").snap("importmenu", "The import data menu");
-  cam.type("G").snap("import-name", "The import file name prompt").type("QSL.CSV\r");
-  cam.snap("genericmenu", "The generic format selection menu").type("R");
+  cam.type("N").type("NOFILE.TXT\r").snap("import-missing", "Import: the file does not exist");
+  cam.type(" ");
+  cam.type("G").snap("import-name", "The import file name prompt").type("CONTEST.CSV\r");
+  cam.snap("genericmenu", "The generic format selection menu").type("C");
+  cam.snap("import-warning", "Import: labels not read as written").type(" ");
   cam.type("R");
   cam.type("Q").snap("quit", "Quit: the save question").type("N");
   cam.snap("quit-sure", "Quit: are you sure?").type("N");
@@ -286,11 +297,55 @@ void bureauerr(camera& cam) {
 // No bureau list anywhere: the fatal exit.
 void fatal(camera& cam) { cam.type(" ").snap("fatal", "The fatal exit screen"); }
 
-// One scene: a fresh state in a scratch directory, then the script.
+// Hands labels on to the reader frame and stops for a picture once the
+// progress line shows.
+class pausing : public impsink {
+ public:
+  explicit pausing(impsink& frame) : real(frame) {}
+  bool put(const implabel& lab) override {
+    bool ok = real.put(lab);
+    if (++n == 12) con_key();
+    return ok;
+  }
+
+ private:
+  impsink& real;
+  int n = 0;
+};
+
+// The "Confirming" reader, stopping for the picture.
+int pausedlines(linesrc& in, impsink& out) {
+  pausing p(out);
+  return rdimport_lines(in, p);
+}
+
+// The reading window of a CT label file import, caught in the middle.
+void reading(camera& cam) {
+  shippedlist();
+  std::string lbl;
+  for (int i = 0; i < 25; ++i)
+    lbl += "Confirming QSO with:  DL" + std::to_string(100 + i) + "AA\r\n\r\n20-JAN-24  1315  20M  SSB  59\r\n\r\n\r\n\r\n";
+  writefile("CQWW.LBL", lbl);
+  cam.snap("reading", "Import: the reading window").type(" ");
+}
+
+// Runs the CT reader's frame on its own, as the import data menu starts it.
+void readingrun() {
+  setmain_w(sclr.tx, sclr.bk);
+  numpx = maketbl();
+  initchn();
+  mksep();
+  readframe("CQWW.LBL", "Reading import label file.", "POINTER ERROR in routine RDIMPORT!\n",
+            pausedlines);
+}
+
+// One scene: a fresh state in a scratch directory, then the script, played
+// on the whole program (or on the part that run names).
 struct scene {
   const char* name;
   std::function<void(camera&)> script;
   std::vector<const char*> args;
+  std::function<void()> run;
 };
 
 }  // namespace
@@ -304,9 +359,10 @@ int main(int argc, char** argv) {
   if (argc > 2) source_dir = fs::absolute(argv[2]).string();
   fs::create_directories(outdir);
   std::vector<scene> scenes = {
-      {"tour", tour, {}},         {"mono", mono, {"-m"}},       {"journal", journal, {}},
-      {"diskfull", diskfull, {}}, {"memory", memory, {}},       {"bureauerr", bureauerr, {}},
-      {"fatal", fatal, {}},
+      {"tour", tour, {}, {}},           {"mono", mono, {"-m"}, {}},
+      {"journal", journal, {}, {}},     {"diskfull", diskfull, {}, {}},
+      {"memory", memory, {}, {}},       {"bureauerr", bureauerr, {}, {}},
+      {"fatal", fatal, {}, {}},         {"reading", reading, {}, readingrun},
   };
   int missed = 0, taken = 0;
   for (const scene& sc : scenes) {
@@ -314,7 +370,7 @@ int main(int argc, char** argv) {
     camera cam(outdir);
     freshstate(cam);
     sc.script(cam);
-    for (const std::string& name : play(cam, sc.args)) {
+    for (const std::string& name : play(cam, sc.args, sc.run)) {
       std::cerr << "screens: scene " << sc.name << " never reached " << name << "\n";
       ++missed;
     }
