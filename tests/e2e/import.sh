@@ -1,0 +1,59 @@
+# A label file imported into the real binary and written out again comes
+# back byte for byte, full-width QSO lines and leading blanks included.
+. "$(dirname "$0")/lib.sh" "$@"
+
+label() { printf 'Confirming QSO with:  %s\r\n%s\r\n%s\r\n%s\r\n%s\r\n\r\n' "$@"; }
+q35="14-MAR-24  0815  20M  CW   599 TNX!"
+{
+  label DL1ABC "$q35" "  15-MAR-24  0900  40M  SSB  59" "" "     Tnx fer QSO"
+  label DL2XYZ " " "$q35" "$q35" "$q35"
+} >"$WORK/in.lbl"
+
+start_shell '"$LABRIX"; echo "$?" >status'
+wait_for "Press any key to continue."
+keys x
+wait_for "Enter name of data file."
+keys Enter
+wait_for "Create it?"
+keys y
+wait_for "LABRIX MAIN MENU"
+
+keys i
+wait_for "IMPORT DATA MENU"
+keys p
+wait_for "Enter name of LABRIX-type QSL label file."
+keys -l nothere.lbl; keys Enter
+wait_for "File does not exist!"
+keys x
+wait_gone "File does not exist!"
+keys p
+wait_for "Enter name of LABRIX-type QSL label file."
+keys -l in.lbl; keys Enter
+wait_for "IMPORT DATA MENU"
+keys r
+wait_for "LABRIX MAIN MENU"
+
+keys p
+wait_for "PRINT LABELS MENU"
+keys w
+wait_for "Enter name of output label file."
+keys -l out.lbl; keys Enter
+wait_for "PRINT LABELS MENU"
+[ -f "$WORK/out.lbl" ] || fail "no label file was written"
+cmp "$WORK/in.lbl" "$WORK/out.lbl" || {
+  od -c "$WORK/out.lbl" | head -40 >&2
+  fail "the label file written differs from the one imported"
+}
+
+keys r
+wait_for "LABRIX MAIN MENU"
+keys q
+wait_for "Save changes? (Y/N)"
+keys n
+wait_for "Are you sure? (Y/N)"
+keys y
+ended() { [ -s "$WORK/status" ]; }
+poll 10 ended || fail "the program did not end"
+status=$(cat "$WORK/status")
+[ "$status" = 0 ] || fail "exit status $status after quitting"
+echo "import ok"
