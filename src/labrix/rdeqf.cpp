@@ -16,20 +16,6 @@ struct eqfvals {
   char rst[5] = "";
 };
 
-// Reads lines until one holds the watched word; false at the end.
-bool findkey(linesrc& in) {
-  while (in.next())
-    if (in.haskey()) return true;
-  return false;
-}
-
-// Reads up to n lines into lines; the count read.
-int readlines(linesrc& in, std::string* lines, int n) {
-  int got = 0;
-  while (got < n && in.next()) lines[got++].assign(in.text());
-  return got;
-}
-
 // The value right after the first key word of a line, up to a blank or
 // the line end; a missing key word marks the label.
 std::string_view keyval(std::string_view s, std::string_view key, implabel& lab) {

@@ -8,13 +8,6 @@ namespace {
 
 constexpr std::string_view confirming = "Confirming";
 
-// Reads lines until one holds the watched word; false at the end.
-bool findkey(linesrc& in) {
-  while (in.next())
-    if (in.haskey()) return true;
-  return false;
-}
-
 // The call text of a "Confirming" line: what follows its first colon; in a
 // line without a colon, the last word after "Confirming".
 std::string_view calltext(std::string_view s) {

@@ -7,13 +7,6 @@
 
 namespace {
 
-// Reads up to n lines into lines; the count read.
-int readlines(linesrc& in, std::string* lines, int n) {
-  int got = 0;
-  while (got < n && in.next()) lines[got++].assign(in.text());
-  return got;
-}
-
 // The next blank-separated word of s, s moved past it; a missing word
 // marks the label.
 std::string_view word(std::string_view& s, implabel& lab) {

@@ -85,10 +85,25 @@ bool linesrc::next() {
   return true;
 }
 
+// Reads lines until one holds the watched word; false at the end.
+bool findkey(linesrc& in) {
+  while (in.next())
+    if (in.haskey()) return true;
+  return false;
+}
+
+// Reads up to n lines into lines; the count read.
+int readlines(linesrc& in, std::string* lines, int n) {
+  int got = 0;
+  while (got < n && in.next()) lines[got++].assign(in.text());
+  return got;
+}
+
 // ---- Fields -------------------------------------------------------------
 
 namespace {
 
+// A byte that is no text: control codes other than the tab, and DEL.
 bool isctrl(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
 
 }  // namespace
@@ -160,6 +175,7 @@ std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
 
 namespace {
 
+// The warning's line for each kind of flaw, in the order of the bits.
 const char* const flawtext[fl_kinds] = {
     "Labels without a call, not imported: %d",
     "Labels with values cut to their field width: %d",
@@ -185,11 +201,13 @@ class chainsink : public impsink {
   const char* errname;
 };
 
+// Counts each kind of flaw a label met.
 void chainsink::tally(unsigned bits) {
   for (int i = 0; i < fl_kinds; ++i)
     if (bits & (1u << i)) ++flaws[i];
 }
 
+// Makes a record of a label and stores it; false when memory ran out.
 bool chainsink::put(const implabel& lab) {
   if (lab.flaws & fl_nocall) {
     tally(lab.flaws);
@@ -233,18 +251,21 @@ void problem(int l, int u, int r, int d, const char* const* lines, int count) {
   close_w(1);
 }
 
+// Tells that memory ran out; the records stored so far stay.
 void nomemory() {
   const char* lines[] = {"Insufficient memory for this many calls!", "",
                          "Press any key to continue."};
   problem(10, 11, 70, 13, lines, 3);
 }
 
+// Tells that the file the driver found cannot be opened now.
 void openfailed(int err) {
   const char* lines[] = {"ERROR opening this file!", std::strerror(err),
                          "Press any key to continue."};
   problem(10, 11, 70, 13, lines, 3);
 }
 
+// Tells that reading the file failed part way, and how much came in.
 void readfailed(int err, int kept) {
   char count[64];
   std::snprintf(count, sizeof count, "Labels imported before the error: %d", kept);

@@ -62,6 +62,11 @@ class linesrc {
   bool found = false;
 };
 
+// Reads lines until one holds the watched word; false at the end.
+bool findkey(linesrc& in);
+// Reads up to n lines into lines; the count read.
+int readlines(linesrc& in, std::string* lines, int n);
+
 // What a label may have met on the way in, as bits of implabel::flaws.
 enum : unsigned {
   fl_nocall = 1,      // no call: the label is not imported
