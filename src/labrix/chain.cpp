@@ -219,10 +219,12 @@ std::size_t limit = 0;    // 0: derive from the system on first use
 // at half its room.
 constexpr std::size_t rec_cost = sizeof(qsl) + 2 * sizeof(entry);
 
-// The nodes that the stores of n records may need besides the ready ones:
-// a leaf each, and an inner node for every level and a new root.
+// Makes ready the nodes that the stores of n records may need: a leaf
+// each, and an inner node for every level and a new root (the tree grows
+// a level only after many stores).  Should a store still find none ready,
+// it asks the system, and ends the program if refused.
 bool nodes_ready(std::size_t n) {
-  return leaves.ensure(n) && inners.ensure(n * (static_cast<std::size_t>(height) + n + 1));
+  return leaves.ensure(n) && inners.ensure(n * (static_cast<std::size_t>(height) + 2));
 }
 
 // A node from its pool; newrec has made sure one is ready.
@@ -304,6 +306,7 @@ void insertat(const place& p, const entry& e) {
   void* right = r;
   for (int l = height - 1; l >= 0 && right; --l) right = addchild(p, l, sepkey, right);
   if (!right) return;
+  if (height + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");
   auto* top = newnode<inner>(inners);
   top->n = 2;
   top->child[0] = root;
