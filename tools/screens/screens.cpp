@@ -242,7 +242,6 @@ void tour(camera& cam) {
   cam.type("R");
   cam.type("Q").snap("quit", "Quit: the save question").type("N");
   cam.snap("quit-sure", "Quit: are you sure?").type("N");
-  cam.snap("mainmenu-after", "The main menu again");
 }
 
 // The main menu in the monochrome colours.
@@ -267,7 +266,6 @@ void journal(camera& cam) {
   std::string bytes(reinterpret_cast<const char*>(img), recsize);
   writefile("QSL.JNL", bytes + bytes);
   cam.type(" \rY").snap("journal", "The journal of typed calls found at start-up").type("Y");
-  cam.snap("journal-menu", "The main menu after the journal was added back");
 }
 
 // Quit with too little room on the data file's drive.
