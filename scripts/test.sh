@@ -16,3 +16,6 @@ for kind in release asan; do
   echo "== tests: $kind build"
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+
+echo "== fuzzers: every reader of outside input for a minute"
+"$top/scripts/fuzz.sh"

@@ -1,0 +1,295 @@
+#include "targets.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "console/headless.h"
+#include "labrix/bureau.h"
+#include "labrix/chain.h"
+#include "labrix/datafile.h"
+#include "labrix/frame.h"
+#include "labrix/journal.h"
+#include "labrix/readers.h"
+#include "toolkit/beep.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+// The memory the records of one input may take: a few dozen records, so
+// that larger inputs run into memory exhaustion.
+constexpr std::size_t chain_room = 16 * 1024;
+// Keys for the windows that wait for one (warnings, memory exhaustion).
+constexpr std::string_view few_keys = "\r\r\r\r\r\r";
+
+// A small fixed prefix table, sorted by prefix.
+cpx fixed_table[] = {
+    {"DL", "DL"}, {"F", "^F"}, {"G", "G"},   {"JA", "JA"},
+    {"K", "K"},   {"TM", "^F"}, {"VE", "VE"}, {"W", "K"},
+};
+constexpr int fixed_count = static_cast<int>(sizeof fixed_table / sizeof fixed_table[0]);
+
+headless keys;
+
+// Ends the run as a finding when a condition fails.
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+// The directory of this process for the files the readers open; it goes
+// when the process ends.
+char scratchdir[4096];
+
+// Removes the scratch directory.
+void dropscratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratchdir, ec);
+}
+
+// The scratch directory, made on first use.
+std::string scratch() {
+  if (!scratchdir[0]) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "lbxfuzz.XXXXXX").string();
+    require(tmpl.size() < sizeof scratchdir && ::mkdtemp(tmpl.data()) != nullptr,
+            "no scratch directory");
+    std::memcpy(scratchdir, tmpl.c_str(), tmpl.size() + 1);
+    std::atexit(dropscratch);
+  }
+  return scratchdir;
+}
+
+// The full name of a file in the scratch directory.
+std::string inscratch(const char* name) { return scratch() + "/" + name; }
+
+// Writes the input as a file.
+void writefile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  require(fd >= 0, "cannot write the input file");
+  for (std::size_t done = 0; done < size;) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    require(n > 0, "cannot write the input file");
+    done += static_cast<std::size_t>(n);
+  }
+  require(::close(fd) == 0, "cannot write the input file");
+}
+
+// A fresh program state: the headless console with a key script, the
+// colours, an empty chain and the fixed prefix table.
+void fresh(std::string_view script) {
+  keys.script.clear();
+  keys.type(script);
+  con_init(&keys, 0x07);
+  beepflag = 1;
+  sclr = colour_set;
+  origattr = 0x07;
+  windx[0] = windstr{};
+  windx[1] = windstr{};
+  setmain_w(sclr.tx, sclr.bk);
+  chain_reset();
+  chain_memlimit(chain_room);
+  initchn();
+  mksep();
+  cptr = fixed_table;
+  numpx = fixed_count;
+}
+
+// Runs f, turning the program's fatal exit and a lack of keys into
+// outcomes.
+template <class F>
+int guarded(F f) {
+  try {
+    f();
+  } catch (const exit_event&) {
+    return fz_exit;
+  } catch (const keys_exhausted&) {
+    return fz_keys;
+  }
+  return fz_done;
+}
+
+// True when a text ends within its field.
+template <std::size_t N>
+bool ended(const char (&field)[N]) {
+  return std::memchr(field, 0, N) != nullptr;
+}
+
+// True when a text holds a control character other than a tab.
+template <std::size_t N>
+bool hasctrl(const char (&field)[N]) {
+  for (std::size_t i = 0; i < N && field[i]; ++i) {
+    auto c = static_cast<unsigned char>(field[i]);
+    if ((c < 32 && c != '\t') || c == 127) return true;
+  }
+  return false;
+}
+
+// True when b sorts before a: by country key, then by call.
+bool before(const qsl* b, const qsl* a) {
+  int c = std::strcmp(b->cty, a->cty);
+  return c < 0 || (c == 0 && std::strcmp(b->call, a->call) < 0);
+}
+
+// Checks one record of the chain.
+void checkrec(const qsl* r, const qsl* prev, bool imported) {
+  require(r != nullptr, "the chain ends before its tail");
+  require(r->ck == qsl_mark, "a record without its marker");
+  require(r->last == prev, "a back link that does not match");
+  require(ended(r->call) && ended(r->q1) && ended(r->q2) && ended(r->q3) && ended(r->q4) &&
+              ended(r->cty),
+          "a text runs past its field");
+  require(prev == head || !before(r, prev), "the chain is out of order");
+  if (!imported || r == sep) return;
+  require(r->call[0] != 0, "an imported record without a call");
+  require(!hasctrl(r->call) && !hasctrl(r->q1) && !hasctrl(r->q2) && !hasctrl(r->q3) &&
+              !hasctrl(r->q4),
+          "an imported record holds a control character");
+}
+
+// Walks the chain from head to tail: links, markers, order and the count.
+void checkchain(bool imported) {
+  require(head && tail && sep && head->ck == qsl_mark && tail->ck == qsl_mark,
+          "the chain's fixed records are gone");
+  int calls = 0;
+  bool sawsep = false;
+  const qsl* prev = head;
+  for (const qsl* r = head->next; r != tail; prev = r, r = r->next) {
+    checkrec(r, prev, imported);
+    if (r == sep)
+      sawsep = true;
+    else
+      ++calls;
+    require(calls <= totrec, "the chain holds more records than totrec");
+  }
+  require(sawsep, "the separator left the chain");
+  require(tail->last == prev, "the tail's back link does not match");
+  require(calls == totrec, "totrec does not count the chain's records");
+}
+
+// Checks the prefix table that maketbl made.
+void checktable(int n) {
+  require(n >= 0 && n < cpx_room, "a count of entries beyond the table");
+  for (int i = 0; i < n; ++i) {
+    const cpx& e = cptr[i];
+    require(ended(e.apx) && ended(e.dpx), "a table text runs past its field");
+    require(e.apx[0] != 0 && e.dpx[0] != 0, "an empty prefix or country key");
+    require(i == 0 || std::strcmp(cptr[i - 1].apx, e.apx) <= 0, "the table is out of order");
+  }
+}
+
+// The count of whole records with the marker 1234 in a data file's bytes.
+int markedrecords(const std::uint8_t* data, std::size_t size) {
+  int n = 0;
+  for (std::size_t off = 0; off + recsize <= size; off += recsize)
+    if (imagemark(data + off) == qsl_mark) ++n;
+  return n;
+}
+
+// Runs a reader of a file under a fresh state and checks the chain after.
+template <class F>
+int readrun(std::string_view script, bool imported, F reader) {
+  fresh(script);
+  int outcome = guarded(reader);
+  if (outcome != fz_exit) checkchain(imported);
+  return outcome;
+}
+
+// Loads the bytes as a data file, at start-up (who 0) or as an import.
+int loadrun(const std::string& path, int who, const std::uint8_t* data, std::size_t size) {
+  int loaded = -1;
+  int outcome = readrun(few_keys, false, [&] { loaded = rddat(path.c_str(), who); });
+  if (outcome != fz_done) return outcome;
+  int marked = markedrecords(data, size);
+  require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
+  require(marked > 30 || loaded == marked, "rddat dropped records that fit in memory");
+  return outcome;
+}
+
+// Offers the bytes back as the journal of an earlier run and loads them.
+int journalrun(const std::uint8_t* data, std::size_t size) {
+  std::string jnl = inscratch("QSL.JNL");
+  writefile(jnl, data, size);
+  std::string dname = inscratch("QSL.DAT");
+  std::string script = "Y" + std::string(few_keys);
+  int outcome = readrun(script, false, [&] { journal_open(dname.c_str()); });
+  journal_close();
+  for (const char* name : {"QSL.JNL", "QSL.JN1", "QSL.JN2"}) ::unlink(inscratch(name).c_str());
+  return outcome;
+}
+
+// Runs a label reader on the bytes written as an import file.
+int labelrun(const std::uint8_t* data, std::size_t size, int (*reader)(const char*)) {
+  std::string path = inscratch("IMPORT.TXT");
+  writefile(path, data, size);
+  return readrun(few_keys, true, [&] { reader(path.c_str()); });
+}
+
+// The two uses of the "Confirming" reader.
+int ctlabels(const char* name) { return rdimport(name, 0); }
+int ownlabels(const char* name) { return rdimport(name, 1); }
+
+}  // namespace
+
+int fuzz_bureau(const std::uint8_t* data, std::size_t size) {
+  fresh("");
+  writefile(inscratch("BUREAU.LST"), data, size);
+  int cwd = ::open(".", O_RDONLY | O_DIRECTORY);
+  require(cwd >= 0 && ::chdir(scratch().c_str()) == 0, "cannot enter the scratch directory");
+  tbl_datadir(nullptr);
+  int n = 0;
+  int outcome = guarded([&] { n = maketbl(); });
+  require(::fchdir(cwd) == 0, "cannot go back to the working directory");
+  ::close(cwd);
+  tbl_datadir(LBX_DATADIR);
+  if (outcome == fz_done) checktable(n);
+  cptr = fixed_table;
+  numpx = fixed_count;
+  return outcome;
+}
+
+int fuzz_datafile(const std::uint8_t* data, std::size_t size) {
+  std::string path = inscratch("IMPORT.DAT");
+  writefile(path, data, size);
+  bool marked = size >= recsize && imagemark(data) == qsl_mark;
+  fresh("");
+  require(ckftype(path.c_str()) == (marked ? 1 : 0), "ckftype misjudged the file");
+  int outcome = loadrun(path, 1, data, size);
+  outcome |= loadrun(path, 0, data, size);
+  outcome |= journalrun(data, size);
+  return outcome;
+}
+
+int fuzz_rdimport(const std::uint8_t* data, std::size_t size) {
+  return labelrun(data, size, ctlabels) | labelrun(data, size, ownlabels);
+}
+
+int fuzz_rdna(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, rdna); }
+
+int fuzz_rdeqf(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, rdeqf); }
+
+int fuzz_generic1(const std::uint8_t* data, std::size_t size) {
+  return labelrun(data, size, generic1);
+}
+
+int fuzz_generic2(const std::uint8_t* data, std::size_t size) {
+  return labelrun(data, size, generic2);
+}
+
+const fuzz_target fuzz_targets[] = {
+    {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
+    {"rdna", fuzz_rdna},     {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
+    {"generic2", fuzz_generic2},
+};
+const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
+
+const fuzz_target* fuzz_find(std::string_view name) {
+  for (const fuzz_target& t : fuzz_targets)
+    if (name == t.name) return &t;
+  return nullptr;
+}

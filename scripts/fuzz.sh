@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang into build/fuzz and runs all of them at
+# once, each for LBX_FUZZ_TIME seconds (60 by default) on a copy of its
+# seed corpus and reproducers.  Fails when any of them finds a fault; what
+# it found is kept in build/fuzz/findings/NAME/.  With LBX_FUZZ_MERGE=1 the
+# inputs that reached new code are merged into fuzz/corpus/NAME.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+secs=${LBX_FUZZ_TIME:-60}
+dir=$top/build/fuzz
+names=(bureau datafile rdimport rdna rdeqf generic1 generic2)
+
+cmake -S "$top" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBX_FUZZ=ON -DLBX_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lbx-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The longest input a fuzzer makes: room for the shipped bureau list, and
+# for more records than the fuzzers' memory limit holds.
+maxlen() { [ "$1" = bureau ] && echo 32768 || echo 16384; }
+
+# Runs one fuzzer in its own folder; its status is the fuzzer's.
+runone() {
+  local name=$1 w=$work/$1
+  mkdir -p "$w/corpus"
+  find "$top/fuzz/corpus/$name" "$top/fuzz/repro/$name" -type f ! -name 'README*' \
+    -exec cp {} "$w/corpus/" \; 2>/dev/null
+  cd "$w" && "$dir/fuzz/fuzz_$name" -max_total_time="$secs" -max_len="$(maxlen "$name")" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$w/" corpus >"$w/log" 2>&1
+}
+
+pids=()
+for name in "${names[@]}"; do
+  runone "$name" &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  w=$work/$name
+  if wait "${pids[$i]}"; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$w/log")
+    echo "fuzz_$name: ${runs:-?} inputs, no fault"
+  else
+    failed=1
+    echo "fuzz_$name: FAULT FOUND" >&2
+    grep -v '^#' "$w/log" | tail -60 >&2
+    mkdir -p "$dir/findings/$name"
+    find "$w" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
+      -exec cp {} "$dir/findings/$name/" \;
+    echo "fuzz_$name: reproducers in $dir/findings/$name" >&2
+  fi
+  if [ "${LBX_FUZZ_MERGE:-0}" = 1 ]; then
+    "$dir/fuzz/fuzz_$name" -merge=1 -max_len="$(maxlen "$name")" "$top/fuzz/corpus/$name" "$w/corpus" >/dev/null 2>&1 || true
+  fi
+done
+exit "$failed"
