@@ -99,7 +99,7 @@ void sort_ptrs(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(store_random)->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond);
-BENCHMARK(store_sorted)->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_keys)->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond);
-BENCHMARK(sort_ptrs)->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond);
+BENCHMARK(store_random)->Apply(sizes);
+BENCHMARK(store_sorted)->Apply(sizes);
+BENCHMARK(sort_keys)->Apply(sizes);
+BENCHMARK(sort_ptrs)->Apply(sizes);

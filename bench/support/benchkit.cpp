@@ -90,6 +90,16 @@ void storeall(const std::vector<qsl>& recs) {
   }
 }
 
+std::size_t builtchain(const std::vector<qsl>& recs) {
+  chain_reset();
+  peakmem pm;
+  pm.start();
+  initchn();
+  mksep();
+  storeall(recs);
+  return pm.peak();
+}
+
 std::string scratch(const std::string& name) { return workdir + "/" + name; }
 
 // ---- Calls ----------------------------------------------------------------

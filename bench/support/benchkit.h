@@ -18,6 +18,16 @@
 inline constexpr std::int64_t bench_min = 10000;
 inline constexpr std::int64_t bench_max = 1000000;
 
+// The sizes and units of every path: 10^4, 10^5, 10^6 records, wall-clock
+// time in milliseconds.  BENCHMARK(path)->Apply(sizes); a path that times
+// itself takes manual_sizes.
+inline void manual_sizes(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+inline void sizes(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(10)->Range(bench_min, bench_max)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // The headless console, copying the screen at every update as a terminal
 // back end would, and counting the updates.
 class benchcon : public headless {
@@ -36,6 +46,9 @@ void bench_setup();
 void freshchain();
 // Stores copies of the records into the chain, as a loader would.
 void storeall(const std::vector<qsl>& recs);
+// A fresh chain of copies of the records; returns the resident memory it
+// took.
+std::size_t builtchain(const std::vector<qsl>& recs);
 
 // The scratch directory, removed at exit; files are named inside it.
 std::string scratch(const std::string& name);

@@ -1,0 +1,178 @@
+// Loading a data file (rddat, every country key looked up anew in the
+// shipped bureau list) and saving it (wtdata, with the backup and the new
+// file synced to the disk), against reading and writing the same bytes in
+// 173-byte records through stdio with the same buffer size.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "labrix/datafile.h"
+#include "labrix/frame.h"
+#include "support/benchkit.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+// The stdio buffer that the data file's streams use.
+constexpr std::size_t iobuf = std::size_t{1} << 20;
+
+std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// Loads the data file of n records into a fresh chain, timing the load.
+void loadrun(benchmark::State& state, bool sorted) {
+  bench_setup();
+  std::size_t n = argn(state);
+  const std::string& file = datafile(n, sorted);
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chain_reset();
+    pm.start();
+    initchn();
+    mksep();
+    state.ResumeTiming();
+    int got = rddat(file.c_str(), 0);
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    if (static_cast<std::size_t>(got) != n) state.SkipWithError("rddat lost records");
+    state.ResumeTiming();
+  }
+  report(state, n, peak, "fread_173");
+  freshchain();
+}
+
+// The data file as LABRIX saves it: in the chain's order.
+void rddat_sorted(benchmark::State& state) { loadrun(state, true); }
+
+// A data file in log order, every record stored far from the last.
+void rddat_log(benchmark::State& state) { loadrun(state, false); }
+
+// Saves the chain of n records over an existing data file.
+void wtdata_save(benchmark::State& state) {
+  bench_setup();
+  std::size_t n = argn(state);
+  std::size_t chain = builtchain(sortedrecs(n));
+  std::snprintf(datname, sizeof datname, "%s", "QSL.DAT");
+  dfstat = 1;
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pm.start();
+    state.ResumeTiming();
+    int rc = wtdata();
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    if (rc != 0 || filesize(scratch("QSL.DAT")) != n * recsize) state.SkipWithError("wtdata failed");
+    state.ResumeTiming();
+  }
+  report(state, n, chain + peak, "fwrite_173");
+  freshchain();
+}
+
+// A stream with its own buffer of iobuf bytes.
+struct bufstream {
+  std::FILE* f;
+  std::unique_ptr<char[]> buf{new char[iobuf]};
+  bufstream(const char* name, const char* mode) : f(std::fopen(name, mode)) {
+    if (f) std::setvbuf(f, buf.get(), _IOFBF, iobuf);
+  }
+  ~bufstream() {
+    if (f) std::fclose(f);
+  }
+};
+
+// The baseline of loading: the same file read in 173-byte records.
+void fread_173(benchmark::State& state) {
+  bench_setup();
+  std::size_t n = argn(state);
+  const std::string& file = datafile(n, false);
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pm.start();
+    state.ResumeTiming();
+    bufstream in(file.c_str(), "rb");
+    unsigned char img[recsize];
+    std::size_t got = 0;
+    while (std::fread(img, 1, recsize, in.f) == recsize) {
+      benchmark::DoNotOptimize(img);
+      ++got;
+    }
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    if (got != n) state.SkipWithError("short read");
+    state.ResumeTiming();
+  }
+  report(state, n, peak, nullptr);
+}
+
+// Writes the images of n records in 173-byte pieces, synced when asked.
+void writeimages(benchmark::State& state, bool sync) {
+  bench_setup();
+  std::size_t n = argn(state);
+  std::vector<unsigned char> imgs(n * recsize);
+  const std::vector<qsl>& recs = sortedrecs(n);
+  for (std::size_t i = 0; i < n; ++i) recimage(&recs[i], &imgs[i * recsize]);
+  std::string file = scratch("PLAIN.DAT");
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pm.start();
+    state.ResumeTiming();
+    {
+      bufstream out(file.c_str(), "wb");
+      for (std::size_t i = 0; i < n; ++i) std::fwrite(&imgs[i * recsize], 1, recsize, out.f);
+      if (sync) {
+        std::fflush(out.f);
+        ::fsync(::fileno(out.f));
+      }
+    }
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    state.ResumeTiming();
+  }
+  report(state, n, peak, nullptr);
+}
+
+// The baselines of saving: the same bytes written, without and with a sync.
+void fwrite_173(benchmark::State& state) { writeimages(state, false); }
+void fwrite_173_fsync(benchmark::State& state) { writeimages(state, true); }
+
+// The progress lines of a load on their own: "Records read: %d" at every
+// tenth record in the reading window, through the screen model.
+void progress(benchmark::State& state) {
+  bench_setup();
+  std::size_t n = argn(state);
+  for (auto _ : state) {
+    define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
+    open_w(1);
+    for (std::size_t i = 1; i <= n; ++i) {
+      if (i % 10 != 0) continue;
+      con_goto(18, 3);
+      con_printf("Records read: %zu", i);
+    }
+    close_w(1);
+  }
+  report(state, n, 0, nullptr);
+}
+
+
+}  // namespace
+
+BENCHMARK(rddat_sorted)->Apply(sizes);
+BENCHMARK(rddat_log)->Apply(sizes);
+BENCHMARK(fread_173)->Apply(sizes);
+BENCHMARK(wtdata_save)->Apply(sizes);
+BENCHMARK(fwrite_173)->Apply(sizes);
+BENCHMARK(fwrite_173_fsync)->Apply(sizes);
+BENCHMARK(progress)->Apply(sizes);

@@ -1,0 +1,96 @@
+// Writing the label file (wtlabel) and the comma-delimited file
+// (wtcomdel) through the output-file dialogue, for a chain loaded from a
+// data file, against writing the same bytes, label by label, with fwrite.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "labrix/comdel.h"
+#include "labrix/labels.h"
+#include "labrix/labelwalk.h"
+#include "support/benchkit.h"
+
+namespace {
+
+constexpr const char* outname = "LABELS.TXT";
+
+std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// Runs the dialogue of format 0 (labels) or 1 (comma delimited) on a chain
+// of n records: the name typed, the file written and closed.
+void writerun(benchmark::State& state, int format, const char* base) {
+  bench_setup();
+  std::size_t n = argn(state);
+  std::size_t chain = builtchain(sortedrecs(n));
+  std::string path = scratch(outname);
+  std::size_t peak = 0;
+  std::size_t bytes = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink(path.c_str());
+    bcon.script.clear();
+    bcon.type(std::string(outname) + "\r");
+    pm.start();
+    state.ResumeTiming();
+    wtlst(format);
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    bytes = filesize(path);
+    if (bytes == 0) state.SkipWithError("nothing written");
+    state.ResumeTiming();
+  }
+  report(state, n, chain + peak, base);
+  state.counters["file_B_per_rec"] = static_cast<double>(bytes) / static_cast<double>(n);
+  freshchain();
+}
+
+void wtlabel_file(benchmark::State& state) { writerun(state, 0, "fwrite_labels"); }
+void wtcomdel_file(benchmark::State& state) { writerun(state, 1, "fwrite_comdel"); }
+
+// The bytes of every label (or comma-delimited line) of the chain.
+std::vector<std::string> pieces(int format) {
+  std::vector<std::string> out;
+  for (qsl* r = labfirst("WALK"); labgives(r); r = labnext(r, "WALK"))
+    out.push_back(format == 1 ? comline(r) : labtext(r, "\r\n", "\r\n"));
+  return out;
+}
+
+// Writes the same bytes as the dialogue would, one fwrite per label.
+void fwriterun(benchmark::State& state, int format) {
+  bench_setup();
+  std::size_t n = argn(state);
+  builtchain(sortedrecs(n));
+  std::vector<std::string> text = pieces(format);
+  freshchain();
+  std::string path = scratch("PLAIN.TXT");
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink(path.c_str());
+    pm.start();
+    state.ResumeTiming();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    for (const std::string& s : text) std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    state.ResumeTiming();
+  }
+  report(state, n, peak, nullptr);
+}
+
+void fwrite_labels(benchmark::State& state) { fwriterun(state, 0); }
+void fwrite_comdel(benchmark::State& state) { fwriterun(state, 1); }
+
+
+}  // namespace
+
+BENCHMARK(wtlabel_file)->Apply(sizes);
+BENCHMARK(fwrite_labels)->Apply(sizes);
+BENCHMARK(wtcomdel_file)->Apply(sizes);
+BENCHMARK(fwrite_comdel)->Apply(sizes);
