@@ -15,6 +15,9 @@ constexpr const char* pccolours[16] = {
 };
 
 constexpr int baseline = 15;  // from the top of a cell
+// DejaVu Sans Mono's glyphs are 0.602 em wide: at this size one fills a
+// 10-pixel cell, in viewers that ignore textLength as well.
+constexpr const char* fontsize = "16.6";
 constexpr const char* fonts = "DejaVu Sans Mono, Liberation Mono, Consolas, Courier New, monospace";
 
 unsigned char chr(const screen& s, int col, int row) {
@@ -94,15 +97,22 @@ void putbacks(std::string& out, const screen& s, int common) {
   }
 }
 
-// The end of a run of glyphs in one foreground colour from col: blanks
-// between glyphs of that colour belong to the run, trailing ones do not.
+// The end of a run of glyphs in one foreground colour from col: a single
+// blank between glyphs of that colour belongs to the run (the words of a
+// sentence), a wider gap starts a new run (the columns of a form), so that
+// a font a little off the cell width never drifts far.
 int runend(const screen& s, int row, int col) {
   int fg = fgof(s, col, row);
   int end = col + 1;
-  for (int c = col + 1; c < con_cols; ++c) {
-    if (blank(chr(s, c, row))) continue;
-    if (fgof(s, c, row) != fg) break;
-    end = c + 1;
+  while (end < con_cols) {
+    if (!blank(chr(s, end, row)) && fgof(s, end, row) == fg) {
+      ++end;
+    } else if (end + 1 < con_cols && blank(chr(s, end, row)) && !blank(chr(s, end + 1, row)) &&
+               fgof(s, end + 1, row) == fg) {
+      end += 2;
+    } else {
+      break;
+    }
   }
   return end;
 }
@@ -161,8 +171,8 @@ std::string svg_screen(const screen& s, const svg_opts& opts) {
   int common = commonback(s);
   putf(out, "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", w, h, pccolours[common]);
   putbacks(out, s, common);
-  putf(out, "<g font-family=\"%s\" font-size=\"16\" xml:space=\"preserve\" style=\"white-space:pre\">\n",
-       fonts);
+  putf(out, "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\" style=\"white-space:pre\">\n",
+       fonts, fontsize);
   puttexts(out, s);
   out += "</g>\n";
   if (opts.cursor) putcursor(out, s);

@@ -37,6 +37,13 @@ TEST_F(svg_test, RunsOfOneColourAreMergedAndBlanksInsideKept) {
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find("<text x=\"50\" y=\"15\" fill=\"#FFFFFF\">E</text>"), std::string::npos);
+  put(1, 2, 0x07, "QSO 1:  DL");  // a wider gap starts a new run: no drift across a form
+  svg = con_svg();
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"35\" fill=\"#AAAAAA\" textLength=\"60\">QSO 1:</text>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<text x=\"80\" y=\"35\" fill=\"#AAAAAA\" textLength=\"20\">DL</text>"),
+            std::string::npos);
 }
 
 TEST_F(svg_test, MarkupCharactersAreEscaped) {
