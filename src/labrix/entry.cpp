@@ -74,13 +74,13 @@ std::string fill(const char* part, std::size_t width) {
 // The QSO line of a row whose DAY is filled.
 std::string qsoline(const char* const f[7]) {
   std::string s;
-  s += f[0] + std::string(" ") + fill(f[0], 2);
-  s += f[1] + std::string(" ") + fill(f[1], 3);
-  s += f[2] + std::string(" ");
-  s += f[3] + std::string("Z ");
-  s += f[4] + std::string("MHz ") + fill(f[4], 3);
-  s += "2x" + std::string(f[5]) + fill(f[5], 3);
-  s += " " + std::string(f[6]);
+  s.append(f[0]).append(" ").append(fill(f[0], 2));
+  s.append(f[1]).append(" ").append(fill(f[1], 3));
+  s.append(f[2]).append(" ");
+  s.append(f[3]).append("Z ");
+  s.append(f[4]).append("MHz ").append(fill(f[4], 3));
+  s.append("2x").append(f[5]).append(fill(f[5], 3));
+  s.append(" ").append(f[6]);
   return s;
 }
 
