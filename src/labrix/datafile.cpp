@@ -255,7 +255,7 @@ void nomemory() {
   beep();
   ctext_w(1, 1, "Insufficient memory for this many calls!");
   ctext_w(1, 3, "Press any key to continue.");
-  con_key();
+  anykey();
   close_w(1);
 }
 
@@ -274,7 +274,7 @@ void damaged(const tally& t) {
     std::snprintf(line, sizeof line, "%s", t.partial ? "Its last record is incomplete and was dropped." : "");
   ctext_w(1, 3, line);
   ctext_w(1, 5, "Press any key to continue.");
-  con_key();
+  anykey();
   close_w(1);
 }
 
@@ -506,7 +506,7 @@ void savefail(const saving& s) {
   ctext_w(1, 2, line);
   ctext_w(1, 3, "The previous data file is unchanged; your calls are kept.");
   ctext_w(1, 5, "Press any key to continue.");
-  con_key();
+  anykey();
   close_w(1);
 }
 

@@ -9,6 +9,7 @@
 #include "labrix/journal.h"
 #include "labrix/lookup.h"
 #include "toolkit/editors.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
 char eqso[nflds][33];
@@ -136,10 +137,6 @@ void storeq(qsl* rec) {
   initflds();
 }
 
-// Waits for one key, both codes of a key without a character code.
-void anykey() {
-  if (con_key() == 0) con_key();
-}
 
 // Tells the operator that no more calls fit, then clears the screen.
 void nomemory() {

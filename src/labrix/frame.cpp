@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "toolkit/beep.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
 clr sclr = colour_set;
@@ -47,7 +48,7 @@ void cmd(int num, const char* const* args) {
 void prbanner() {
   con_clear();
   for (const char* line : bantext) con_puts(line);
-  if (con_key() == 0) con_key();  // a key without a character code: its scan code too
+  anykey();
   con_clear();
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/probes.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -27,18 +28,7 @@ const char* const prompts[6] = {
     "Enter name of LABRIX-type QSL label file.",
 };
 
-// Clears the whole screen in the main colours.
-void mainscreen() {
-  retmain_w();
-  con_color(sclr.tx);
-  con_back(sclr.bk);
-  con_clear();
-}
 
-// Waits for one key; a key without a character code is taken whole.
-void anykey() {
-  if (con_key() == 0) con_key();
-}
 
 // Shows a message in window 0 with the bell, until a key is pressed.
 void impmsg(const char* line1, const char* line2 = nullptr) {
@@ -99,7 +89,7 @@ int imprd(int type) {
   if (type < 0 || type > 5) return -1;
   char impname[name_len + 1] = "";
   define_w(0, 15, 5, 65, 7, sclr.et, sclr.eb);
-  mainscreen();
+  clrmain_w();
   ctext(5, prompts[type]);
   ctext(23, "Press <ESC> to return to previous menu.");
   int fstat = impfname(impname);

@@ -60,7 +60,7 @@ void jfail(const char* what, int err) {
   ctext_w(1, 2, line);
   ctext_w(1, 3, "Your calls are kept in memory until you save them at Quit.");
   ctext_w(1, 5, "Press any key to continue.");
-  con_key();
+  anykey();
   close_w(1);
   con_attr(attr);
 }

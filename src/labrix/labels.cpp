@@ -22,18 +22,7 @@ namespace {
 
 constexpr int name_len = 40;
 
-// Clears the whole screen in the main colours.
-void mainscreen() {
-  retmain_w();
-  con_color(sclr.tx);
-  con_back(sclr.bk);
-  con_clear();
-}
 
-// Waits for one key; a key without a character code is taken whole.
-void anykey() {
-  if (con_key() == 0) con_key();
-}
 
 // A reason cut to the width of slot 1, "..." marking a cut.
 std::string fitted(const std::string& why) {
@@ -69,7 +58,7 @@ int finish(std::FILE* fp, int err) {
 
 // Draws the dialogue's screen and defines its two window slots.
 void lstscreen() {
-  mainscreen();
+  clrmain_w();
   define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
   define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
   ctext(9, "Enter name of output label file.");
@@ -158,7 +147,7 @@ std::string alignment() {
 
 // Draws the printing screen and opens slot 0 with the first question.
 void prnscreen() {
-  mainscreen();
+  clrmain_w();
   ctext(5, "Printing Labels");
   ctext(7, "Be sure printer is on!");
   con_goto(20, 10);

@@ -11,6 +11,7 @@
 #include "labrix/lookup.h"
 #include "platform/files.h"
 #include "toolkit/beep.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
 // ---- Lines --------------------------------------------------------------
@@ -234,10 +235,6 @@ bool chainsink::put(const implabel& lab) {
   return true;
 }
 
-// Waits for one key; a key without a character code is taken whole.
-void anykey() {
-  if (con_key() == 0) con_key();
-}
 
 // Shows a problem in window 1, in the entry colours, with the bell.  A
 // slot holds at most 500 cells.

@@ -114,3 +114,7 @@ char dynesc(char deflt) {
 }
 
 void hide_cur() { con_cursor(25, 0); }
+
+void anykey() {
+  if (con_key() == 0) con_key();
+}

@@ -15,3 +15,5 @@ char dynans(char deflt);
 char dynesc(char deflt);
 // Parks the hardware cursor below the screen.
 void hide_cur();
+// Waits for any key; a key without a character code is taken whole.
+void anykey();

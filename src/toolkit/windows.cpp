@@ -72,6 +72,11 @@ void retmain_w() {
   set_colors(maintext_w, mainback_w);
 }
 
+void clrmain_w() {
+  retmain_w();
+  con_clear();
+}
+
 int getattr() { return con_startattr(); }
 
 // Writes text centred on a screen row; even lengths stand one left of centre.

@@ -20,6 +20,8 @@ void return_w(int n);
 void close_w(int n);
 void ctext_w(int n, int line, const char* ptr);
 void retmain_w();
+// The whole screen current and cleared in the main colours.
+void clrmain_w();
 
 // The text attribute the screen had when the program started.
 int getattr();
