@@ -29,12 +29,19 @@ int nosave() {
   return 0;
 }
 
-// Reads keys until a drive letter A to D, upper-cased and not echoed.
+// Reads keys until a drive letter A to D, upper-cased and not echoed.  The
+// scan code of a key without a character code is never taken as a letter
+// (F7 to F10 would otherwise answer A to D).
 char drivekey() {
   for (;;) {
     int c = con_key();
-    if (c < 128) c = std::toupper(c);
-    if (c >= 'A' && c <= 'D') return static_cast<char>(c);
+    if (c == 0) {
+      beep();
+      con_key();
+    } else if (c < 128) {
+      c = std::toupper(c);
+      if (c >= 'A' && c <= 'D') return static_cast<char>(c);
+    }
     beep();
   }
 }

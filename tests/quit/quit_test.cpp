@@ -128,6 +128,7 @@ TEST_F(quit_test, DriveLetterRewritesTheNameAndItsStatus) {
       {"C:\\QSL\\QSL.DAT", {'B'}, "B:\\QSL\\QSL.DAT", 1},
       {"A:LOG.DAT", {'e', '1', pckey::esc, 'd'}, "D:LOG.DAT", 4},  // ESC is no way out
       {"A:LOG.DAT", {pckey::f1, 'c'}, "C:LOG.DAT", 3},            // two codes, two beeps
+      {"A:LOG.DAT", {0x4100, 'c'}, "C:LOG.DAT", 3},               // F7's scan code is no "A"
   };
   fill(2);
   freespace = 0;
