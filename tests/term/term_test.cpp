@@ -159,6 +159,7 @@ TEST(keymap, terminal_keys_to_pc_key_words) {
       {KEY_F(2), true, 0x3c00},        {KEY_F(10), true, 0x4400},
       {KEY_F(11), true, 0x8500},       {KEY_SDC, true, pckey::del},
       {KEY_A1, true, pckey::home},     {KEY_C3, true, pckey::pgdn},
+      {KEY_FIND, true, pckey::home},   {KEY_SELECT, true, pckey::end},
       {KEY_ENTER, true, 13},           {'\r', false, 13},
       {'\n', false, 13},               {KEY_BACKSPACE, true, 8},
       {127, false, 8},                 {8, false, 8},
@@ -184,6 +185,19 @@ TEST(keymap, no_key_gives_an_empty_word) {
     int w = pc_keyword(code, false);
     EXPECT_TRUE(w == -1 || (w > 0 && w < 256) || w == 0x0300) << code;
   }
+}
+
+// The sequences taught to ncurses besides the terminal type's own: escape
+// sequences, each once, each a key the program knows.
+TEST(keymap, common_sequences) {
+  std::set<std::string> seen;
+  for (const keyseq& k : common_keys()) {
+    std::string seq = k.seq;
+    EXPECT_TRUE(seq.size() >= 3 && seq[0] == '\033' && (seq[1] == '[' || seq[1] == 'O')) << seq.substr(1);
+    EXPECT_TRUE(seen.insert(seq).second) << seq.substr(1);
+    EXPECT_GT(pc_keyword(k.key, true), 0) << seq.substr(1);
+  }
+  EXPECT_GE(seen.size(), 40u);
 }
 
 screen blank_screen() {

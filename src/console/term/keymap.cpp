@@ -27,6 +27,8 @@ constexpr keypair fkeys[] = {
     // The keypad with Num Lock off.
     {KEY_A1, pckey::home},      {KEY_A3, pckey::pgup},       {KEY_B2, 0x4c00},
     {KEY_C1, pckey::end},       {KEY_C3, pckey::pgdn},
+    // Find and Select of the VT220 keypad stand where Home and End are.
+    {KEY_FIND, pckey::home},    {KEY_SELECT, pckey::end},
     {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
 };
 
@@ -37,7 +39,27 @@ constexpr keypair chars[] = {
     {0, 0x0300},           // Ctrl-@ has no character code on the PC
 };
 
+// Cursor keys in normal and application mode, the editing keypad of the
+// VT220 and of xterm, rxvt's Home and End, the function keys of both
+// families and of the Linux console.
+constexpr keyseq sequences[] = {
+    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},   {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033[Z", KEY_BTAB},   {"\033OM", KEY_ENTER},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},  {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
+    {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
+    {"\033[24~", KEY_F(12)},
+};
+
 }  // namespace
+
+std::span<const keyseq> common_keys() { return sequences; }
 
 int pc_keyword(int code, bool fkey) {
   if (fkey) {

@@ -3,7 +3,20 @@
 // character code; see console/pckeys.h).
 #pragma once
 
+#include <span>
+
 // The PC key word of one key from wget_wch: code is the function key
 // number when fkey is true (KEY_CODE_YES), else the character.  Returns -1
 // for a key that has no PC counterpart.
 int pc_keyword(int code, bool fkey);
+
+// A key's escape sequence and its ncurses KEY_ code.
+struct keyseq {
+  const char* seq;
+  int key;
+};
+
+// The sequences that terminals of the VT100 and xterm families (and the
+// Linux console) send for the keys the program knows, for a terminal type
+// whose description lacks some of them.
+std::span<const keyseq> common_keys();

@@ -30,6 +30,7 @@ struct saved_action {
 
 volatile std::sig_atomic_t got_signal = 0;  // a stop signal arrived
 volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
+pid_t tty_owner = 0;                         // the process that took it
 SCREEN* tty_screen = nullptr;
 saved_action saved[nsaved];
 int nsaved_used = 0;
@@ -39,7 +40,7 @@ void on_stop(int sig) { got_signal = sig; }
 
 // A crash gives the terminal back and dies of the signal as it would have.
 void on_crash(int sig) {
-  if (tty_taken) {
+  if (tty_taken && getpid() == tty_owner) {
     tty_taken = 0;
     endwin();
   }
@@ -79,6 +80,31 @@ void release_signals() {
   std::exit(1);
 }
 
+// Ends the start for a terminal type that will not do, naming it.
+[[noreturn]] void unusable_type(const char* why) {
+  const char* name = std::getenv("TERM");
+  char text[300];
+  std::snprintf(text, sizeof text, "%s \"%.200s\"", why, name ? name : "");
+  cannot_start(text);
+}
+
+// Does the terminal move its cursor to any place (a "dumb" one cannot).
+bool can_place_cursor() {
+  char cap[] = "cup";
+  const char* cup = tigetstr(cap);
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
+// Teaches ncurses the common key sequences that the terminal type lacks,
+// or gives only as keys of its own without a meaning here.
+void learn_keys() {
+  for (const keyseq& k : common_keys()) {
+    int had = key_defined(k.seq);
+    if (had > KEY_MAX) define_key(k.seq, 0);
+    if (had == 0 || had > KEY_MAX) define_key(k.seq, k.key);
+  }
+}
+
 // Takes the terminal over: raw keys without echo, keypad codes, a short
 // ESC delay, colours.  Does nothing when it is taken already.
 void take_tty() {
@@ -89,13 +115,18 @@ void take_tty() {
   tty_screen = newterm(nullptr, stdout, stdin);
   if (!tty_screen) {
     release_signals();
-    const char* name = std::getenv("TERM");
-    char why[200];
-    std::snprintf(why, sizeof why, "cannot use the terminal type \"%s\"", name ? name : "");
-    cannot_start(why);
+    unusable_type("cannot use the terminal type");
   }
   set_term(tty_screen);
+  if (!can_place_cursor()) {
+    endwin();
+    delscreen(tty_screen);
+    tty_screen = nullptr;
+    release_signals();
+    unusable_type("cannot place the cursor on the terminal type");
+  }
   tty_taken = 1;
+  tty_owner = getpid();
   raw();
   noecho();
   nonl();
@@ -103,6 +134,7 @@ void take_tty() {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(25);
+  learn_keys();
   if (has_colors()) {
     start_color();
     use_default_colors();
@@ -111,7 +143,7 @@ void take_tty() {
 
 // Gives the terminal back as it was, undoing take_tty; safe to call twice.
 void give_tty() {
-  if (!tty_taken) return;
+  if (!tty_taken || getpid() != tty_owner) return;  // never from a forked child
   curs_set(1);
   endwin();
   tty_taken = 0;
@@ -122,6 +154,27 @@ void give_tty() {
 
 // Every way out of the process gives the terminal back.
 void give_tty_at_exit() { give_tty(); }
+
+// After an ESC: a CSI or SS3 sequence that follows at once is a key that
+// the terminal type does not describe.  It is read to its end and
+// dropped, rather than handed over as ESC and a few characters.
+bool unknown_sequence() {
+  wint_t c = 0;
+  wtimeout(stdscr, 0);
+  int r = wget_wch(stdscr, &c);
+  bool csi = r == OK && c == '[';
+  bool ss3 = r == OK && c == 'O';
+  if (r == OK && !csi && !ss3) unget_wch(static_cast<wchar_t>(c));
+  if (r == KEY_CODE_YES) ungetch(static_cast<int>(c));
+  wtimeout(stdscr, 25);
+  // Parameters and intermediates (0x20 to 0x3f), then the final byte.
+  for (int n = 0; (csi || ss3) && n < 32; ++n) {
+    if (wget_wch(stdscr, &c) != OK) break;
+    if (ss3 || c < 0x20 || c > 0x3f) break;
+  }
+  wtimeout(stdscr, -1);
+  return csi || ss3;
+}
 
 bool too_small() { return LINES < con_rows || COLS < con_cols; }
 
@@ -286,6 +339,7 @@ int terminal::key(const screen& s) {
       redraw(s);
       continue;
     }
+    if (!fkey && wc == 27 && unknown_sequence()) continue;
     if (too_small()) continue;  // the screen cannot be seen: keys are dropped
     int word = pc_keyword(static_cast<int>(wc), fkey);
     if (word >= 0) return word;
