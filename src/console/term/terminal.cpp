@@ -75,6 +75,7 @@ void release_signals() {
   }
 }
 
+// Ends the program before the terminal was taken, saying why.
 [[noreturn]] void cannot_start(const char* why) {
   std::fprintf(stderr, "labrix: %s\n", why);
   std::exit(1);
@@ -90,8 +91,7 @@ void release_signals() {
 
 // Does the terminal move its cursor to any place (a "dumb" one cannot).
 bool can_place_cursor() {
-  char cap[] = "cup";
-  const char* cup = tigetstr(cap);
+  const char* cup = tigetstr("cup");
   return cup != nullptr && cup != reinterpret_cast<char*>(-1);
 }
 
@@ -176,6 +176,7 @@ bool unknown_sequence() {
   return csi || ss3;
 }
 
+// Is the terminal too small for the 80x25 screen.
 bool too_small() { return LINES < con_rows || COLS < con_cols; }
 
 // Appends the UTF-8 bytes of u.
@@ -296,6 +297,7 @@ void terminal::small_screen() {
   valid = false;
 }
 
+// Pushes the cells that changed since the last time, then the cursor.
 void terminal::show(const screen& s) {
   if (!tty_taken) return;
   if (too_small()) return small_screen();
@@ -321,6 +323,8 @@ void terminal::redraw(const screen& s) {
   show(s);
 }
 
+// Waits for a key with a PC meaning; a signal from outside, or a terminal
+// that has gone, ends the program here.
 int terminal::key(const screen& s) {
   show(s);
   int errors = 0;
@@ -357,6 +361,7 @@ void terminal::end_by_signal(int sig) {
   std::exit(128 + sig);
 }
 
+// Gives the terminal back, leaves what the last screen said on it, ends.
 void terminal::stop(const screen& s, int code) {
   give_tty();
   std::fputs(screen_plain(s, utf8).c_str(), stdout);
