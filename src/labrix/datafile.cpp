@@ -288,7 +288,7 @@ bool loadone(const unsigned char* img, int reserve, tally& t) {
     ++t.refused;
     return true;
   }
-  std::snprintf(rec->cty, sizeof rec->cty, "%s", findcty(rec->call));
+  putcty(rec->cty, sizeof rec->cty, rec->call);
   store(rec);
   if (++t.loaded % 10 == 0) {
     con_goto(18, 3);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -12,20 +12,63 @@ bool keeps_country(const char* after_slash) {
   return std::strlen(after_slash) == 1 && std::strchr("0123456789AMP", after_slash[0]);
 }
 
+// The index of the last table entry that does not sort after s, or -1.
+int lastnotafter(std::string_view s) {
+  int low = 0;
+  int high = numpx;
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (s < std::string_view(cptr[mid].apx))
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low - 1;
+}
+
+// The first of the entries equal to entry i (the line listed first wins).
+const cpx* first(int i) {
+  while (i > 0 && std::strcmp(cptr[i - 1].apx, cptr[i].apx) == 0) --i;
+  return &cptr[i];
+}
+
+// The longest listed prefix of s, by one search per step: the last entry
+// that does not sort after s is either a prefix of s, and then the
+// longest, or it shares only its first c characters with s, and then no
+// listed prefix of s is longer than c.
+const cpx* longest(std::string_view s) {
+  while (!s.empty()) {
+    int i = lastnotafter(s);
+    if (i < 0) return nullptr;
+    std::string_view e(cptr[i].apx);
+    std::size_t c = 0;
+    while (c < e.size() && c < s.size() && e[c] == s[c]) ++c;
+    if (c == e.size()) return e.empty() ? nullptr : first(i);
+    s = s.substr(0, c);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// The key of the longest listed prefix with which the call begins; "^^^"
-// for none, and for a call with anything but one designator character
-// after its first slash.
+// The key of the whole call when it is listed, else of the longest listed
+// prefix of its first six characters; "^^^" for none, and for a call with
+// anything but one designator character after its first slash.
 const char* findcty(const char* call) {
-  std::string key(call);
-  if (std::size_t slash = key.find('/'); slash != std::string::npos) {
-    if (!keeps_country(key.c_str() + slash + 1)) return "^^^";
+  std::string_view key(call);
+  if (std::size_t slash = key.find('/'); slash != std::string_view::npos) {
+    if (!keeps_country(call + slash + 1)) return "^^^";
   }
-  const cpx* found = pxcmp(key.c_str());
-  for (std::size_t n = std::min<std::size_t>(6, key.size()); !found && n >= 1; --n)
-    found = pxcmp(key.substr(0, n).c_str());
+  const cpx* found = key.size() > 6 ? pxcmp(call) : nullptr;
+  if (!found) found = longest(key.substr(0, std::min<std::size_t>(6, key.size())));
   return found ? found->dpx : "^^^";
+}
+
+void putcty(char* cty, std::size_t size, const char* call) {
+  const char* key = findcty(call);
+  std::size_t len = strnlen(key, size - 1);
+  std::memcpy(cty, key, len);
+  cty[len] = '\0';
 }
 
 // Binary search of the sorted table.  Of entries with the same prefix the

@@ -225,7 +225,7 @@ bool chainsink::put(const implabel& lab) {
   std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
   std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
   std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
-  std::snprintf(rec->cty, sizeof rec->cty, "%s", findcty(rec->call));
+  putcty(rec->cty, sizeof rec->cty, rec->call);
   tally(lab.flaws);
   if (++rctr % 10 == 0) {
     con_goto(11, 3);
