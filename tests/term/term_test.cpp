@@ -187,6 +187,15 @@ TEST(keymap, no_key_gives_an_empty_word) {
   }
 }
 
+TEST(keymap, alt_keys) {
+  const key_case cases[] = {
+      {'x', false, 0x2d00}, {'X', false, 0x2d00}, {'q', false, 0x1000}, {'a', false, 0x1e00},
+      {'m', false, 0x3200}, {'1', false, 0x7800}, {'0', false, 0x8100}, {'[', false, -1},
+      {' ', false, -1},     {27, false, -1},
+  };
+  for (const key_case& c : cases) EXPECT_EQ(pc_altkey(c.code), c.word) << c.code;
+}
+
 // The sequences taught to ncurses besides the terminal type's own: escape
 // sequences, each once, each a key the program knows.
 TEST(keymap, common_sequences) {

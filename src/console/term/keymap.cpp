@@ -57,7 +57,22 @@ constexpr keyseq sequences[] = {
     {"\033[24~", KEY_F(12)},
 };
 
+// Scan codes of the letters A to Z and of the digits 1 to 9 and 0 with Alt.
+constexpr unsigned char alt_letters[26] = {
+    0x1e, 0x30, 0x2e, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1f, 0x14, 0x16, 0x2f, 0x11, 0x2d, 0x15, 0x2c,
+};
+constexpr int alt_one = 0x78;  // Alt-1; Alt-0 is 0x81
+
 }  // namespace
+
+int pc_altkey(int c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  if (c >= 'A' && c <= 'Z') return alt_letters[c - 'A'] << 8;
+  if (c >= '1' && c <= '9') return (alt_one + c - '1') << 8;
+  if (c == '0') return (alt_one + 9) << 8;
+  return -1;
+}
 
 std::span<const keyseq> common_keys() { return sequences; }
 

@@ -10,6 +10,10 @@
 // for a key that has no PC counterpart.
 int pc_keyword(int code, bool fkey);
 
+// The PC key word of Alt and a letter or digit, which a terminal sends as
+// ESC and the character; -1 for another character.
+int pc_altkey(int c);
+
 // A key's escape sequence and its ncurses KEY_ code.
 struct keyseq {
   const char* seq;

@@ -13,6 +13,7 @@
 
 #include "console/cp437.h"
 #include "console/pcattr.h"
+#include "console/pckeys.h"
 #include "console/term/keymap.h"
 
 namespace {
@@ -155,25 +156,38 @@ void give_tty() {
 // Every way out of the process gives the terminal back.
 void give_tty_at_exit() { give_tty(); }
 
-// After an ESC: a CSI or SS3 sequence that follows at once is a key that
-// the terminal type does not describe.  It is read to its end and
-// dropped, rather than handed over as ESC and a few characters.
-bool unknown_sequence() {
+// Reads the rest of a CSI or SS3 sequence: parameters and intermediates
+// (0x20 to 0x3f), then the final byte.
+void skip_sequence(bool ss3) {
   wint_t c = 0;
-  wtimeout(stdscr, 0);
-  int r = wget_wch(stdscr, &c);
-  bool csi = r == OK && c == '[';
-  bool ss3 = r == OK && c == 'O';
-  if (r == OK && !csi && !ss3) unget_wch(static_cast<wchar_t>(c));
-  if (r == KEY_CODE_YES) ungetch(static_cast<int>(c));
   wtimeout(stdscr, 25);
-  // Parameters and intermediates (0x20 to 0x3f), then the final byte.
-  for (int n = 0; (csi || ss3) && n < 32; ++n) {
+  for (int n = 0; n < 32; ++n) {
     if (wget_wch(stdscr, &c) != OK) break;
     if (ss3 || c < 0x20 || c > 0x3f) break;
   }
+}
+
+// After an ESC, what follows at once: a CSI or SS3 sequence is a key that
+// the terminal type does not describe, read to its end and dropped (-1);
+// a letter or digit is that key with Alt (its PC key word).  Anything
+// else is left to be read, and the ESC stands (-2).
+int after_esc() {
+  wint_t c = 0;
+  wtimeout(stdscr, 0);
+  int r = wget_wch(stdscr, &c);
+  int result = -2;
+  if (r == OK && (c == '[' || c == 'O')) {
+    skip_sequence(c == 'O');
+    result = -1;
+  } else if (r == OK && pc_altkey(static_cast<int>(c)) >= 0) {
+    result = pc_altkey(static_cast<int>(c));
+  } else if (r == OK) {
+    unget_wch(static_cast<wchar_t>(c));
+  } else if (r == KEY_CODE_YES) {
+    ungetch(static_cast<int>(c));
+  }
   wtimeout(stdscr, -1);
-  return csi || ss3;
+  return result;
 }
 
 // Is the terminal too small for the 80x25 screen.
@@ -343,9 +357,10 @@ int terminal::key(const screen& s) {
       redraw(s);
       continue;
     }
-    if (!fkey && wc == 27 && unknown_sequence()) continue;
-    if (too_small()) continue;  // the screen cannot be seen: keys are dropped
     int word = pc_keyword(static_cast<int>(wc), fkey);
+    if (word == pckey::esc && !fkey) word = after_esc();
+    if (word == -2) word = pckey::esc;
+    if (too_small()) continue;  // the screen cannot be seen: keys are dropped
     if (word >= 0) return word;
   }
 }
