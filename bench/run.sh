@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build/bench) and runs every one of them
+# at 10^4, 10^5 and 10^6 records, then prints the summary table.  Extra
+# arguments go to every benchmark program (--benchmark_filter=REGEX, ...).
+# LBX_BENCH_REPS sets the repetitions (3): the table shows the fastest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build/bench
+
+# The Debian packages the benchmarks need; installed when run as root.
+need=(cmake g++ make pkg-config libncurses-dev libbenchmark-dev python3 hamradio-files)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "The benchmarks need these Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# GCC 12 warns falsely about overlapping copies in std::string at -O3.
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLBX_BENCH=ON -DLBX_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+export LBXPATH=${LBXPATH:-$top/data}
+scp=$(dpkg -L hamradio-files 2>/dev/null | grep '/MASTER\.SCP$' | head -1 || true)
+if [ -n "$scp" ]; then
+  export LBX_SCP=$scp
+else
+  echo "MASTER.SCP not found: calls are made up from the prefix table" >&2
+fi
+
+out=$build/results
+rm -rf "$out"
+mkdir -p "$out"
+for prog in "$build"/bench/bench_*; do
+  name=$(basename "$prog")
+  echo "== $name" >&2
+  "$prog" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
+    --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2
+done
+python3 "$top/bench/summary.py" "$out"/*.json | tee "$out/summary.md"

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Summary of the benchmark runs: one row per path and size.
+
+Reads the JSON files that Google Benchmark wrote (--benchmark_out) and
+prints a Markdown table: time per record (the fastest repetition), its
+growth from the smallest size, peak memory per record (the largest of the
+repetitions) and the ratio to the path's baseline measured in the same run
+(the benchmark named by its label "vs:NAME", same size).
+"""
+import json
+import sys
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(paths):
+    """(path, n) -> {'ns': fastest ns per record, 'peak': bytes, 'base': name}"""
+    runs = {}
+    order = []
+    for p in paths:
+        with open(p) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") != "iteration":
+                continue
+            parts = b["name"].split("/")
+            path, n = parts[0], int(parts[1])
+            key = (path, n)
+            if key not in runs:
+                runs[key] = {"ns": None, "peak": 0.0, "base": None, "error": None}
+                order.append(key)
+            r = runs[key]
+            if b.get("error_occurred"):
+                r["error"] = b.get("error_message", "error")
+                continue
+            ns = b["real_time"] * UNIT_NS[b.get("time_unit", "ns")] / n
+            r["ns"] = ns if r["ns"] is None else min(r["ns"], ns)
+            r["peak"] = max(r["peak"], b.get("peak_B_per_rec", 0.0))
+            label = b.get("label", "")
+            if label.startswith("vs:"):
+                r["base"] = label[3:]
+    return runs, order
+
+
+def fmt(x, digits=2):
+    return "-" if x is None else f"{x:.{digits}f}"
+
+
+def table(runs, order):
+    sizes = sorted({n for _, n in order})
+    smallest = sizes[0] if sizes else 0
+    rows = ["| path | n | ns/record | growth from 10^4 | peak B/record | baseline | ratio to baseline |",
+            "|---|---:|---:|---:|---:|---|---:|"]
+    for path, n in order:
+        r = runs[(path, n)]
+        if r["error"]:
+            rows.append(f"| {path} | {n} | skipped: {r['error']} | | | | |")
+            continue
+        first = runs.get((path, smallest), {}).get("ns")
+        growth = r["ns"] / first if first else None
+        base = runs.get((r["base"], n)) if r["base"] else None
+        ratio = r["ns"] / base["ns"] if base and base["ns"] else None
+        peak = f"{r['peak']:.0f}" if r["peak"] else "-"
+        rows.append(f"| {path} | {n} | {r['ns']:.0f} | {fmt(growth)} | {peak} | {r['base'] or '-'} | {fmt(ratio)} |")
+    return "\n".join(rows)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: summary.py RESULT.json...")
+    runs, order = load(sys.argv[1:])
+    print(table(runs, order))
+
+
+if __name__ == "__main__":
+    main()
