@@ -54,7 +54,11 @@ chmod +x "$LABRIX"
 tm() { tmux -L "$LBX_SERVER" -f /dev/null "$@"; }
 
 finish() {
+  local sock
+  sock=$(tm display-message -p '#{socket_path}' 2>/dev/null)
   tm kill-server >/dev/null 2>&1
+  # The server's own socket, which tmux leaves behind.
+  case $sock in */"$LBX_SERVER") rm -f "$sock" ;; esac
   rm -rf "$WORK" "$LBX_TMP"
 }
 trap finish EXIT
