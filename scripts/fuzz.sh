@@ -14,6 +14,8 @@ cmake -S "$top" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ 
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBX_FUZZ=ON -DLBX_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
 
+# The fuzzers write every input to a file: in memory when there is room.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/lbx-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -12,9 +12,9 @@
 #   inject.sh FAULTSAVE     (exit 77, a skip, without a working strace)
 set -u
 
-drv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
 strace -o /dev/null -qq true 2>/dev/null || { echo "SKIP: strace cannot trace here"; exit 77; }
+drv=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 # LeakSanitizer cannot work in a process that strace traces.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
