@@ -130,14 +130,19 @@ void con_puts(const char* s) {
   while (*s) con_putc(static_cast<unsigned char>(*s++));
 }
 
+// Formats into a buffer on the stack, and into one on the heap only when
+// the text is longer: progress counts are written a great many times.
 void con_printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   va_list ap2;
   va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  char line[256];
+  int n = std::vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
-  if (n > 0) {
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
+    con_puts(line);
+  } else if (n > 0) {
     std::vector<char> buf(static_cast<std::size_t>(n) + 1);
     std::vsnprintf(buf.data(), buf.size(), fmt, ap2);
     con_puts(buf.data());

@@ -89,6 +89,10 @@ bool overwrite() {
   return a == 'Y';
 }
 
+// The output file's stdio buffer: a million labels go out in a few
+// hundred writes instead of tens of thousands.
+constexpr std::size_t outbuf_size = std::size_t{1} << 16;
+
 // Closes the stream also when a bad marker ends the program during the
 // writing, so that the labels written before stay in the file.
 struct closer {
@@ -97,11 +101,13 @@ struct closer {
 
 // Opens, writes and closes the output file, reporting what went wrong.
 void wtfile(const char* name, int format) {
+  std::unique_ptr<char[]> buf(new char[outbuf_size]);
   std::unique_ptr<std::FILE, closer> fp(open_file(name, "w"));
   if (!fp) {
     errwin("ERROR opening this file!", "");
     return;
   }
+  std::setvbuf(fp.get(), buf.get(), _IOFBF, outbuf_size);
   open_w(0);
   ctext_w(0, 1, "Now writing label file");
   int err = format == 1 ? wtcomdel(fp.get()) : wtlabel(fp.get());

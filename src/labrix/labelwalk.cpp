@@ -21,9 +21,17 @@ qsl* labfirst(const char* msg) {
   return head->next;
 }
 
+// The record after the next one is asked for from memory while the next
+// one is written: a chain stored in log order lies scattered in memory.
 qsl* labnext(const qsl* rec, const char* msg) {
-  labcheck(rec->next, msg);
-  return rec->next;
+  qsl* next = rec->next;
+  labcheck(next, msg);
+  if (const qsl* after = next->next) {
+    __builtin_prefetch(after);
+    __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(after) + 128);
+  }
+  return next;
 }
 
 bool labgives(const qsl* rec) {
