@@ -29,7 +29,8 @@ runone() {
   mkdir -p "$w/corpus"
   find "$top/fuzz/corpus/$name" "$top/fuzz/repro/$name" -type f ! -name 'README*' \
     -exec cp {} "$w/corpus/" \; 2>/dev/null
-  cd "$w" && "$dir/fuzz/fuzz_$name" -max_total_time="$secs" -max_len="$(maxlen "$name")" \
+  # The fuzzer's scratch files go in its folder, removed with it.
+  cd "$w" && TMPDIR=$w "$dir/fuzz/fuzz_$name" -max_total_time="$secs" -max_len="$(maxlen "$name")" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$w/" corpus >"$w/log" 2>&1
 }
 
