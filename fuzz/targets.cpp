@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/headless.h"
 #include "labrix/bureau.h"
@@ -15,6 +16,7 @@
 #include "labrix/datafile.h"
 #include "labrix/frame.h"
 #include "labrix/journal.h"
+#include "labrix/lookup.h"
 #include "labrix/readers.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -172,6 +174,19 @@ void checkchain(bool imported) {
   require(calls == totrec, "totrec does not count the chain's records");
 }
 
+// Looks up a listed prefix as a call: the first entry of that prefix is
+// found, and the call gets its country key (unless a slash stands in it
+// with anything but one call-area digit, A, M or P after it: such a call
+// has no country).
+void checklookup(const char* apx) {
+  const cpx* e = pxcmp(apx);
+  require(e != nullptr && std::strcmp(e->apx, apx) == 0, "a listed prefix is not found");
+  require(e == cptr || std::strcmp(e[-1].apx, apx) != 0, "not the first entry of a prefix");
+  const char* slash = std::strchr(apx, '/');
+  if (slash && (std::strlen(slash + 1) != 1 || !std::strchr("0123456789AMP", slash[1]))) return;
+  require(std::strcmp(findcty(apx), e->dpx) == 0, "a listed prefix gets another country");
+}
+
 // Checks the prefix table that maketbl made.
 void checktable(int n) {
   require(n >= 0 && n < cpx_room, "a count of entries beyond the table");
@@ -181,6 +196,8 @@ void checktable(int n) {
     require(e.apx[0] != 0 && e.dpx[0] != 0, "an empty prefix or country key");
     require(i == 0 || std::strcmp(cptr[i - 1].apx, e.apx) <= 0, "the table is out of order");
   }
+  numpx = n;
+  for (int i = 0; i < n; ++i) checklookup(cptr[i].apx);
 }
 
 // The count of whole records with the marker 1234 in a data file's bytes.
@@ -208,6 +225,35 @@ int loadrun(const std::string& path, int who, const std::uint8_t* data, std::siz
   int marked = markedrecords(data, size);
   require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
   require(marked > 30 || loaded == marked, "rddat dropped records that fit in memory");
+  return outcome;
+}
+
+// Every record of the chain as text, in chain order.
+std::vector<std::string> chaintext() {
+  std::vector<std::string> out;
+  for (const qsl* r = head->next; r != tail; r = r->next)
+    out.push_back(std::string(r->call) + '|' + r->q1 + '|' + r->q2 + '|' + r->q3 + '|' + r->q4 +
+                  '|' + r->cty);
+  return out;
+}
+
+// Loads the bytes, saves the chain as a new data file and loads that
+// again: the same chain comes back.
+int roundtrip(const std::string& path) {
+  std::string saved = inscratch("SAVED.DAT");
+  if (saved.size() >= sizeof datname) return fz_done;
+  std::vector<std::string> first;
+  int outcome = readrun(few_keys, false, [&] {
+    rddat(path.c_str(), 1);
+    first = chaintext();
+    std::snprintf(datname, sizeof datname, "%s", saved.c_str());
+    dfstat = 0;
+    if (totrec > 0) require(wtdata() == 0, "the loaded calls could not be saved");
+  });
+  if (outcome != fz_done || totrec == 0) return outcome;
+  outcome = readrun(few_keys, false, [&] { rddat(saved.c_str(), 1); });
+  require(outcome != fz_done || chaintext() == first, "a saved chain loads back changed");
+  ::unlink(saved.c_str());
   return outcome;
 }
 
@@ -262,6 +308,7 @@ int fuzz_datafile(const std::uint8_t* data, std::size_t size) {
   int outcome = loadrun(path, 1, data, size);
   outcome |= loadrun(path, 0, data, size);
   outcome |= journalrun(data, size);
+  outcome |= roundtrip(path);
   return outcome;
 }
 
