@@ -51,11 +51,19 @@ void writerun(benchmark::State& state, int format, const char* base) {
 void wtlabel_file(benchmark::State& state) { writerun(state, 0, "fwrite_labels"); }
 void wtcomdel_file(benchmark::State& state) { writerun(state, 1, "fwrite_comdel"); }
 
-// The bytes of every label (or comma-delimited line) of the chain.
-std::vector<std::string> pieces(int format) {
-  std::vector<std::string> out;
-  for (qsl* r = labfirst("WALK"); labgives(r); r = labnext(r, "WALK"))
-    out.push_back(format == 1 ? comline(r) : labtext(r, "\r\n", "\r\n"));
+// The bytes of every label (or comma-delimited line) of the chain, one
+// after another, and where each ends.
+struct pieces {
+  std::string bytes;
+  std::vector<std::size_t> ends;
+};
+
+pieces piecesof(int format) {
+  pieces out;
+  for (qsl* r = labfirst("WALK"); labgives(r); r = labnext(r, "WALK")) {
+    out.bytes += format == 1 ? comline(r) : labtext(r, "\r\n", "\r\n");
+    out.ends.push_back(out.bytes.size());
+  }
   return out;
 }
 
@@ -64,7 +72,7 @@ void fwriterun(benchmark::State& state, int format) {
   bench_setup();
   std::size_t n = argn(state);
   builtchain(sortedrecs(n));
-  std::vector<std::string> text = pieces(format);
+  pieces text = piecesof(format);
   freshchain();
   std::string path = scratch("PLAIN.TXT");
   std::size_t peak = 0;
@@ -75,7 +83,11 @@ void fwriterun(benchmark::State& state, int format) {
     pm.start();
     state.ResumeTiming();
     std::FILE* f = std::fopen(path.c_str(), "w");
-    for (const std::string& s : text) std::fwrite(s.data(), 1, s.size(), f);
+    std::size_t from = 0;
+    for (std::size_t end : text.ends) {
+      std::fwrite(text.bytes.data() + from, 1, end - from, f);
+      from = end;
+    }
     std::fclose(f);
     state.PauseTiming();
     peak = std::max(peak, pm.peak());

@@ -1,8 +1,10 @@
-// The whole road: a data file in log order loaded (every country key looked
-// up, every record stored at its sorted place) and written as labels,
-// against what a user would build without LABRIX: GNU sort of the same
-// records as a comma-delimited file with the country key and the call as
-// its first fields (LC_ALL=C sort -s -t, -k1,1 -k2,2), run as a process.
+// The whole road: a data file loaded (every country key looked up, every
+// record stored at its sorted place) and written as labels, against what a
+// user would build without LABRIX: GNU sort of the same records as a
+// comma-delimited file with the country key and the call as its first
+// fields (LC_ALL=C sort -s -t, -k1,1 -k2,2), run as a process.  The data
+// file holds the records in log order, so that the chain sorts them all;
+// labrix_road_saved loads them as LABRIX saves them, in the chain's order.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +26,12 @@ constexpr const char* outname = "ROAD.LBL";
 
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
-// Load, sort and write the labels of a data file of n records in log order.
-void labrix_road(benchmark::State& state) {
+// Load, sort and write the labels of a data file of n records: in log
+// order, or as LABRIX saves it (in the chain's order).
+void roadrun(benchmark::State& state, bool saved) {
   bench_setup();
   std::size_t n = argn(state);
-  const std::string& file = datafile(n, false);
+  const std::string& file = datafile(n, saved);
   std::string out = scratch(outname);
   std::size_t peak = 0;
   peakmem pm;
@@ -52,6 +55,9 @@ void labrix_road(benchmark::State& state) {
   report(state, n, peak, "gnu_sort");
   freshchain();
 }
+
+void labrix_road(benchmark::State& state) { roadrun(state, false); }
+void labrix_road_saved(benchmark::State& state) { roadrun(state, true); }
 
 // The comma-delimited file of n records in log order, the country key and
 // the call first.
@@ -89,6 +95,7 @@ bool gnusort() {
 // What a run of sort gave: its wall-clock time and peak resident size.
 struct sortrun {
   long long ns = 0;
+  long long cpu_ns = 0;  // user and system time of all its threads
   long long maxrss = 0;  // bytes; 0 when sort failed
 };
 
@@ -108,6 +115,8 @@ sortrun spawnsort(const std::string& in, const std::string& out) {
   rusage ru{};
   if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid) return r;
   r.ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  r.cpu_ns = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000000LL +
+             (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1000LL;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r.maxrss = ru.ru_maxrss * 1024LL;
   return r;
 }
@@ -170,8 +179,10 @@ void gnu_sort(benchmark::State& state) {
   const std::string& in = csvfile(n);
   std::string out = scratch("SORTED.CSV");
   std::size_t peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
     sortrun r = sorthelp.run(in, out);
+    cpu += static_cast<double>(r.cpu_ns);
     if (r.maxrss == 0) {
       state.SkipWithError("sort failed");
       break;
@@ -180,9 +191,11 @@ void gnu_sort(benchmark::State& state) {
     peak = std::max(peak, static_cast<std::size_t>(r.maxrss));
   }
   report(state, n, peak, nullptr);
+  state.counters["cpu_ns_per_rec"] = cpu / static_cast<double>(state.iterations()) / static_cast<double>(n);
 }
 
 }  // namespace
 
 BENCHMARK(labrix_road)->Apply(sizes);
+BENCHMARK(labrix_road_saved)->Apply(sizes);
 BENCHMARK(gnu_sort)->Apply(manual_sizes);

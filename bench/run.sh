@@ -24,9 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# GCC 12 warns falsely about overlapping copies in std::string at -O3.
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLBX_BENCH=ON -DLBX_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLBX_BENCH=ON -DLBX_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 export LBXPATH=${LBXPATH:-$top/data}
@@ -40,8 +38,8 @@ fi
 out=$build/results
 rm -rf "$out"
 mkdir -p "$out"
-for prog in "$build"/bench/bench_*; do
-  name=$(basename "$prog")
+for name in bench_datafile bench_store bench_labels bench_import bench_road; do
+  prog=$build/bench/$name
   echo "== $name" >&2
   "$prog" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2

@@ -94,7 +94,7 @@ void sort_ptrs(benchmark::State& state) {
     std::stable_sort(ptrs.begin(), ptrs.end(), [](const qsl* a, const qsl* b) { return chainless(*a, *b); });
     benchmark::DoNotOptimize(ptrs.data());
   }
-  report(state, src.size(), 0, "sort_keys");
+  report(state, src.size(), 0, nullptr);
 }
 
 }  // namespace

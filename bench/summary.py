@@ -65,11 +65,45 @@ def table(runs, order):
     return "\n".join(rows)
 
 
+RECORD = 173  # bytes of a record in the data file
+LOADSAVE = ("rddat_sorted", "rddat_log", "wtdata_save")
+ROAD = "labrix_road"
+
+
+def targets(runs, order):
+    """The targets at the largest size, one line each: met or missed."""
+    sizes = sorted({n for _, n in order})
+    if not sizes:
+        return ""
+    small, big = sizes[0], sizes[-1]
+    lines = []
+    for path, n in order:
+        r = runs[(path, n)]
+        if n != big or not r["base"] or r["error"]:
+            continue
+        first = runs.get((path, small), {}).get("ns")
+        growth = r["ns"] / first if first else None
+        base = runs.get((r["base"], n), {})
+        ratio = r["ns"] / base["ns"] if base.get("ns") else None
+        checks = [("growth <= 2", growth is not None and growth <= 2, fmt(growth)),
+                  (f"peak <= {2 * RECORD} B/record", r["peak"] <= 2 * RECORD, f"{r['peak']:.0f}")]
+        if path in LOADSAVE:
+            checks.append((f"within 5x of {r['base']}", ratio is not None and ratio <= 5, fmt(ratio)))
+        if path == ROAD:
+            checks.append((f"faster than {r['base']}", ratio is not None and ratio < 1, fmt(ratio)))
+        for what, ok, value in checks:
+            lines.append(f"| {path} | {what} | {value} | {'met' if ok else 'MISSED'} |")
+    head = [f"| path at n = {big} | target | measured | |", "|---|---|---:|---|"]
+    return "\n".join(head + lines)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: summary.py RESULT.json...")
     runs, order = load(sys.argv[1:])
     print(table(runs, order))
+    print()
+    print(targets(runs, order))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@
 #include <map>
 #include <random>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "labrix/bureau.h"
 #include "labrix/datafile.h"
@@ -62,6 +61,11 @@ void bench_setup() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Large blocks come straight from the system and go straight back, as
+  // in the program, whose chain never gives memory back: without this the
+  // heap keeps the blocks freed by one run for the next, and the kernel's
+  // huge-page collapsing of those makes the resident size jump at random.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   con_init(&bcon, 0x07);
   beepflag = 0;
   sclr = colour_set;
@@ -148,17 +152,42 @@ std::string madeup(std::mt19937_64& rng) {
   return p.substr(0, 11);
 }
 
+// The calls made so far, as an open-addressed table of their indices in
+// one block: a set of a million nodes would leave the heap full of holes,
+// which the chain's blocks would then be placed in, run after run.
+class callset {
+ public:
+  callset(const std::vector<std::string>& calls, std::size_t n) : all(calls) {
+    while (slots.size() < 2 * n + 2) slots.resize(slots.empty() ? 1024 : 2 * slots.size());
+  }
+  // True when c is not yet among the calls; it is then the next one.
+  bool fresh(const std::string& c) {
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = std::hash<std::string>{}(c) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<std::uint32_t>(all.size() + 1);
+        return true;
+      }
+      if (all[slots[i] - 1] == c) return false;
+    }
+  }
+
+ private:
+  const std::vector<std::string>& all;
+  std::vector<std::uint32_t> slots;
+};
+
 std::vector<std::string> makecalls(std::size_t n) {
   std::mt19937_64 rng(173);
   std::vector<std::string> real = readscp();
   fromscp = !real.empty();
   std::shuffle(real.begin(), real.end(), rng);
-  std::unordered_set<std::string> seen;
   std::vector<std::string> out;
   out.reserve(n);
+  callset seen(out, n);
   for (std::size_t i = 0; out.size() < n; ++i) {
     std::string c = !fromscp ? madeup(rng) : i < real.size() ? real[i] : variant(real[rng() % real.size()], rng);
-    if (seen.insert(c).second) out.push_back(c);
+    if (seen.fresh(c)) out.push_back(c);
   }
   return out;
 }
