@@ -221,6 +221,9 @@ int readrun(std::string_view script, bool imported, F reader) {
 int loadrun(const std::string& path, int who, const std::uint8_t* data, std::size_t size) {
   int loaded = -1;
   int outcome = readrun(few_keys, false, [&] { loaded = rddat(path.c_str(), who); });
+  // Only the load at start-up ends the program, when memory runs out.
+  require(outcome == fz_done || (who == 0 && outcome == fz_exit),
+          "rddat ended the program or asked for many keys");
   if (outcome != fz_done) return outcome;
   int marked = markedrecords(data, size);
   require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
@@ -273,7 +276,10 @@ int journalrun(const std::uint8_t* data, std::size_t size) {
 int labelrun(const std::uint8_t* data, std::size_t size, int (*reader)(const char*)) {
   std::string path = inscratch("IMPORT.TXT");
   writefile(path, data, size);
-  return readrun(few_keys, true, [&] { reader(path.c_str()); });
+  int outcome = readrun(few_keys, true, [&] { reader(path.c_str()); });
+  // A label file never ends the program, and shows a few windows at most.
+  require(outcome == fz_done, "a label reader ended the program or asked for many keys");
+  return outcome;
 }
 
 // The two uses of the "Confirming" reader.
