@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -77,12 +78,15 @@ void wtdata_save(benchmark::State& state) {
   freshchain();
 }
 
-// A stream with its own buffer of iobuf bytes.
+// A stream with its own buffer of iobuf bytes, on a page boundary as the
+// data file's (the kernel copies into a buffer that starts a few bytes
+// past one at a third of the speed).
 struct bufstream {
   std::FILE* f;
-  std::unique_ptr<char[]> buf{new char[iobuf]};
+  std::unique_ptr<char[]> buf{new char[iobuf + 4095]};
   bufstream(const char* name, const char* mode) : f(std::fopen(name, mode)) {
-    if (f) std::setvbuf(f, buf.get(), _IOFBF, iobuf);
+    auto addr = reinterpret_cast<std::uintptr_t>(buf.get());
+    if (f) std::setvbuf(f, buf.get() + (4096 - addr % 4096) % 4096, _IOFBF, iobuf);
   }
   ~bufstream() {
     if (f) std::fclose(f);

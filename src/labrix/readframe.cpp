@@ -1,6 +1,7 @@
 #include "labrix/readframe.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,9 +19,15 @@
 
 namespace {
 constexpr std::size_t chunk = 65536;
+constexpr std::size_t page_size = 4096;
 }  // namespace
 
-linesrc::linesrc(std::FILE* f) : file(f), buf(chunk) {}
+// The bytes read start on a page boundary: the kernel copies a file into
+// a buffer that starts a few bytes past one at a third of the speed.
+linesrc::linesrc(std::FILE* f) : file(f), buf(chunk + page_size - 1) {
+  auto addr = reinterpret_cast<std::uintptr_t>(buf.data());
+  page = buf.data() + (page_size - addr % page_size) % page_size;
+}
 
 linesrc::linesrc(std::string_view bytes) : mem(bytes) {}
 
@@ -42,7 +49,7 @@ bool linesrc::refill() {
     return false;
   }
   pos = 0;
-  end = std::fread(buf.data(), 1, buf.size(), file);
+  end = std::fread(page, 1, chunk, file);
   if (end > 0) return true;
   if (std::ferror(file)) err = errno ? errno : EIO;
   atend = true;
@@ -56,7 +63,7 @@ int linesrc::getbyte() {
     return static_cast<unsigned char>(mem[pos++]);
   }
   if (pos >= end && !refill()) return -1;
-  return buf[pos++];
+  return page[pos++];
 }
 
 // Adds a byte to the line in hand and follows the watched word through it.

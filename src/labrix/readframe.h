@@ -49,6 +49,7 @@ class linesrc {
   std::FILE* file = nullptr;
   std::string_view mem;
   std::vector<unsigned char> buf;
+  unsigned char* page = nullptr;  // where the bytes read start in buf
   std::size_t pos = 0, end = 0;
   bool atend = false;
   int err = 0;
