@@ -38,10 +38,13 @@ fi
 out=$build/results
 rm -rf "$out"
 mkdir -p "$out"
+results=()
 for name in bench_datafile bench_store bench_labels bench_import bench_road; do
-  prog=$build/bench/$name
   echo "== $name" >&2
-  "$prog" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
+  "$build/bench/$name" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2
+  results+=("$out/$name.json")
 done
-python3 "$top/bench/summary.py" "$out"/*.json | tee "$out/summary.md"
+python3 "$top/bench/summary.py" --brief "${results[@]}" > "$out/brief.md"
+python3 "$top/bench/summary.py" "${results[@]}" | tee "$out/summary.md"
+echo "One row per path (as in README.md): $out/brief.md" >&2

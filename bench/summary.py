@@ -5,7 +5,9 @@ Reads the JSON files that Google Benchmark wrote (--benchmark_out) and
 prints a Markdown table: time per record (the fastest repetition), its
 growth from the smallest size, peak memory per record (the largest of the
 repetitions) and the ratio to the path's baseline measured in the same run
-(the benchmark named by its label "vs:NAME", same size).
+(the benchmark named by its label "vs:NAME", same size); then whether each
+path meets its targets at the largest size.  --brief prints one row per
+path instead (the table of README.md).
 """
 import json
 import sys
@@ -85,8 +87,9 @@ def targets(runs, order):
         growth = r["ns"] / first if first else None
         base = runs.get((r["base"], n), {})
         ratio = r["ns"] / base["ns"] if base.get("ns") else None
+        peak = max(runs[(p, m)]["peak"] for p, m in order if p == path)
         checks = [("growth <= 2", growth is not None and growth <= 2, fmt(growth)),
-                  (f"peak <= {2 * RECORD} B/record", r["peak"] <= 2 * RECORD, f"{r['peak']:.0f}")]
+                  (f"peak <= {2 * RECORD} B/record at every size", peak <= 2 * RECORD, f"{peak:.0f}")]
         if path in LOADSAVE:
             checks.append((f"within 5x of {r['base']}", ratio is not None and ratio <= 5, fmt(ratio)))
         if path == ROAD:
@@ -97,11 +100,34 @@ def targets(runs, order):
     return "\n".join(head + lines)
 
 
+def brief(runs, order):
+    """One row per path that has a baseline: the smallest and largest size."""
+    sizes = sorted({n for _, n in order})
+    small, big = sizes[0], sizes[-1]
+    rows = [f"| path | ns/record at {small} | at {big} | growth | peak B/record | baseline | ratio |",
+            "|---|---:|---:|---:|---:|---|---:|"]
+    for path, n in order:
+        r = runs[(path, n)]
+        if n != big or not r["base"] or r["error"]:
+            continue
+        first = runs.get((path, small), {}).get("ns")
+        base = runs.get((r["base"], n), {})
+        ratio = r["ns"] / base["ns"] if base.get("ns") else None
+        growth = r["ns"] / first if first else None
+        rows.append(f"| {path} | {fmt(first, 0)} | {r['ns']:.0f} | {fmt(growth)} | {r['peak']:.0f} | "
+                    f"{r['base']} ({fmt(base.get('ns'), 0)}) | {fmt(ratio)} |")
+    return "\n".join(rows)
+
+
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: summary.py RESULT.json...")
-    runs, order = load(sys.argv[1:])
-    print(table(runs, order))
+    args = sys.argv[1:]
+    short = bool(args) and args[0] == "--brief"
+    if short:
+        args = args[1:]
+    if not args:
+        sys.exit("usage: summary.py [--brief] RESULT.json...")
+    runs, order = load(args)
+    print(brief(runs, order) if short else table(runs, order))
     print()
     print(targets(runs, order))
 

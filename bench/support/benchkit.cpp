@@ -181,6 +181,9 @@ std::vector<std::string> makecalls(std::size_t n) {
   std::mt19937_64 rng(173);
   std::vector<std::string> real = readscp();
   fromscp = !real.empty();
+  static bool told = false;
+  if (!told) std::fprintf(stderr, "calls: %s\n", fromscp ? "MASTER.SCP, varied" : "made up from the prefix table");
+  told = true;
   std::shuffle(real.begin(), real.end(), rng);
   std::vector<std::string> out;
   out.reserve(n);
