@@ -23,6 +23,7 @@ namespace {
 // The stdio buffer that the data file's streams use.
 constexpr std::size_t iobuf = std::size_t{1} << 20;
 
+// The number of records of a run.
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
 // Loads the data file of n records into a fresh chain, timing the load.

@@ -16,6 +16,7 @@
 
 namespace {
 
+// The number of records of a run.
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
 // The layouts, each with what a label of a record looks like in it.
@@ -30,6 +31,7 @@ struct qso {
   std::string date, time, freq, mode, rst;
 };
 
+// The values of a record's first QSO line (q2, as the entry form writes it).
 qso qsoof(const qsl& r) {
   char day[3] = "", mon[4] = "", yr[3] = "", hhmm[6] = "", band[4] = "", mode[5] = "", rst[4] = "";
   std::sscanf(r.q2, "%2s %3s %2s %5[0-9]Z %3[0-9.] MHz 2x%4s %3s", day, mon, yr, hhmm, band, mode, rst);
@@ -58,6 +60,7 @@ std::string linedlabel(const qsl& r) {
   return std::string(r.call) + "\r\n" + r.q1 + "\r\n" + r.q2 + "\r\n" + r.q3 + "\r\n" + r.q4 + "\r\n\r\n";
 }
 
+// The label of a record in a layout.
 std::string labelof(layout l, const qsl& r) {
   switch (l) {
     case ct:
@@ -83,6 +86,7 @@ const std::string& importfile(layout l, std::size_t n) {
   return made.emplace(key, path).first->second;
 }
 
+// Runs the reader of a layout on a file, as the import driver does.
 int readby(layout l, const char* file) {
   switch (l) {
     case ct: return rdimport(file, 0);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* outname = "LABELS.TXT";
 
+// The number of records of a run.
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
 // Runs the dialogue of format 0 (labels) or 1 (comma delimited) on a chain
@@ -58,6 +59,7 @@ struct pieces {
   std::vector<std::size_t> ends;
 };
 
+// The pieces of the chain in a format (0 labels, 1 comma delimited).
 pieces piecesof(int format) {
   pieces out;
   for (qsl* r = labfirst("WALK"); labgives(r); r = labnext(r, "WALK")) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* outname = "ROAD.LBL";
 
+// The number of records of a run.
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
 // Load, sort and write the labels of a data file of n records: in log

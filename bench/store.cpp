@@ -15,6 +15,7 @@ struct sortkey {
   char call[12];
 };
 
+// The order of the chain, on two keys.
 bool keyless(const sortkey& a, const sortkey& b) {
   int c = std::strcmp(a.cty, b.cty);
   return c < 0 || (c == 0 && std::strcmp(a.call, b.call) < 0);
@@ -43,11 +44,13 @@ void storerun(benchmark::State& state, const std::vector<qsl>& src) {
   freshchain();
 }
 
+// Records in log order: each goes to a place far from the last.
 void store_random(benchmark::State& state) {
   bench_setup();
   storerun(state, logrecs(static_cast<std::size_t>(state.range(0))));
 }
 
+// Records in the chain's order, as a data file that LABRIX saved.
 void store_sorted(benchmark::State& state) {
   bench_setup();
   storerun(state, sortedrecs(static_cast<std::size_t>(state.range(0))));

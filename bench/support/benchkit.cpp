@@ -22,6 +22,7 @@
 
 benchcon bcon;
 
+// Takes a copy of the screen, as a terminal back end draws it.
 void benchcon::show(const screen& s) {
   last = s;
   ++shows;
@@ -126,6 +127,7 @@ std::vector<std::string> readscp() {
   return out;
 }
 
+// A letter A to Z.
 char letter(std::mt19937_64& rng) { return static_cast<char>('A' + rng() % 26); }
 
 // A call like base: its prefix and call-area digit kept, a new suffix of
@@ -177,6 +179,7 @@ class callset {
   std::vector<std::uint32_t> slots;
 };
 
+// n distinct calls in log order (see calls()).
 std::vector<std::string> makecalls(std::size_t n) {
   std::mt19937_64 rng(173);
   std::vector<std::string> real = readscp();
@@ -220,6 +223,7 @@ void comment(char* q, std::mt19937_64& rng) {
   std::snprintf(q, sizeof(qsl::q4), "%*s%s", pad, "", c);
 }
 
+// n records of the calls (see logrecs()).
 std::vector<qsl> makerecs(std::size_t n) {
   std::mt19937_64 rng(1234);
   const std::vector<std::string>& cs = calls(n);
