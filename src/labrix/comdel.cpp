@@ -5,21 +5,29 @@
 #include "labrix/labelwalk.h"
 
 std::string comline(const qsl* rec) {
-  std::string s = "\"";
-  s += labfield(rec->call);
-  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
-    s += "\",\"";
-    s += labfield(*q);
-  }
-  s += "\"\r\n";
+  std::string s;
+  comline(s, rec);
   return s;
+}
+
+void comline(std::string& out, const qsl* rec) {
+  out += "\"";
+  out += labfield(rec->call);
+  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
+    out += "\",\"";
+    out += labfield(*q);
+  }
+  out += "\"\r\n";
 }
 
 int wtcomdel(std::FILE* fp) {
   const char* msg = "POINTER ERROR IN WTCOMDEL";
   int n = 0;
+  std::string line;
   for (qsl* rec = labfirst(msg); labgives(rec);) {
-    if (int err = labput(fp, comline(rec))) return err;
+    line.clear();
+    comline(line, rec);
+    if (int err = labput(fp, line)) return err;
     rec = labnext(rec, msg);
     labprogress(++n);
   }

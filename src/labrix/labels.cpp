@@ -131,8 +131,11 @@ int wtlst(int format) {
 
 int wtlabel(std::FILE* fp) {
   int n = 0;
+  std::string text;
   for (qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL"); labgives(rec);) {
-    if (int err = labput(fp, labtext(rec, "\r\n", "\r\n"))) return err;
+    text.clear();
+    labtext(text, rec, "\r\n", "\r\n");
+    if (int err = labput(fp, text)) return err;
     rec = labnext(rec, "POINTER ERROR IN WTLABEL");
     labprogress(++n);
   }

@@ -40,15 +40,20 @@ bool labgives(const qsl* rec) {
 }
 
 std::string labtext(const qsl* rec, const char* eol, const char* end6) {
-  std::string s = "Confirming QSO with:  ";
-  s += labfield(rec->call);
-  s += eol;
-  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
-    s += labfield(*q);
-    s += eol;
-  }
-  s += end6;
+  std::string s;
+  labtext(s, rec, eol, end6);
   return s;
+}
+
+void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6) {
+  out += "Confirming QSO with:  ";
+  out += labfield(rec->call);
+  out += eol;
+  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
+    out += labfield(*q);
+    out += eol;
+  }
+  out += end6;
 }
 
 void labprogress(int n) {

@@ -26,6 +26,8 @@ bool labgives(const qsl* rec);
 // The six lines of rec's label: the first five ended by eol, the empty
 // sixth by end6.
 std::string labtext(const qsl* rec, const char* eol, const char* end6);
+// The same appended to out (writers reuse one string for every label).
+void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6);
 // Writes bytes to a stream: 0, or the error number when not all went out.
 int labput(std::FILE* fp, const std::string& bytes);
 // Writes "Records saved: n" in window 0 when n is a multiple of 10.
