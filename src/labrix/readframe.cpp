@@ -66,29 +66,51 @@ int linesrc::getbyte() {
   return page[pos++];
 }
 
-// Adds a byte to the line in hand and follows the watched word through it.
-void linesrc::addbyte(unsigned char c) {
-  if (line.size() < line_cap)
-    line.push_back(static_cast<char>(c));
-  else
-    toolong = true;
-  if (key.empty() || found) return;
-  char ch = static_cast<char>(c);
-  while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
-  if (key[matched] == ch) ++matched;
-  if (matched == key.size()) found = true;
+// True when bytes are in hand at pos, bringing the next ones in if need be.
+bool linesrc::more() {
+  if (!file) return pos < mem.size();
+  return pos < end || refill();
 }
 
+// The bytes in hand: the file's chunk, or the bytes in memory.
+const unsigned char* linesrc::bytes() const {
+  return file ? page : reinterpret_cast<const unsigned char*>(mem.data());
+}
+
+// Adds bytes to the line in hand (up to line_cap of it) and follows the
+// watched word through all of them.
+void linesrc::addspan(const unsigned char* p, std::size_t n) {
+  std::size_t room = line_cap - line.size();
+  if (n > room) toolong = true;
+  line.append(reinterpret_cast<const char*>(p), n < room ? n : room);
+  for (std::size_t i = 0; i < n && !key.empty() && !found; ++i) {
+    char ch = static_cast<char>(p[i]);
+    while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
+    if (key[matched] == ch) ++matched;
+    if (matched == key.size()) found = true;
+  }
+}
+
+// Takes the bytes up to the line end a span at a time, not byte by byte.
 bool linesrc::next() {
   line.clear();
   toolong = found = false;
   matched = 0;
-  int c = getbyte();
-  if (c < 0) return false;
-  for (; c >= 0 && c != '\n' && c != '\r'; c = getbyte()) addbyte(static_cast<unsigned char>(c));
-  if (c == '\r') {
-    int d = getbyte();
-    if (d >= 0 && d != '\n') --pos;  // a lone CR: the byte after it starts the next line
+  if (!more()) return false;
+  while (more()) {
+    const unsigned char* p = bytes() + pos;
+    std::size_t n = (file ? end : mem.size()) - pos;
+    std::size_t i = 0;
+    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+    addspan(p, i);
+    pos += i;
+    if (i == n) continue;
+    ++pos;
+    if (p[i] == '\r') {
+      int d = getbyte();
+      if (d >= 0 && d != '\n') --pos;  // a lone CR: the byte after it starts the next line
+    }
+    return true;
   }
   return true;
 }

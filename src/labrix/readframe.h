@@ -43,7 +43,9 @@ class linesrc {
 
  private:
   int getbyte();
-  void addbyte(unsigned char c);
+  bool more();
+  const unsigned char* bytes() const;
+  void addspan(const unsigned char* p, std::size_t n);
   bool refill();
 
   std::FILE* file = nullptr;
