@@ -21,11 +21,12 @@ constexpr const char* outname = "LABELS.TXT";
 std::size_t argn(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
 // Runs the dialogue of format 0 (labels) or 1 (comma delimited) on a chain
-// of n records: the name typed, the file written and closed.
-void writerun(benchmark::State& state, int format, const char* base) {
+// of n records, stored in the chain's order (as loaded from a data file)
+// or in log order: the name typed, the file written and closed.
+void writerun(benchmark::State& state, int format, const char* base, bool logorder = false) {
   bench_setup();
   std::size_t n = argn(state);
-  std::size_t chain = builtchain(sortedrecs(n));
+  std::size_t chain = builtchain(logorder ? logrecs(n) : sortedrecs(n));
   std::string path = scratch(outname);
   std::size_t peak = 0;
   std::size_t bytes = 0;
@@ -51,6 +52,9 @@ void writerun(benchmark::State& state, int format, const char* base) {
 
 void wtlabel_file(benchmark::State& state) { writerun(state, 0, "fwrite_labels"); }
 void wtcomdel_file(benchmark::State& state) { writerun(state, 1, "fwrite_comdel"); }
+// The labels of a chain whose records were stored in log order, so that
+// the walk goes all over memory.
+void wtlabel_logchain(benchmark::State& state) { writerun(state, 0, "fwrite_labels", true); }
 
 // The bytes of every label (or comma-delimited line) of the chain, one
 // after another, and where each ends.
@@ -105,6 +109,7 @@ void fwrite_comdel(benchmark::State& state) { fwriterun(state, 1); }
 }  // namespace
 
 BENCHMARK(wtlabel_file)->Apply(sizes);
+BENCHMARK(wtlabel_logchain)->Apply(sizes);
 BENCHMARK(fwrite_labels)->Apply(sizes);
 BENCHMARK(wtcomdel_file)->Apply(sizes);
 BENCHMARK(fwrite_comdel)->Apply(sizes);
