@@ -7,13 +7,7 @@
 row() { screen | sed -n "${1}p"; }
 
 start
-wait_for "Press any key to continue."
-keys x
-wait_for "Enter name of data file."
-keys Enter
-wait_for "Create it?"
-keys y
-wait_for "LABRIX MAIN MENU"
+to_menu
 
 keys e
 wait_for "OK? (Y/N): Y"

@@ -9,14 +9,8 @@ q35="14-MAR-24  0815  20M  CW   599 TNX!"
   label DL2XYZ " " "$q35" "$q35" "$q35"
 } >"$WORK/in.lbl"
 
-start_shell '"$LABRIX"; echo "$?" >status'
-wait_for "Press any key to continue."
-keys x
-wait_for "Enter name of data file."
-keys Enter
-wait_for "Create it?"
-keys y
-wait_for "LABRIX MAIN MENU"
+start
+to_menu
 
 keys i
 wait_for "IMPORT DATA MENU"
@@ -47,13 +41,7 @@ cmp "$WORK/in.lbl" "$WORK/out.lbl" || {
 
 keys r
 wait_for "LABRIX MAIN MENU"
-keys q
-wait_for "Save changes? (Y/N)"
-keys n
-wait_for "Are you sure? (Y/N)"
-keys y
-ended() { [ -s "$WORK/status" ]; }
-poll 10 ended || fail "the program did not end"
-status=$(cat "$WORK/status")
+quit_nosave
+status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "import ok"

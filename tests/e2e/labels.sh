@@ -10,16 +10,8 @@ qso() {
   keys Down Down Enter Enter
 }
 
-# The exit status goes to a file: tmux can report a pane dead before it
-# has the status of its process.
-start_shell '"$LABRIX"; echo "$?" >status'
-wait_for "Press any key to continue."
-keys x
-wait_for "Enter name of data file."
-keys Enter
-wait_for "Create it?"
-keys y
-wait_for "LABRIX MAIN MENU"
+start
+to_menu
 
 keys e
 wait_for "OK? (Y/N):"
@@ -50,13 +42,7 @@ cmp "$want" "$WORK/out.lbl" || {
 
 keys r
 wait_for "LABRIX MAIN MENU"
-keys q
-wait_for "Save changes? (Y/N)"
-keys n
-wait_for "Are you sure? (Y/N)"
-keys y
-ended() { [ -s "$WORK/status" ]; }
-poll 10 ended || fail "the program did not end"
-status=$(cat "$WORK/status")
+quit_nosave
+status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "labels ok"

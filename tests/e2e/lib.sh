@@ -21,6 +21,9 @@
 #   resize COLS ROWS      changes the window's size
 #   poll SECS CMD...      runs CMD every 50 ms until it succeeds
 #   fail MESSAGE          ends the test as failed, showing the screen
+#   to_menu               past the banner and the data file dialogue (a new
+#                         QSL.DAT) to the main menu
+#   quit_nosave           from the main menu: Quit, no save, sure
 #
 # The pane's shell stays after the binary or script has ended, so the
 # screen stays as it was left (tmux would scroll it up a row to say that a
@@ -128,4 +131,24 @@ wait_gone() { poll "${2:-10}" gone "$1" || fail "the screen still shows: $1"; }
 wait_exit() {
   poll "${1:-10}" exited || fail "the program did not end"
   cat "$LBX_TMP/status"
+}
+
+# From the banner to the main menu, creating a new QSL.DAT.
+to_menu() {
+  wait_for "Press any key to continue."
+  keys x
+  wait_for "Enter name of data file."
+  keys Enter
+  wait_for "Create it?"
+  keys y
+  wait_for "LABRIX MAIN MENU"
+}
+
+# Quits from the main menu without saving.
+quit_nosave() {
+  keys q
+  wait_for "Save changes? (Y/N)"
+  keys n
+  wait_for "Are you sure? (Y/N)"
+  keys y
 }
