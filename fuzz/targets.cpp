@@ -88,12 +88,7 @@ void fresh(std::string_view script) {
   keys.script.clear();
   keys.type(script);
   con_init(&keys, 0x07);
-  beepflag = 1;
-  sclr = colour_set;
-  origattr = 0x07;
-  windx[0] = windstr{};
-  windx[1] = windstr{};
-  setmain_w(sclr.tx, sclr.bk);
+  frame_reset(1);
   chain_reset();
   chain_memlimit(chain_room);
   initchn();

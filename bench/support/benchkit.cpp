@@ -68,12 +68,7 @@ void bench_setup() {
   // huge-page collapsing of those makes the resident size jump at random.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   con_init(&bcon, 0x07);
-  beepflag = 0;
-  sclr = colour_set;
-  origattr = 0x07;
-  windx[0] = windstr{};
-  windx[1] = windstr{};
-  setmain_w(sclr.tx, sclr.bk);
+  frame_reset(0);
   findlist();
   makedir();
   if (maketbl() <= 0) throw std::runtime_error("the bureau list is empty");

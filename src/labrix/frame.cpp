@@ -45,6 +45,15 @@ void cmd(int num, const char* const* args) {
   sclr = mono ? mono_set : colour_set;
 }
 
+void frame_reset(int beeps) {
+  beepflag = beeps;
+  sclr = colour_set;
+  origattr = 0x07;
+  windx[0] = windstr{};
+  windx[1] = windstr{};
+  setmain_w(sclr.tx, sclr.bk);
+}
+
 void prbanner() {
   con_clear();
   for (const char* line : bantext) con_puts(line);

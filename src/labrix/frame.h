@@ -20,6 +20,10 @@ inline constexpr clr mono_set{15, 0, 0, 15, 7, 0};
 void cmd(int num, const char* const* args);
 // Shows the banner until a key is pressed.
 void prbanner();
+// The settings of a run without options on a fresh console: the colour
+// set, beeps as given, the start attribute, empty window slots and the
+// main colours (tests, fuzzers, benchmarks).
+void frame_reset(int beeps);
 // Ends the program with the message on row 8 and exit code 255.
 [[noreturn]] void errexit(const char* msg);
 // Ends the program: the start attribute made current and the screen

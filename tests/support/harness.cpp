@@ -13,12 +13,7 @@
 
 void console_test::SetUp() {
   con_init(&keys, 0x07);
-  beepflag = 1;
-  sclr = colour_set;
-  origattr = 0x07;
-  windx[0] = windstr{};
-  windx[1] = windstr{};
-  setmain_w(sclr.tx, sclr.bk);
+  frame_reset(1);
 }
 
 void console_test::TearDown() { con_init(nullptr, 0x07); }
