@@ -1,7 +1,6 @@
 #include "labrix/readframe.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,120 +13,6 @@
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
-
-// ---- Lines --------------------------------------------------------------
-
-namespace {
-constexpr std::size_t chunk = 65536;
-constexpr std::size_t page_size = 4096;
-}  // namespace
-
-// The bytes read start on a page boundary: the kernel copies a file into
-// a buffer that starts a few bytes past one at a third of the speed.
-linesrc::linesrc(std::FILE* f) : file(f), buf(chunk + page_size - 1) {
-  auto addr = reinterpret_cast<std::uintptr_t>(buf.data());
-  page = buf.data() + (page_size - addr % page_size) % page_size;
-}
-
-linesrc::linesrc(std::string_view bytes) : mem(bytes) {}
-
-void linesrc::watch(std::string_view k) {
-  key.assign(k);
-  fail.assign(key.size(), 0);
-  for (std::size_t i = 1, m = 0; i < key.size(); ++i) {
-    while (m > 0 && key[i] != key[m]) m = fail[m - 1];
-    if (key[i] == key[m]) ++m;
-    fail[i] = m;
-  }
-}
-
-// Brings the next bytes in; false when there are none.
-bool linesrc::refill() {
-  if (atend) return false;
-  if (!file) {
-    atend = true;
-    return false;
-  }
-  pos = 0;
-  end = std::fread(page, 1, chunk, file);
-  if (end > 0) return true;
-  if (std::ferror(file)) err = errno ? errno : EIO;
-  atend = true;
-  return false;
-}
-
-// The next byte of the file, or -1 at its end.
-int linesrc::getbyte() {
-  if (!file) {
-    if (pos >= mem.size()) return -1;
-    return static_cast<unsigned char>(mem[pos++]);
-  }
-  if (pos >= end && !refill()) return -1;
-  return page[pos++];
-}
-
-// True when bytes are in hand at pos, bringing the next ones in if need be.
-bool linesrc::more() {
-  if (!file) return pos < mem.size();
-  return pos < end || refill();
-}
-
-// The bytes in hand: the file's chunk, or the bytes in memory.
-const unsigned char* linesrc::bytes() const {
-  return file ? page : reinterpret_cast<const unsigned char*>(mem.data());
-}
-
-// Adds bytes to the line in hand (up to line_cap of it) and follows the
-// watched word through all of them.
-void linesrc::addspan(const unsigned char* p, std::size_t n) {
-  std::size_t room = line_cap - line.size();
-  if (n > room) toolong = true;
-  line.append(reinterpret_cast<const char*>(p), n < room ? n : room);
-  for (std::size_t i = 0; i < n && !key.empty() && !found; ++i) {
-    char ch = static_cast<char>(p[i]);
-    while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
-    if (key[matched] == ch) ++matched;
-    if (matched == key.size()) found = true;
-  }
-}
-
-// Takes the bytes up to the line end a span at a time, not byte by byte.
-bool linesrc::next() {
-  line.clear();
-  toolong = found = false;
-  matched = 0;
-  if (!more()) return false;
-  while (more()) {
-    const unsigned char* p = bytes() + pos;
-    std::size_t n = (file ? end : mem.size()) - pos;
-    std::size_t i = 0;
-    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
-    addspan(p, i);
-    pos += i;
-    if (i == n) continue;
-    ++pos;
-    if (p[i] == '\r') {
-      int d = getbyte();
-      if (d >= 0 && d != '\n') --pos;  // a lone CR: the byte after it starts the next line
-    }
-    return true;
-  }
-  return true;
-}
-
-// Reads lines until one holds the watched word; false at the end.
-bool findkey(linesrc& in) {
-  while (in.next())
-    if (in.haskey()) return true;
-  return false;
-}
-
-// Reads up to n lines into lines; the count read.
-int readlines(linesrc& in, std::string* lines, int n) {
-  int got = 0;
-  while (got < n && in.next()) lines[got++].assign(in.text());
-  return got;
-}
 
 // ---- Fields -------------------------------------------------------------
 

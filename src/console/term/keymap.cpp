@@ -89,3 +89,13 @@ int pc_keyword(int code, bool fkey) {
   if (code < 0) return -1;
   return cp437_byte(static_cast<char32_t>(code));
 }
+
+// Teaches ncurses the common key sequences that the terminal type lacks,
+// or gives only as keys of its own without a meaning here.
+void learn_common_keys() {
+  for (const keyseq& k : common_keys()) {
+    int had = key_defined(k.seq);
+    if (had > KEY_MAX) define_key(k.seq, 0);
+    if (had == 0 || had > KEY_MAX) define_key(k.seq, k.key);
+  }
+}

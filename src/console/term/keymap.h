@@ -24,3 +24,7 @@ struct keyseq {
 // Linux console) send for the keys the program knows, for a terminal type
 // whose description lacks some of them.
 std::span<const keyseq> common_keys();
+
+// Teaches ncurses the common key sequences that the terminal type lacks,
+// or gives only as keys of its own without a meaning here.
+void learn_common_keys();

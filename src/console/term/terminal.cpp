@@ -3,7 +3,6 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -15,146 +14,9 @@
 #include "console/pcattr.h"
 #include "console/pckeys.h"
 #include "console/term/keymap.h"
+#include "console/term/takeover.h"
 
 namespace {
-
-// Signals from outside that end the program through the key wait, and
-// those of a crash, after which only the terminal is given back.
-constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int nsaved = 8;
-
-struct saved_action {
-  int sig;
-  struct sigaction act;
-};
-
-volatile std::sig_atomic_t got_signal = 0;  // a stop signal arrived
-volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
-pid_t tty_owner = 0;                         // the process that took it
-SCREEN* tty_screen = nullptr;
-saved_action saved[nsaved];
-int nsaved_used = 0;
-
-// A stop signal only leaves a note for the key wait.
-void on_stop(int sig) { got_signal = sig; }
-
-// A crash gives the terminal back and dies of the signal as it would have.
-void on_crash(int sig) {
-  if (tty_taken && getpid() == tty_owner) {
-    tty_taken = 0;
-    endwin();
-  }
-  for (int i = 0; i < nsaved_used; ++i)
-    if (saved[i].sig == sig) sigaction(sig, &saved[i].act, nullptr);
-  std::raise(sig);
-}
-
-// Installs handler for sig, keeping what was there; a stop signal that was
-// ignored when the program started stays ignored.
-void catch_signal(int sig, void (*handler)(int), bool keep_ignored) {
-  struct sigaction act {};
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  if (keep_ignored && old.sa_handler == SIG_IGN) return;
-  act.sa_handler = handler;
-  sigemptyset(&act.sa_mask);
-  act.sa_flags = 0;  // no SA_RESTART: the key wait returns at once
-  if (sigaction(sig, &act, nullptr) == 0 && nsaved_used < nsaved) saved[nsaved_used++] = {sig, old};
-}
-
-void catch_signals() {
-  for (int sig : stop_signals) catch_signal(sig, on_stop, true);
-  for (int sig : crash_signals) catch_signal(sig, on_crash, false);
-}
-
-// Puts back every handler that catch_signals replaced.
-void release_signals() {
-  while (nsaved_used > 0) {
-    --nsaved_used;
-    sigaction(saved[nsaved_used].sig, &saved[nsaved_used].act, nullptr);
-  }
-}
-
-// Ends the program before the terminal was taken, saying why.
-[[noreturn]] void cannot_start(const char* why) {
-  std::fprintf(stderr, "labrix: %s\n", why);
-  std::exit(1);
-}
-
-// Ends the start for a terminal type that will not do, naming it.
-[[noreturn]] void unusable_type(const char* why) {
-  const char* name = std::getenv("TERM");
-  char text[300];
-  std::snprintf(text, sizeof text, "%s \"%.200s\"", why, name ? name : "");
-  cannot_start(text);
-}
-
-// Does the terminal move its cursor to any place (a "dumb" one cannot).
-bool can_place_cursor() {
-  const char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
-}
-
-// Teaches ncurses the common key sequences that the terminal type lacks,
-// or gives only as keys of its own without a meaning here.
-void learn_keys() {
-  for (const keyseq& k : common_keys()) {
-    int had = key_defined(k.seq);
-    if (had > KEY_MAX) define_key(k.seq, 0);
-    if (had == 0 || had > KEY_MAX) define_key(k.seq, k.key);
-  }
-}
-
-// Takes the terminal over: raw keys without echo, keypad codes, a short
-// ESC delay, colours.  Does nothing when it is taken already.
-void take_tty() {
-  if (tty_taken) return;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    cannot_start("standard input and output must be a terminal");
-  catch_signals();
-  tty_screen = newterm(nullptr, stdout, stdin);
-  if (!tty_screen) {
-    release_signals();
-    unusable_type("cannot use the terminal type");
-  }
-  set_term(tty_screen);
-  if (!can_place_cursor()) {
-    endwin();
-    delscreen(tty_screen);
-    tty_screen = nullptr;
-    release_signals();
-    unusable_type("cannot place the cursor on the terminal type");
-  }
-  tty_taken = 1;
-  tty_owner = getpid();
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  set_escdelay(25);
-  learn_keys();
-  if (has_colors()) {
-    start_color();
-    use_default_colors();
-  }
-}
-
-// Gives the terminal back as it was, undoing take_tty; safe to call twice.
-void give_tty() {
-  if (!tty_taken || getpid() != tty_owner) return;  // never from a forked child
-  curs_set(1);
-  endwin();
-  tty_taken = 0;
-  delscreen(tty_screen);
-  tty_screen = nullptr;
-  release_signals();
-}
-
-// Every way out of the process gives the terminal back.
-void give_tty_at_exit() { give_tty(); }
 
 // Reads the rest of a CSI or SS3 sequence: parameters and intermediates
 // (0x20 to 0x3f), then the final byte.
@@ -243,7 +105,7 @@ std::string screen_plain(const screen& s, bool utf8) {
 terminal::terminal() {
   static bool hooked = false;
   take_tty();
-  if (!hooked) std::atexit(give_tty_at_exit);
+  if (!hooked) std::atexit(give_tty);  // every way out gives the terminal back
   hooked = true;
   utf8 = cp437_utf8(nl_langinfo(CODESET));
   for (int b = 0; b < 256; ++b) {
@@ -313,7 +175,7 @@ void terminal::small_screen() {
 
 // Pushes the cells that changed since the last time, then the cursor.
 void terminal::show(const screen& s) {
-  if (!tty_taken) return;
+  if (!tty_is_taken()) return;
   if (too_small()) return small_screen();
   int start = con_startattr();
   if (start != paired) {
@@ -343,12 +205,12 @@ int terminal::key(const screen& s) {
   show(s);
   int errors = 0;
   for (;;) {
-    if (got_signal) end_by_signal(got_signal);
+    if (pending_signal()) end_by_signal(pending_signal());
     wint_t wc = 0;
     int r = wget_wch(stdscr, &wc);
     if (r == ERR) {
       // A terminal that has gone away gives nothing but errors.
-      if (!got_signal && ++errors >= 100) end_by_signal(SIGHUP);
+      if (!pending_signal() && ++errors >= 100) end_by_signal(SIGHUP);
       continue;
     }
     errors = 0;
@@ -366,7 +228,7 @@ int terminal::key(const screen& s) {
 }
 
 void terminal::bell() {
-  if (tty_taken) beep();
+  if (tty_is_taken()) beep();
 }
 
 // Ends the program for a signal from outside, with the terminal given back.

@@ -1,0 +1,144 @@
+#include "console/term/takeover.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/term/keymap.h"
+
+namespace {
+
+// Signals from outside that end the program through the key wait, and
+// those of a crash, after which only the terminal is given back.
+constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int nsaved = 8;
+
+struct saved_action {
+  int sig;
+  struct sigaction act;
+};
+
+volatile std::sig_atomic_t got_signal = 0;  // a stop signal arrived
+volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
+pid_t tty_owner = 0;                         // the process that took it
+SCREEN* tty_screen = nullptr;
+saved_action saved[nsaved];
+int nsaved_used = 0;
+
+// A stop signal only leaves a note for the key wait.
+void on_stop(int sig) { got_signal = sig; }
+
+// A crash gives the terminal back and dies of the signal as it would have.
+void on_crash(int sig) {
+  if (tty_taken && getpid() == tty_owner) {
+    tty_taken = 0;
+    endwin();
+  }
+  for (int i = 0; i < nsaved_used; ++i)
+    if (saved[i].sig == sig) sigaction(sig, &saved[i].act, nullptr);
+  std::raise(sig);
+}
+
+// Installs handler for sig, keeping what was there; a stop signal that was
+// ignored when the program started stays ignored.
+void catch_signal(int sig, void (*handler)(int), bool keep_ignored) {
+  struct sigaction act {};
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  if (keep_ignored && old.sa_handler == SIG_IGN) return;
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = 0;  // no SA_RESTART: the key wait returns at once
+  if (sigaction(sig, &act, nullptr) == 0 && nsaved_used < nsaved) saved[nsaved_used++] = {sig, old};
+}
+
+void catch_signals() {
+  for (int sig : stop_signals) catch_signal(sig, on_stop, true);
+  for (int sig : crash_signals) catch_signal(sig, on_crash, false);
+}
+
+// Puts back every handler that catch_signals replaced.
+void release_signals() {
+  while (nsaved_used > 0) {
+    --nsaved_used;
+    sigaction(saved[nsaved_used].sig, &saved[nsaved_used].act, nullptr);
+  }
+}
+
+// Ends the program before the terminal was taken, saying why.
+[[noreturn]] void cannot_start(const char* why) {
+  std::fprintf(stderr, "labrix: %s\n", why);
+  std::exit(1);
+}
+
+// Ends the start for a terminal type that will not do, naming it.
+[[noreturn]] void unusable_type(const char* why) {
+  const char* name = std::getenv("TERM");
+  char text[300];
+  std::snprintf(text, sizeof text, "%s \"%.200s\"", why, name ? name : "");
+  cannot_start(text);
+}
+
+// Does the terminal move its cursor to any place (a "dumb" one cannot).
+bool can_place_cursor() {
+  const char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
+// Takes the terminal over: raw keys without echo, keypad codes, a short
+// ESC delay, colours.  Does nothing when it is taken already.
+void take_tty() {
+  if (tty_taken) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    cannot_start("standard input and output must be a terminal");
+  catch_signals();
+  tty_screen = newterm(nullptr, stdout, stdin);
+  if (!tty_screen) {
+    release_signals();
+    unusable_type("cannot use the terminal type");
+  }
+  set_term(tty_screen);
+  if (!can_place_cursor()) {
+    endwin();
+    delscreen(tty_screen);
+    tty_screen = nullptr;
+    release_signals();
+    unusable_type("cannot place the cursor on the terminal type");
+  }
+  tty_taken = 1;
+  tty_owner = getpid();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(25);
+  learn_common_keys();
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+  }
+}
+
+// Gives the terminal back as it was, undoing take_tty; safe to call twice.
+void give_tty() {
+  if (!tty_taken || getpid() != tty_owner) return;  // never from a forked child
+  curs_set(1);
+  endwin();
+  tty_taken = 0;
+  delscreen(tty_screen);
+  tty_screen = nullptr;
+  release_signals();
+}
+
+bool tty_is_taken() { return tty_taken != 0; }
+
+int pending_signal() { return got_signal; }
