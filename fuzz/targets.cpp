@@ -18,6 +18,7 @@
 #include "labrix/journal.h"
 #include "labrix/lookup.h"
 #include "labrix/readers.h"
+#include "platform/datadir.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -288,12 +289,12 @@ int fuzz_bureau(const std::uint8_t* data, std::size_t size) {
   writefile(inscratch("BUREAU.LST"), data, size);
   int cwd = ::open(".", O_RDONLY | O_DIRECTORY);
   require(cwd >= 0 && ::chdir(scratch().c_str()) == 0, "cannot enter the scratch directory");
-  tbl_datadir(nullptr);
+  datadirs_set({});
   int n = 0;
   int outcome = guarded([&] { n = maketbl(); });
   require(::fchdir(cwd) == 0, "cannot go back to the working directory");
   ::close(cwd);
-  tbl_datadir(LBX_DATADIR);
+  datadirs_reset();
   if (outcome == fz_done) checktable(n);
   cptr = fixed_table;
   numpx = fixed_count;

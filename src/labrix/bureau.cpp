@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "labrix/frame.h"
+#include "platform/datadir.h"
 #include "platform/files.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -32,8 +33,6 @@ constexpr std::string_view forbidden{" :-*&#!@#$=|\0", 13};
 constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
-std::string datadir = LBX_DATADIR;
-bool have_datadir = true;
 
 struct closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -151,9 +150,7 @@ fileptr openlist() {
     if (!f) errexit("Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
     return fileptr(f);
   }
-  if (have_datadir) {
-    if (std::FILE* f = std::fopen((datadir + "/" + listname).c_str(), "r")) return fileptr(f);
-  }
+  if (std::FILE* f = open_datafile(listname, "r")) return fileptr(f);
   errexit("Unable to find \"BUREAU.LST\" file in current directory.");
 }
 
@@ -232,8 +229,3 @@ int maketbl() {
 }
 
 void tblerr(const char* str) { errscreen(str); }
-
-void tbl_datadir(const char* dir) {
-  have_datadir = dir != nullptr;
-  datadir = dir ? dir : "";
-}

@@ -19,7 +19,3 @@ extern int numpx;
 int maketbl();
 // The bureau list error screen for the line as read; exits with 255.
 [[noreturn]] void tblerr(const char* str);
-
-// The directory of the installed list, tried when there is none in the
-// current directory and LBXPATH is not set; nullptr for none (tests).
-void tbl_datadir(const char* dir);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labrix/bureau.h"
+#include "platform/datadir.h"
 #include "support/harness.h"
 
 class bureau_test : public console_test {
@@ -14,12 +15,12 @@ class bureau_test : public console_test {
   void SetUp() override {
     console_test::SetUp();
     unsetenv("LBXPATH");
-    tbl_datadir(nullptr);
+    datadirs_set({});
     numpx = 0;
   }
   void TearDown() override {
     unsetenv("LBXPATH");
-    tbl_datadir(LBX_DATADIR);
+    datadirs_reset();
     console_test::TearDown();
   }
 

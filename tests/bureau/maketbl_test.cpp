@@ -152,7 +152,7 @@ TEST_F(search, LbxpathWhateverTheCase) {
 // A set LBXPATH is where the operator wants the list from: not finding
 // it there is an error, even with an installed list at hand.
 TEST_F(search, LbxpathWithoutTheList) {
-  tbl_datadir(listdir("share", "BUREAU.LST", "*S: SS;\n").c_str());
+  datadirs_set({listdir("share", "BUREAU.LST", "*S: SS;\n")});
   std::filesystem::create_directories(dir.file("empty"));
   setenv("LBXPATH", dir.file("empty").c_str(), 1);
   EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
@@ -161,7 +161,7 @@ TEST_F(search, LbxpathWithoutTheList) {
 }
 
 TEST_F(search, InstalledListLast) {
-  tbl_datadir(listdir("share", "BUREAU.LST", "*S: SS;\n").c_str());
+  datadirs_set({listdir("share", "BUREAU.LST", "*S: SS;\n")});
   EXPECT_EQ(run(), "");
   EXPECT_EQ(entries(), list{"SS=SS"});
   setenv("LBXPATH", "", 1);

@@ -35,6 +35,7 @@
 #include "labrix/quit.h"
 #include "labrix/readers.h"
 #include "labrix/readframe.h"
+#include "platform/datadir.h"
 #include "toolkit/beep.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
@@ -173,7 +174,7 @@ void freshstate(camera& cam) {
   journal_close();
   chain_memlimit(0);
   chain_reset();
-  tbl_datadir(nullptr);
+  datadirs_set({});
   quit_diskavail = diskavail;
   unsetenv("LBXPATH");
   setenv("LBXPRN", "LABRIX.PRN", 1);
