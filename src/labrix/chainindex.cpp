@@ -1,0 +1,193 @@
+#include "labrix/chainindex.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "labrix/blockpool.h"
+#include "labrix/frame.h"
+
+static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
+
+namespace {
+
+// Eight bytes as a big-endian word.
+std::uint64_t bigend(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+}  // namespace
+
+key3 keyof(const qsl* r) {
+  unsigned char b[sizeof(key3)] = {};
+  std::memcpy(b, r->cty, strnlen(r->cty, sizeof r->cty));
+  std::memcpy(b + sizeof r->cty, r->call, strnlen(r->call, sizeof r->call));
+  return key3{{bigend(b), bigend(b + 8), bigend(b + 16)}};
+}
+
+bool less(const key3& a, const key3& b) {
+  if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];
+  if (a.w[1] != b.w[1]) return a.w[1] < b.w[1];
+  return a.w[2] < b.w[2];
+}
+
+// The ordered index of every stored record, so that store finds the place
+// without walking the chain: a B+ tree that only grows.  Its leaves hold
+// the keys with their records in chain order; an inner node's separator i
+// is the first key of its child i (i >= 1), so every key of child i - 1 is
+// not above it and every key of child i not below it.  Each node has room
+// for one item beyond its fanout, which it holds only until it is split.
+namespace {
+constexpr int fanout = 32;
+}  // namespace
+
+struct leaf {
+  int n;
+  entry e[fanout + 1];
+};
+
+struct inner {
+  int n;  // children
+  key3 sep[fanout + 1];
+  void* child[fanout + 1];
+};
+
+namespace {
+
+// The count of the first n keys that do not sort after k (key(i) gives
+// key i): where k goes after the keys equal to it.
+template <class F>
+int notafter(int n, const key3& k, F key) {
+  int lo = 0;
+  while (n > 0) {
+    int half = n / 2;
+    if (less(k, key(lo + half))) {
+      n = half;
+    } else {
+      lo += half + 1;
+      n -= half + 1;
+    }
+  }
+  return lo;
+}
+
+blockpool<sizeof(leaf), 64> leaves;
+blockpool<sizeof(inner), 64> inners;
+void* root = nullptr;
+int height = 0;  // inner levels above the leaves
+
+// A node from its pool; newrec has made sure one is ready.
+template <class T, class P>
+T* newnode(P& pool) {
+  void* p = pool.take();
+  if (!p) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+  return new (p) T;
+}
+
+// Asks for every cache line of a node at once, so that the searches in it
+// wait for memory once instead of at every step.
+void prefetch(const void* node) {
+  const auto* b = static_cast<const unsigned char*>(node);
+  for (std::size_t i = 0; i < sizeof(leaf); i += 64) __builtin_prefetch(b + i);
+}
+
+// Where an overfull node of fanout + 1 items is split, pos being where the
+// new item went: in half, or, when it went to one of the last two places,
+// with one item on the right, so that records stored in order (at the end,
+// or in front of one record such as the separator) fill their nodes.
+int splitat(int pos) { return pos >= fanout - 1 ? fanout : (fanout + 1) / 2; }
+
+// Puts the separator and new right child at index ci of the inner node at
+// level l; returns a new right sibling (its first key in sep) when the
+// node had to be split, else nullptr.
+inner* addchild(const place& p, int l, key3& sepkey, void* right) {
+  inner* in = p.up[l];
+  int ci = p.at[l] + 1;
+  std::memmove(&in->sep[ci + 1], &in->sep[ci], sizeof(key3) * static_cast<std::size_t>(in->n - ci));
+  std::memmove(&in->child[ci + 1], &in->child[ci], sizeof(void*) * static_cast<std::size_t>(in->n - ci));
+  in->sep[ci] = sepkey;
+  in->child[ci] = right;
+  if (++in->n <= fanout) return nullptr;
+  int keep = splitat(ci);
+  auto* r = newnode<inner>(inners);
+  r->n = in->n - keep;
+  std::memcpy(r->sep, &in->sep[keep], sizeof(key3) * static_cast<std::size_t>(r->n));
+  std::memcpy(r->child, &in->child[keep], sizeof(void*) * static_cast<std::size_t>(r->n));
+  in->n = keep;
+  sepkey = r->sep[0];
+  return r;
+}
+
+}  // namespace
+
+// The place of a new key: after every key that does not sort after it.
+place findplace(const key3& k) {
+  place p{};
+  void* node = root;
+  for (int l = 0; l < height; ++l) {
+    auto* in = static_cast<inner*>(node);
+    int i = notafter(in->n - 1, k, [in](int j) -> const key3& { return in->sep[j + 1]; });
+    p.up[l] = in;
+    p.at[l] = i;
+    node = in->child[i];
+    prefetch(node);
+  }
+  p.lf = static_cast<leaf*>(node);
+  p.pos = p.lf ? notafter(p.lf->n, k, [lf = p.lf](int j) -> const key3& { return lf->e[j].k; }) : 0;
+  return p;
+}
+
+qsl* place_pred(const place& p) { return p.pos > 0 ? p.lf->e[p.pos - 1].rec : nullptr; }
+
+qsl* place_succ(const place& p) { return p.lf && p.pos < p.lf->n ? p.lf->e[p.pos].rec : nullptr; }
+
+// Puts the entry at its place, splitting full nodes on the way up.
+void insertat(const place& p, const entry& e) {
+  leaf* lf = p.lf;
+  if (!lf) {
+    lf = newnode<leaf>(leaves);
+    lf->n = 0;
+    root = lf;
+  }
+  std::memmove(&lf->e[p.pos + 1], &lf->e[p.pos], sizeof(entry) * static_cast<std::size_t>(lf->n - p.pos));
+  lf->e[p.pos] = e;
+  if (++lf->n <= fanout) return;
+  int keep = splitat(p.pos);
+  auto* r = newnode<leaf>(leaves);
+  r->n = lf->n - keep;
+  std::memcpy(r->e, &lf->e[keep], sizeof(entry) * static_cast<std::size_t>(r->n));
+  lf->n = keep;
+  key3 sepkey = r->e[0].k;
+  void* right = r;
+  for (int l = height - 1; l >= 0 && right; --l) right = addchild(p, l, sepkey, right);
+  if (!right) return;
+  if (height + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+  auto* top = newnode<inner>(inners);
+  top->n = 2;
+  top->child[0] = root;
+  top->child[1] = right;
+  top->sep[1] = sepkey;
+  root = top;
+  ++height;
+}
+
+
+// Makes ready the nodes that the stores of n records may need: a leaf
+// each, and an inner node for every level and a new root (the tree grows
+// a level only after many stores).  Should a store still find none ready,
+// it asks the system, and ends the program if refused.
+bool index_ready(std::size_t n) {
+  return leaves.ensure(n) && inners.ensure(n * (static_cast<std::size_t>(height) + 2));
+}
+
+bool index_full() { return height >= maxheight - 1; }
+
+void index_clear() {
+  leaves.clear();
+  inners.clear();
+  root = nullptr;
+  height = 0;
+}
