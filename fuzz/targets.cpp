@@ -144,7 +144,6 @@ void checkrec(const qsl* r, const qsl* prev, bool imported) {
           "a text runs past its field");
   require(prev == head || !before(r, prev), "the chain is out of order");
   if (!imported || r == sep) return;
-  require(r->call[0] != 0, "an imported record without a call");
   require(!hasctrl(r->call) && !hasctrl(r->q1) && !hasctrl(r->q2) && !hasctrl(r->q3) &&
               !hasctrl(r->q4),
           "an imported record holds a control character");

@@ -63,7 +63,7 @@ implabel comlabel(std::string_view s) {
   if (!ownsplit(s, fs)) fs = quotesplit(s, lab);
   char* q[] = {lab.q1, lab.q2, lab.q3, lab.q4};
   for (char* line : q) std::snprintf(line, sizeof lab.q1, " ");
-  setcall(lab, fs.f[0]);
+  setfield(lab.call, fs.f[0], lab);
   for (int i = 1; i < fs.n; ++i) setfield(q[i - 1], sizeof lab.q1, fs.f[i], lab);
   return lab;
 }
@@ -85,7 +85,7 @@ int generic2_lines(linesrc& in, impsink& out) {
     while (got && blankline(in.text())) got = in.next();
     if (!got) return 0;
     implabel lab;
-    setcall(lab, in.text());
+    setfield(lab.call, in.text(), lab);
     char* q[] = {lab.q1, lab.q2, lab.q3, lab.q4};
     for (char* line : q) {
       if (!in.next()) {

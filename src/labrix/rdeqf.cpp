@@ -27,16 +27,10 @@ std::string_view keyval(std::string_view s, std::string_view key, implabel& lab)
   return upto_blank(s.substr(at + key.size()));
 }
 
-// The call at the start of line 1: its first word, unless that is one of
-// the key words.
-std::string_view eqfcall(std::string_view s) {
-  std::string_view word = upto_blank(skipblanks(s));
-  return word.find(':') == std::string_view::npos ? word : std::string_view{};
-}
-
-// Takes the call, mode and frequency from line 1.
+// Takes the call (line 1 from its first character up to the first blank),
+// mode and frequency from line 1.
 void line1(std::string_view s, implabel& lab, eqfvals& v) {
-  setcall(lab, eqfcall(s));
+  setfield(lab.call, upto_blank(s), lab);
   setfield(v.mode, keyval(s, "MODE:", lab), lab);
   setfield(v.freq, keyval(s, "MHz:", lab), lab);
 }
@@ -53,10 +47,7 @@ implabel eqflabel(const std::string* lines, int got) {
   implabel lab;
   eqfvals v;
   if (got < 4) lab.flaws |= fl_short;
-  if (got >= 1)
-    line1(lines[0], lab, v);
-  else
-    lab.flaws |= fl_nocall;
+  if (got >= 1) line1(lines[0], lab, v);
   if (got >= 2) line2(lines[1], lab, v);
   eqfq2(lab.q2, v.date, v.time, v.freq, v.mode, v.rst);
   std::snprintf(lab.q1, sizeof lab.q1, " ");

@@ -8,11 +8,12 @@ namespace {
 
 constexpr std::string_view confirming = "Confirming";
 
-// The call text of a "Confirming" line: what follows its first colon; in a
-// line without a colon, the last word after "Confirming".
+// The call text of a "Confirming" line: what follows its first colon and
+// the blanks right after it, trailing blanks included; in a line without a
+// colon, the last word after "Confirming".
 std::string_view calltext(std::string_view s) {
   std::size_t colon = s.find(':');
-  if (colon != std::string_view::npos) return s.substr(colon + 1);
+  if (colon != std::string_view::npos) return skipblanks(s.substr(colon + 1));
   std::size_t at = s.find(confirming);
   if (at == std::string_view::npos) return {};
   std::string_view rest = trimblanks(s.substr(at + confirming.size()));
@@ -42,7 +43,7 @@ int confirmlines(linesrc& in, impsink& out, bool keep) {
   bool more = findkey(in);
   while (more) {
     implabel lab;
-    setcall(lab, calltext(in.text()));
+    setfield(lab.call, calltext(in.text()), lab);
     more = qsolines(in, lab, keep) && findkey(in);
     if (std::strcmp(lab.call, "NO BUREAU!") == 0) continue;
     if (!out.put(lab)) return -1;

@@ -21,7 +21,7 @@ std::string_view word(std::string_view& s, implabel& lab) {
 implabel nalabel(const std::string* lines, int got) {
   implabel lab;
   std::string_view s = lines[0];
-  setcall(lab, word(s, lab));
+  setfield(lab.call, word(s, lab), lab);
   char date[11], time[6] = "", freq[4] = "", mode[5] = "", rst[5] = "";
   setfield(date, word(s, lab), lab);
   if (got == 5) {

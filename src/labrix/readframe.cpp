@@ -50,21 +50,6 @@ bool blankline(std::string_view s) {
   return s.find_first_not_of(" \f\x1a") == std::string_view::npos;
 }
 
-void setcall(implabel& lab, std::string_view s) {
-  std::string text(s);
-  for (char& c : text) {
-    if (!isctrl(static_cast<unsigned char>(c))) continue;
-    c = ' ';
-    lab.flaws |= fl_ctrl;
-  }
-  std::string_view call = trimblanks(text);
-  std::memset(lab.call, 0, sizeof lab.call);
-  if (call.empty())
-    lab.flaws |= fl_nocall;
-  else
-    setfield(lab.call, call, lab);
-}
-
 namespace {
 
 // Keeps every label it is given.
@@ -92,7 +77,6 @@ namespace {
 
 // The warning's line for each kind of flaw, in the order of the bits.
 const char* const flawtext[fl_kinds] = {
-    "Labels without a call, not imported: %d",
     "Labels with values cut to their field width: %d",
     "Labels with values missing, left empty: %d",
     "Labels with a field lacking its closing quote: %d",
@@ -124,10 +108,6 @@ void chainsink::tally(unsigned bits) {
 
 // Makes a record of a label and stores it; false when memory ran out.
 bool chainsink::put(const implabel& lab) {
-  if (lab.flaws & fl_nocall) {
-    tally(lab.flaws);
-    return true;
-  }
   qsl* rec = newrec(4);
   if (!rec) {
     nomem = true;

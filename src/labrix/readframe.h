@@ -17,14 +17,13 @@
 
 // What a label may have met on the way in, as bits of implabel::flaws.
 enum : unsigned {
-  fl_nocall = 1,      // no call: the label is not imported
-  fl_cut = 2,         // a value longer than its field was cut to it
-  fl_missing = 4,     // a value was missing and stays empty
-  fl_unclosed = 8,    // a quoted field had no closing quote
-  fl_ctrl = 16,       // control characters were made blanks
-  fl_short = 32,      // the end of the file cut the label short
+  fl_cut = 1,         // a value longer than its field was cut to it
+  fl_missing = 2,     // a value was missing and stays empty
+  fl_unclosed = 4,    // a quoted field had no closing quote
+  fl_ctrl = 8,        // control characters were made blanks
+  fl_short = 16,      // the end of the file cut the label short
 };
-inline constexpr int fl_kinds = 6;
+inline constexpr int fl_kinds = 5;
 
 // One label as a reader took it from a file.
 struct implabel {
@@ -40,8 +39,7 @@ struct implabel {
 class impsink {
  public:
   virtual ~impsink() = default;
-  // Takes a label (one with fl_nocall only to count it); false stops the
-  // reader at once.
+  // Takes a label; false stops the reader at once.
   virtual bool put(const implabel& lab) = 0;
 };
 
@@ -66,10 +64,6 @@ std::string_view trimblanks(std::string_view s);
 std::string_view upto_blank(std::string_view s);
 // True when the line holds nothing but blanks, page ends and Ctrl-Z.
 bool blankline(std::string_view s);
-
-// Sets a label's call from text with its blanks around it removed; an
-// empty call marks the label fl_nocall.
-void setcall(implabel& lab, std::string_view s);
 
 // Reads bytes with a reader into a list of labels (tests, fuzzing).
 std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes);

@@ -19,7 +19,7 @@ int spy(linesrc&, impsink& out) {
   progress.clear();
   for (int i = 0; i < 25; ++i) {
     implabel lab;
-    setcall(lab, "DL" + std::to_string(100 + i));
+    setfield(lab.call, "DL" + std::to_string(100 + i), lab);
     if (!out.put(lab)) return -1;
     progress.push_back(screen_text(15, 13, 41));
   }
@@ -129,18 +129,17 @@ TEST_F(import_test, damaged_labels_are_counted_after_the_import) {
   write_file("CT.LBL", fixture("ct.lbl"));
   EXPECT_THROW(rdimport("CT.LBL"), keys_exhausted);
   EXPECT_EQ(trimmed(8), "WARNING - SOME LABELS WERE NOT READ AS WRITTEN!");
-  EXPECT_EQ(trimmed(9), "Labels imported: 5");
-  EXPECT_EQ(trimmed(10), "Labels without a call, not imported: 1");
-  EXPECT_EQ(trimmed(11), "Labels with values cut to their field width: 1");
-  EXPECT_EQ(trimmed(12), "Labels cut short by the end of the file: 1");
-  EXPECT_EQ(trimmed(13), "");
+  EXPECT_EQ(trimmed(9), "Labels imported: 6");
+  EXPECT_EQ(trimmed(10), "Labels with values cut to their field width: 1");
+  EXPECT_EQ(trimmed(11), "Labels cut short by the end of the file: 1");
+  EXPECT_EQ(trimmed(12), "");
   EXPECT_EQ(trimmed(16), "Press any key to continue.");
   EXPECT_EQ(cell_attr(13, 8), attr(sclr.et, sclr.eb));
   EXPECT_EQ(cell_attr(67, 16), attr(sclr.et, sclr.eb));
-  EXPECT_EQ(totrec, 5);
+  EXPECT_EQ(totrec, 6);
   keys.type(" ");
   EXPECT_EQ(rdimport("CT.LBL"), 0);
-  EXPECT_EQ(totrec, 10);
+  EXPECT_EQ(totrec, 12);
   EXPECT_EQ(trimmed(8), "");
 }
 

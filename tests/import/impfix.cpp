@@ -10,7 +10,7 @@ namespace {
 // DL, G and K have bureaus; ZS has none.
 cpx imp_table[] = {{"DA", "DL"}, {"DL", "DL"}, {"G", "G"}, {"K", "K"}, {"W", "K"}, {"ZS", "^ZS"}};
 
-const char* const flawnames[fl_kinds] = {"nocall", "cut", "missing", "unclosed", "ctrl", "short"};
+const char* const flawnames[fl_kinds] = {"cut", "missing", "unclosed", "ctrl", "short"};
 
 }  // namespace
 

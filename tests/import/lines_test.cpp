@@ -96,25 +96,6 @@ TEST(lines, fields_keep_their_width_and_say_what_they_met) {
   }
 }
 
-TEST(lines, calls_lose_their_blanks_and_keep_eleven_characters) {
-  struct callcase {
-    const char* text;
-    const char* want;
-    unsigned flaws;
-  };
-  const std::vector<callcase> cases = {
-      {"DL1ABC", "DL1ABC", 0},        {"  dl1abc   ", "dl1abc", 0},
-      {"VP2E/W1ABC/P", "VP2E/W1ABC/", fl_cut}, {"", "", fl_nocall},
-      {"    ", "", fl_nocall},      {"\f", "", fl_nocall | fl_ctrl},
-  };
-  for (const auto& c : cases) {
-    implabel lab;
-    setcall(lab, c.text);
-    EXPECT_STREQ(lab.call, c.want) << c.text;
-    EXPECT_EQ(lab.flaws, c.flaws) << c.text;
-  }
-}
-
 // No reader reads past its input, whatever the bytes: run each over random
 // bytes rich in line ends, quotes, blanks, colons and its key words.
 TEST(lines, readers_take_any_bytes) {
@@ -131,7 +112,6 @@ TEST(lines, readers_take_any_bytes) {
       for (const implabel& lab : parse_bytes(r, bytes)) {
         EXPECT_LT(strnlen(lab.call, sizeof lab.call), sizeof lab.call);
         EXPECT_LT(strnlen(lab.q4, sizeof lab.q4), sizeof lab.q4);
-        EXPECT_EQ(!(lab.flaws & fl_nocall), lab.call[0] != 0);
       }
     }
   }

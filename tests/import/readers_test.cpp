@@ -31,10 +31,10 @@ std::string relined(std::string bytes, const std::string& end) {
 TEST(readers, ct_label_file) {
   const strings want = {
       "DL1ABC|14-MAR-24  0815  20M  CW   599|15-MAR-24  0900  40M  SSB  59||     Tnx fer QSO",
-      "K1AA|" + q35 + "|second line|third line|fourth line",
+      "K1AA   |" + q35 + "|second line|third line|fourth line",
       "ZS6ABCDEFGH|a line much longer than thirty-five|l2|l3|l4 [cut]",
       "W1AW|w1|w2|w3|w4",
-      "|x1|x2|x3|x4 [nocall]",
+      "|x1|x2|x3|x4",
       "G4XYZ|only one|two|| [short]",
   };
   std::string file = fixture("ct.lbl");
@@ -43,12 +43,35 @@ TEST(readers, ct_label_file) {
   EXPECT_EQ(parsed(rdimport_lines, relined(file, "\r")), want) << "lone CR";
 }
 
+TEST(readers, confirming_calls_as_written) {
+  struct callcase {
+    const char* line;
+    const char* call;
+    const char* flaws;
+  };
+  const std::vector<callcase> cases = {
+      {"Confirming QSO with:  DL1ABC", "DL1ABC", ""},
+      {"Confirming QSO with:  dl1abc   ", "dl1abc   ", ""},  // trailing blanks stay
+      {"Confirming QSO with:VP2E/W1ABC/P", "VP2E/W1ABC/", " [cut]"},
+      {"Confirming QSO with:  W1AW         x", "W1AW       ", " [cut]"},
+      {"Confirming QSO with:", "", ""},
+      {"Confirming QSO with:    ", "", ""},
+      {"Confirming QSO with: \f", " ", " [ctrl]"},
+      {"Confirming QSO with W1AW", "W1AW", ""},
+  };
+  for (const auto& c : cases)
+    for (impparse r : {rdimport_lines, rdown_lines})
+      EXPECT_EQ(parsed(r, std::string(c.line) + "\n1\n2\n3\n4\n"),
+                strings{std::string(c.call) + "|1|2|3|4" + c.flaws})
+          << c.line;
+}
+
 TEST(readers, own_label_file_keeps_the_leading_blanks) {
   strings got = parsed(rdown_lines, fixture("ct.lbl"));
   ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[0],
             "DL1ABC|  14-MAR-24  0815  20M  CW   599|   15-MAR-24  0900  40M  SSB  59| |     Tnx fer QSO");
-  EXPECT_EQ(got[1], "K1AA|" + q35 + "|second line|third line|fourth line");
+  EXPECT_EQ(got[1], "K1AA   |" + q35 + "|second line|third line|fourth line");
 }
 
 TEST(readers, na_label_file) {
@@ -103,11 +126,11 @@ TEST(readers, logeqf_label_cases) {
   const std::vector<eqfcase> cases = {
       {"key words missing", "QSO\nK1AA\nDATE:1 UTC:2 RST:3\nx\nq4\n", {"K1AA| |1 2 MHz 2x 3| |q4 [missing]"}},
       {"a trailing QSO line", "QSO\nK1AA MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4\nQSO\n",
-       {"K1AA| |1 2 7MHz 2xCW 3| |q4", "| |  MHz 2x | | [nocall,short]"}},
-      {"call line begins with blanks", "QSO\n  K1AA MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4",
-       {"K1AA| |1 2 7MHz 2xCW 3| |q4"}},
-      {"no call before the key words", "QSO\nMODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4",
-       {"| |1 2 7MHz 2xCW 3| |q4 [nocall]"}},
+       {"K1AA| |1 2 7MHz 2xCW 3| |q4", "| |  MHz 2x | | [short]"}},
+      {"call line begins with a blank: an empty call", "QSO\n N1EQ MODE:CW MHz:14\nDATE:1 UTC:2 RST:3\nx\nq4",
+       {"| |1 2 14MHz 2xCW 3| |q4"}},
+      {"line 1 up to its first blank is the call", "QSO\nMODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4",
+       {"MODE:CW| |1 2 7MHz 2xCW 3| |q4"}},
       {"a 35-character line 1 does not shift", "QSO\nK1AA MODE:CW MHz:7 " + std::string(20, '-') + "\nDATE:1 UTC:2 RST:3\nx\nq4",
        {"K1AA| |1 2 7MHz 2xCW 3| |q4"}},
   };
@@ -131,7 +154,7 @@ TEST(readers, comma_delimited_lines_as_labrix_writes_them) {
             (strings{"G4XYZ|a|||He said \"73, GL\""}));
   EXPECT_EQ(parsed(generic1_lines, "\"K1A\",\"say \"hi\" now\",\"b\",\"c\",\"d\"\r\n"),
             (strings{"K1A|say \"hi\" now|b|c|d"}));
-  EXPECT_EQ(parsed(generic1_lines, "\"\",\"a\",\"b\",\"c\",\"d\"\r\n"), (strings{"|a|b|c|d [nocall]"}));
+  EXPECT_EQ(parsed(generic1_lines, "\"\",\"a\",\"b\",\"c\",\"d\"\r\n"), (strings{"|a|b|c|d"}));
   EXPECT_EQ(parsed(generic1_lines, "\"K1A\",\"a\",\"b\",\"c\",\"d\",\"e\"\r\n"), (strings{"K1A|a|b|c|d"}));
 }
 

@@ -19,14 +19,15 @@ using strings = std::vector<std::string>;
 const std::string q35 = "14-MAR-24  0815  20M  CW   599 TNX!";
 const std::string stars = "********************************";
 
-// Calls with a bureau and without, full-width and blank-led lines, empty
-// lines and quotes.
+// Calls with a bureau and without, an empty call (the entry form stores
+// one), full-width and blank-led lines, empty lines and quotes.
 void fillchain() {
   addcall("DL1ABC", "14-MAR-24  0815  20M  CW   599", q35.c_str(), "", "     Tnx fer QSO");
   addcall("K1AA", " ", "a", "b", "c");
   addcall("G4XYZ", "10-MAY-24  0900  80M  SSB  57", "", "", "He said \"73, GL\"");
   addcall("ZS6AA", "  leading", "", "", "");
   addcall("XX9AA", q35.c_str(), q35.c_str(), q35.c_str(), q35.c_str());
+  addcall("", "no call typed", "", "", "");
 }
 
 // The calls of fillchain in the order of the label walk: by country, the
@@ -42,6 +43,7 @@ std::vector<rec> walk() {
       {"NO BUREAU!", stars, "No QSL bureaus exist or could be", "found for the following QSOs:",
        stars},
       {"ZS6AA", "  leading", "", "", ""},
+      {"", "no call typed", "", "", ""},
       {"XX9AA", q35, q35, q35, q35},
   };
 }
@@ -103,7 +105,7 @@ TEST_F(import_test, label_file_as_ct_loses_the_leading_blanks_of_three_lines) {
   keys.type("OWN.LBL\r");
   EXPECT_EQ(imprd(0), 0);
   strings got = chaindump();
-  ASSERT_EQ(got.size(), 5u);
+  ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[2], "K1AA||a|b|c|K");
   EXPECT_EQ(got[3], "ZS6AA|leading||||^ZS");
   EXPECT_EQ(got[0], "DL1ABC|14-MAR-24  0815  20M  CW   599|" + q35 + "||     Tnx fer QSO|DL");
