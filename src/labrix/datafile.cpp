@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -35,6 +38,15 @@ bool sameword(const char* a, const char* b) {
     if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
       return false;
   return *a == *b;
+}
+
+// The name beside a file name: cut at the first "." of the name, or the
+// whole name when that would leave it unchanged, with ext appended.
+std::string sidetext(const std::string& name, const char* ext) {
+  std::size_t keep = name.size();
+  if (const char* dot = std::strchr(filepart(name.c_str()), '.')) keep = static_cast<std::size_t>(dot - name.c_str());
+  std::string side = name.substr(0, keep) + ext;
+  return sameword(side.c_str(), name.c_str()) ? name + ext : side;
 }
 
 }  // namespace
@@ -72,4 +84,21 @@ void sidename(const char* name, const char* ext, char* out) {
   if (keep > 80) keep = 80;
   std::snprintf(out, sidename_room, "%.*s%s", static_cast<int>(keep), name, ext);
   if (sameword(out, name)) std::snprintf(out, sidename_room, "%.80s%s", name, ext);
+}
+
+std::optional<std::string> sidepath(const char* dname, const char* ext, bool whole) {
+  std::optional<std::string> data = host_path(dname);
+  if (!data) return std::nullopt;
+  std::string target = link_target(*data);
+  if (target == *data) {
+    if (whole) return host_path((std::string(dname) + ext).c_str());
+    char side[sidename_room];
+    sidename(dname, ext, side);
+    return host_path(side);
+  }
+  std::filesystem::path t = target;
+  std::string file = t.filename().string();
+  if (!whole) file = sidetext(file, ext);
+  else file += ext;
+  return host_path((t.parent_path() / file).string().c_str());
 }

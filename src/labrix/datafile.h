@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "labrix/chain.h"
 
@@ -36,6 +38,12 @@ short imagemark(const unsigned char* img);
 // file-name part, with ext (".BAK") appended; a name that this would leave
 // unchanged gets ext appended to the whole name.
 void sidename(const char* name, const char* ext, char* out);
+// The Linux path of a file beside the data file dname: its name made by
+// sidename, or by ext appended to the whole name when whole is true.  A
+// data file that is a symbolic link has its files beside the link's
+// target, named from the target's name.  None for a drive without a
+// mapping.
+std::optional<std::string> sidepath(const char* dname, const char* ext, bool whole);
 
 // The data file dialogue; name holds the default on entry and the chosen
 // name (upper case) on return.  -1: QUIT typed; 0: a new file; 1: an

@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 namespace {
+
+// The longest chain of links followed, as the kernel's own limit.
+constexpr int max_links = 40;
 
 // A letter in upper case (ASCII only: names are 8-bit bytes).
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -177,4 +181,16 @@ std::uint32_t free_bytes(const char* typed) {
       (errno != ENOENT || statvfs(parent_of(*path).c_str(), &vfs) != 0))
     return 0;
   return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
+}
+
+std::string link_target(const std::string& path) {
+  std::filesystem::path p = path;
+  for (int i = 0; i < max_links; ++i) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) break;
+    std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.string();
 }

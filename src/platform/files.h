@@ -28,6 +28,11 @@ std::FILE* open_file(const char* typed, const char* mode);
 int remove_file(const char* typed);   // 0 on success
 int rename_file(const char* from, const char* to);  // 0 on success
 
+// The file a Linux path names after every symbolic link of its last part
+// is followed (the path itself when it is no link); a link's relative
+// target counts from the link's directory.
+std::string link_target(const std::string& path);
+
 // Free bytes for an unprivileged user on the file system that holds the
 // named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
 // be queried.

@@ -2,6 +2,7 @@
 // leaves on the disk.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,38 @@ TEST_F(save_test, DataFileKeepsItsPermissions) {
   fill(1);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(std::filesystem::status("QSL.DAT").permissions(), std::filesystem::perms(0640));
+}
+
+// Saving through a symbolic link saves the link's target; the temporary
+// file and the backup go beside the target, and the link stays a link.
+TEST_F(save_test, SymlinkedDataFileSavesItsTarget) {
+  std::filesystem::create_directories("store");
+  const std::string old = records(2);
+  write_file("store/LOG.DAT", old);
+  std::filesystem::create_symlink("store/LOG.DAT", "QSL.DAT");
+  dfstat = 1;
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
+  EXPECT_EQ(read_file("store/LOG.DAT").size(), 3 * recsize);
+  EXPECT_EQ(read_file("store/LOG.BAK"), old);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.DAT", "store"}));
+  EXPECT_EQ(files("store"), (std::vector<std::string>{"LOG.BAK", "LOG.DAT"}));
+}
+
+// A directory or a FIFO under the data file's name is reported as what it
+// is, and nothing is written.
+TEST_F(save_test, DataFileThatIsNoRegularFileIsReported) {
+  std::filesystem::create_directories("QSL.DAT");
+  dfstat = 1;
+  fill(2);
+  EXPECT_EQ(failed_save(), "The data file is a directory");
+  std::filesystem::remove("QSL.DAT");
+  ASSERT_EQ(mkfifo("QSL.DAT", 0600), 0);
+  keys.bells = 0;
+  EXPECT_EQ(failed_save(), "The data file is not a regular file");
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
+  EXPECT_EQ(totrec, 2);
 }
 
 TEST_F(save_test, FullDiskKeepsTheOldFilesAndTheCalls) {

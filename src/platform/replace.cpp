@@ -1,0 +1,189 @@
+#include "platform/replace.h"
+
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+// The permissions of the new file: those of the file it replaces, or the
+// usual ones for a new file.
+mode_t newmode(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Makes a file with a unique name beginning with base; -1 on failure.
+int uniquefile(const std::string& base, std::string& name) {
+  std::string tmpl = base + ".XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd >= 0) name = tmpl;
+  return fd;
+}
+
+// A unique name beginning with base that is free now; false on failure.
+bool uniquename(const std::string& base, std::string& name) {
+  int fd = uniquefile(base, name);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(name.c_str());
+  return true;
+}
+
+// Writes all of n bytes; 0 or the error number.
+int writeall(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// Copies the bytes of one open file into another and syncs the copy; 0 or
+// the error number.
+int copybytes(int in, int out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    if (int e = writeall(out, buf, static_cast<std::size_t>(n))) return e;
+  }
+  return ::fsync(out) == 0 ? 0 : errno;
+}
+
+// Copies a regular file to a new name, for file systems without hard links;
+// 0 or the error number.  A copy that fails is removed.
+int copyfile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st{};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int e = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    ::close(in);
+    return e;
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    return e;
+  }
+  int e = copybytes(in, out);
+  ::close(in);
+  if (::close(out) != 0 && e == 0) e = errno;
+  if (e) ::unlink(to.c_str());
+  return e;
+}
+
+// Errors of link() that mean the file system has no hard links here.
+bool nolinks(int e) { return e == EPERM || e == EXDEV || e == EMLINK || e == ENOTSUP || e == ENOSYS; }
+
+}  // namespace
+
+int keep_copy(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return 0;
+  int e = errno;
+  if (!nolinks(e)) return e;
+  return copyfile(from, to);
+}
+
+void sync_dir_of(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+replacer::replacer(std::string path) : dest(link_target(path)) {}
+
+replacer::~replacer() { abandon(); }
+
+void replacer::abandon() {
+  if (out) std::fclose(out);
+  out = nullptr;
+  if (!tmp.empty()) ::unlink(tmp.c_str());
+  if (!bt.empty()) ::unlink(bt.c_str());
+  tmp.clear();
+  bt.clear();
+}
+
+bool replacer::fail(replace_step s, int e) {
+  failed = s;
+  err = e;
+  return false;
+}
+
+bool replacer::open() {
+  struct stat st{};
+  if (::stat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
+  int fd = uniquefile(dest, tmp);
+  if (fd < 0) return fail(replace_step::create, errno);
+  ::fchmod(fd, newmode(dest));
+  out = ::fdopen(fd, "wb");
+  if (!out) {
+    int e = errno;
+    ::close(fd);
+    return fail(replace_step::create, e);
+  }
+  return true;
+}
+
+// Flushes the new file, gets it onto the disk and closes it.
+bool replacer::finish() {
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) return fail(replace_step::write, errno ? errno : EIO);
+  if (::fsync(::fileno(out)) != 0) return fail(replace_step::sync, errno);
+  int rc = std::fclose(out);
+  out = nullptr;
+  if (rc != 0) return fail(replace_step::close, errno);
+  return true;
+}
+
+// Gives the previous file a second name beside the backup; nothing when
+// there is no previous file.
+bool replacer::linkprev(const std::string& backup) {
+  if (!uniquename(backup, bt)) return fail(replace_step::backup, errno);
+  int e = keep_copy(dest, bt);
+  if (e == 0) return true;
+  bt.clear();
+  if (e == ENOENT) return true;
+  return fail(replace_step::backup, e);
+}
+
+// Puts the new file in place and the previous one under the backup name.
+// Each rename is whole, so the file is always the old or the new one.
+bool replacer::swap(const std::string* backup) {
+  if (::rename(tmp.c_str(), dest.c_str()) != 0) return fail(replace_step::rename, errno);
+  tmp.clear();
+  if (bt.empty() || ::rename(bt.c_str(), backup->c_str()) == 0) {
+    bt.clear();
+    return true;
+  }
+  int e = errno;
+  if (::rename(bt.c_str(), dest.c_str()) == 0) bt.clear();
+  return fail(replace_step::rename_backup, e);
+}
+
+bool replacer::commit(const std::string* backup) {
+  if (!out || !finish()) return false;
+  if (backup && !linkprev(*backup)) return false;
+  if (!swap(backup)) return false;
+  sync_dir_of(dest);
+  return true;
+}
