@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <memory>
+
+#include "platform/pagebuf.h"
 
 namespace dfio {
 
@@ -14,26 +14,15 @@ namespace dfio {
 // save in a few seconds.
 constexpr std::size_t iobuf_size = std::size_t{1} << 20;
 
-// Where a read buffer starts: on a page boundary.  The kernel copies a
-// file into a buffer that starts a few bytes past one (as every large
-// block from malloc does) at a third of the speed.
-constexpr std::size_t page_size = 4096;
-
-// The first page boundary at or after p.
-inline char* onpage(char* p) {
-  auto addr = reinterpret_cast<std::uintptr_t>(p);
-  return p + (page_size - addr % page_size) % page_size;
-}
-
 // A stdio stream with its own large buffer, closed when dropped.
 struct stream {
   std::FILE* f = nullptr;
-  std::unique_ptr<char[]> buf;
+  pagebuf buf;
 
   explicit stream(std::FILE* file) : f(file) {
     if (!f) return;
-    buf.reset(new char[iobuf_size + page_size - 1]);
-    std::setvbuf(f, onpage(buf.get()), _IOFBF, iobuf_size);
+    buf = pagebuf(iobuf_size);
+    std::setvbuf(f, buf.data(), _IOFBF, iobuf_size);
   }
   stream(const stream&) = delete;
   stream& operator=(const stream&) = delete;

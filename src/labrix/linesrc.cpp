@@ -1,20 +1,13 @@
 #include "labrix/linesrc.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 
 namespace {
 constexpr std::size_t chunk = 65536;
-constexpr std::size_t page_size = 4096;
 }  // namespace
 
-// The bytes read start on a page boundary: the kernel copies a file into
-// a buffer that starts a few bytes past one at a third of the speed.
-linesrc::linesrc(std::FILE* f) : file(f), buf(chunk + page_size - 1) {
-  auto addr = reinterpret_cast<std::uintptr_t>(buf.data());
-  page = buf.data() + (page_size - addr % page_size) % page_size;
-}
+linesrc::linesrc(std::FILE* f) : file(f), buf(chunk), page(reinterpret_cast<unsigned char*>(buf.data())) {}
 
 linesrc::linesrc(std::string_view bytes) : mem(bytes) {}
 

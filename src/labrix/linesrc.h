@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pagebuf.h"
+
 // The most of one line that is kept as its text; the rest of a longer line
 // is dropped (but still searched for the key word).
 inline constexpr std::size_t line_cap = 65536;
@@ -45,8 +47,8 @@ class linesrc {
 
   std::FILE* file = nullptr;
   std::string_view mem;
-  std::vector<unsigned char> buf;
-  unsigned char* page = nullptr;  // where the bytes read start in buf
+  pagebuf buf;
+  unsigned char* page = nullptr;  // the bytes read, in buf
   std::size_t pos = 0, end = 0;
   bool atend = false;
   int err = 0;
