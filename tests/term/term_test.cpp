@@ -161,7 +161,7 @@ TEST(keymap, terminal_keys_to_pc_key_words) {
       {KEY_A1, true, pckey::home},     {KEY_C3, true, pckey::pgdn},
       {KEY_FIND, true, pckey::home},   {KEY_SELECT, true, pckey::end},
       {KEY_ENTER, true, 13},           {'\r', false, 13},
-      {'\n', false, 13},               {KEY_BACKSPACE, true, 8},
+      {'\n', false, 10},               {KEY_BACKSPACE, true, 8},
       {127, false, 8},                 {8, false, 8},
       {27, false, 27},                 {'\t', false, 9},
       {2, false, 2},                   {3, false, 3},

@@ -34,7 +34,6 @@ constexpr keypair fkeys[] = {
 
 // Characters that a terminal sends for a PC key of another code.
 constexpr keypair chars[] = {
-    {'\n', pckey::enter},  // nonl(): ENTER may still come as LF
     {127, pckey::bksp},    // BACKSPACE as DEL
     {0, 0x0300},           // Ctrl-@ has no character code on the PC
 };

@@ -52,6 +52,18 @@ int after_esc() {
   return result;
 }
 
+// After a CR: a terminal in newline mode sends Return as CR LF, so an LF
+// that has already arrived behind the CR belongs to it and is dropped.
+// Anything else is left to be read; an LF on its own is Ctrl-J.
+void after_cr() {
+  wint_t c = 0;
+  wtimeout(stdscr, 0);
+  int r = wget_wch(stdscr, &c);
+  if (r == OK && c != '\n') unget_wch(static_cast<wchar_t>(c));
+  if (r == KEY_CODE_YES) ungetch(static_cast<int>(c));
+  wtimeout(stdscr, -1);
+}
+
 // Is the terminal too small for the 80x25 screen.
 bool too_small() { return LINES < con_rows || COLS < con_cols; }
 
@@ -221,6 +233,7 @@ int terminal::key(const screen& s) {
     }
     int word = pc_keyword(static_cast<int>(wc), fkey);
     if (word == pckey::esc && !fkey) word = after_esc();
+    if (wc == '\r' && !fkey) after_cr();
     if (word == -2) word = pckey::esc;
     if (too_small()) continue;  // the screen cannot be seen: keys are dropped
     if (word >= 0) return word;
