@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# An install into a scratch prefix, moved elsewhere afterwards, still finds
+# its bureau list beside itself; its man page names its manual.
+# $1 the binary, $2 the source tree, $3 the build directory.
+. "$2/tests/e2e/lib.sh" "$1" "$2"
+build=$3
+
+"$CMAKE" --install "$build" --prefix "$WORK/first" >"$WORK/install.log" 2>&1 ||
+  fail "the install failed: $(cat "$WORK/install.log")"
+grep -qF "$WORK/first/share/doc/labrix/MANUAL.md" "$WORK/first/share/man/man1/labrix.1" ||
+  fail "the installed man page does not name the installed manual"
+[ -f "$WORK/first/share/doc/labrix/MANUAL.md" ] || fail "no manual installed"
+mv "$WORK/first" "$WORK/moved"
+mkdir "$WORK/qsl"
+list=$WORK/moved/share/labrix/BUREAU.LST
+cmp -s "$list" "$SOURCE_DIR/data/BUREAU.LST" || fail "the installed bureau list is not the shipped one"
+
+# The moved list is the one read: a line of it without a colon shows.
+cp "$list" "$WORK/shipped.lst"
+echo "MOVED LIST WITHOUT COLON" >"$list"
+start_shell 'unset LBXPATH; cd qsl && exec "$WORK/moved/bin/labrix"'
+wait_for "Press any key to continue."
+keys x
+wait_for '"MOVED LIST WITHOUT COLON"'
+[ "$(wait_exit)" = 255 ] || fail "the bureau list error did not end with 255"
+
+cp "$WORK/shipped.lst" "$list"
+start_shell 'unset LBXPATH; cd qsl && exec "$WORK/moved/bin/labrix"'
+to_menu
+keys q   # no calls: ends at once
+[ "$(wait_exit)" = 0 ] || fail "the moved install did not end with 0"
