@@ -9,7 +9,7 @@ if(at EQUAL -1)
 endif()
 cmake_path(ABSOLUTE_PATH LBX_DOC_DIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE OUTPUT_VARIABLE docs)
 cmake_path(ABSOLUTE_PATH LBX_MAN_DIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE OUTPUT_VARIABLE mandir)
-string(REPLACE "${from}" ".I ${docs}/MANUAL.md\n\
+string(REPLACE "${from}" ".IR ${docs}/MANUAL.md :\n\
 the LABRIX User's Manual, with its pictures in\n\
 .IR ${docs}/screens .\n" page "${page}")
 # A folder of its own for each destination: installs may run at once.

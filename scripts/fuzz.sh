@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang into build/fuzz and runs all of them at
-# once, each for LBX_FUZZ_TIME seconds (60 by default) on a copy of its
-# seed corpus and reproducers.  Fails when any of them finds a fault; what
+# Builds the fuzzers with clang into build/fuzz and runs all of them (or
+# those named: ./scripts/fuzz.sh bureau rdna) at once, each for
+# LBX_FUZZ_TIME seconds (60 by default) on a copy of its seed corpus and
+# reproducers.  Fails when any of them finds a fault; what
 # it found is kept in build/fuzz/findings/NAME/.  With LBX_FUZZ_MERGE=1 the
 # inputs that reached new code are merged into fuzz/corpus/NAME.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 secs=${LBX_FUZZ_TIME:-60}
 dir=$top/build/fuzz
-names=(bureau datafile rdimport rdna rdeqf generic1 generic2)
+all=(bureau datafile rdimport rdna rdeqf generic1 generic2)
+names=("${@:-${all[@]}}")
+for name in "${names[@]}"; do
+  [[ " ${all[*]} " == *" $name "* ]] || { echo "no fuzzer named $name (there are: ${all[*]})" >&2; exit 2; }
+done
 
 cmake -S "$top" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBX_FUZZ=ON -DLBX_TESTS=OFF >/dev/null

@@ -36,6 +36,10 @@ cmp -s "$root/usr/share/labrix/BUREAU.LST" "$SOURCE_DIR/data/BUREAU.LST" ||
 grep -qF "/usr/share/doc/labrix/MANUAL.md" "$root/usr/share/man/man1/labrix.1" ||
   fail "the packaged man page does not name the installed manual"
 
+version_out=$("$root/usr/bin/labrix" --version </dev/null) || fail "the installed labrix --version failed"
+case $version_out in "LABRIX "*) ;; *) fail "the installed labrix --version says: $version_out" ;; esac
+[ "$version_out" = "$("$LBX_BINARY" --version </dev/null)" ] || fail "the installed program is another version"
+
 # The installed program with the installed bureau list.
 mkdir "$WORK/qsl"
 start_shell 'unset LBXPATH; cd qsl && exec "$WORK/root/usr/bin/labrix"'
