@@ -1,12 +1,16 @@
 // The data file dialogue: the name asked at start-up, checked, made new.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "labrix/datafile.h"
 #include "labrix/frame.h"
 #include "platform/files.h"
+#include "platform/lock.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
@@ -20,13 +24,33 @@ void upcase(char* s) {
 }
 
 // Dialogue states: ask again, a new file, not a data file, an existing
-// data file, a file that cannot be created.
-enum { ds_again = 0, ds_new = 1, ds_notdata = 2, ds_data = 3, ds_nocreate = 4 };
+// data file, a file that cannot be created; and the names refused with a
+// window left on screen: a directory, a file that is no regular file, a
+// file that cannot be read, a data file in use by another copy, a data
+// file whose lock cannot be made.
+enum {
+  ds_again = 0,
+  ds_new = 1,
+  ds_notdata = 2,
+  ds_data = 3,
+  ds_nocreate = 4,
+  ds_dir = 5,
+  ds_special = 6,
+  ds_noread = 7,
+  ds_inuse = 8,
+  ds_nolock = 9,
+};
+
+// The lock this copy holds on its data file, from the dialogue to the end.
+filelock dflock;
+// The second line of the window of a refused name (a reason, a process).
+std::string dfwhy;
 
 // Shows a message in window 0 and leaves it on screen.
-void dfmsg(const char* line1) {
+void dfmsg(const char* line1, const std::string& line2 = "") {
   open_w(0);
   ctext_w(0, 1, line1);
+  if (!line2.empty()) ctext_w(0, 2, line2.c_str());
   ctext_w(0, 3, "Enter a new file name.");
   retmain_w();
 }
@@ -59,11 +83,59 @@ int asknew(const char* name) {
   return status;
 }
 
+// The first line of the window of each refused name, by status.
+const char* refusal(int status) {
+  switch (status) {
+    case ds_notdata: return "This is not a valid LABRIX type data file.";
+    case ds_nocreate: return "This file can't be created.";
+    case ds_dir: return "This file is a directory.";
+    case ds_special: return "This file is not a regular file.";
+    case ds_noread: return "This file can't be read.";
+    case ds_inuse: return "This data file is in use by another copy of LABRIX.";
+    case ds_nolock: return "The lock file of this data file can't be made.";
+    default: return nullptr;
+  }
+}
+
 // Acts on a pass's status; true when the dialogue is done.
 bool dfact(int status) {
-  if (status == ds_notdata) dfmsg("This is not a valid LABRIX type data file.");
-  if (status == ds_nocreate) dfmsg("This file can't be created.");
+  if (const char* line1 = refusal(status)) dfmsg(line1, dfwhy);
   return status == ds_new || status == ds_data;
+}
+
+// Takes the lock on the named data file; status kept when it is had.  A
+// directory where no lock file can be made (read-only, not ours) is one
+// where this copy writes nothing either, so it goes on without a lock.
+int lockdf(const char* name, int status) {
+  std::optional<std::string> path = sidepath(name, ".LCK", true);
+  if (!path) return status;
+  switch (dflock.take(*path)) {
+    case filelock::taken: return status;
+    case filelock::busy:
+      if (dflock.holder() > 0) dfwhy = "(process " + std::to_string(dflock.holder()) + ")";
+      return ds_inuse;
+    case filelock::failed: break;
+  }
+  int e = dflock.error();
+  if (e == EACCES || e == EPERM || e == EROFS) return status;
+  dfwhy = std::strerror(e);
+  return ds_nolock;
+}
+
+// The status of a name as the file system has it: a data file or not, a
+// new file, or a name refused for what it is.
+int dfcheck(const char* name) {
+  int err = 0;
+  switch (kind_of(name, &err)) {
+    case file_kind::missing: return asknew(name);
+    case file_kind::directory: return ds_dir;
+    case file_kind::other: return ds_special;
+    case file_kind::unknown: dfwhy = std::strerror(err); return ds_noread;
+    case file_kind::regular: break;
+  }
+  if (ckfile(name)) return ckftype(name) ? ds_data : ds_notdata;
+  dfwhy = std::strerror(errno ? errno : EACCES);
+  return ds_noread;
 }
 
 // One pass of the dialogue over the name in buf; -1 for QUIT, else the
@@ -75,9 +147,10 @@ int dfpass(char* buf, int last) {
   gline(buf, 40);
   upcase(buf);
   if (std::strcmp(buf, "QUIT") == 0) return -1;
-  if (last == ds_notdata || last == ds_nocreate) close_w(0);
-  if (ckfile(buf)) return ckftype(buf) ? ds_data : ds_notdata;
-  return asknew(buf);
+  if (refusal(last)) close_w(0);
+  dfwhy.clear();
+  int status = dfcheck(buf);
+  return status == ds_new || status == ds_data ? lockdf(buf, status) : status;
 }
 
 }  // namespace
@@ -98,6 +171,7 @@ void wtdfs(const char* dftxt) {
 }
 
 int ginfnam(char* name) {
+  dflock.release();
   define_w(0, 10, 8, 70, 10, sclr.et, sclr.eb);
   char buf[81];
   std::snprintf(buf, sizeof buf, "%s", name);
@@ -117,3 +191,5 @@ int ginfnam(char* name) {
   std::strcpy(name, buf);
   return status == ds_data ? 1 : 0;
 }
+
+void dfunlock() { dflock.release(); }

@@ -49,6 +49,11 @@ std::optional<std::string> sidepath(const char* dname, const char* ext, bool who
 // name (upper case) on return.  -1: QUIT typed; 0: a new file; 1: an
 // existing data file.
 int ginfnam(char* name);
+// The dialogue takes a lock on the chosen data file (its whole name with
+// ".LCK": QSL.DAT.LCK) and holds it to the end of the program; a name that
+// another copy holds is refused.  dfunlock removes the lock file and lets
+// go of the lock, when the program ends normally.
+void dfunlock();
 // Draws the dialogue's screen with the default name.
 void wtdfs(const char* dftxt);
 // 1 when the file's first record carries the marker 1234, else 0.

@@ -18,13 +18,21 @@ std::uint32_t (*quit_diskavail)(const char* drive) = diskavail;
 
 namespace {
 
+// Ends the program normally: the journal removed (the calls were saved, or
+// the operator chose to drop them) and the data file's lock let go.
+[[noreturn]] void leave() {
+  journal_clear();
+  dfunlock();
+  lbx_exit(0);
+}
+
 // The operator declined to save: ends the program when sure, else back to
 // the menu.
 int nosave() {
   ctext_w(1, 2, "Are you sure? (Y/N) ");
   char ans = ynans();
   close_w(1);
-  if (ans == 'Y') lbx_exit(0);
+  if (ans == 'Y') leave();
   con_clear();
   return 0;
 }
@@ -66,7 +74,7 @@ int newdrive() {
 
 int quit() {
   con_clear();
-  if (totrec <= 0) lbx_exit(0);
+  if (totrec <= 0) leave();
   define_w(1, 10, 8, 70, 10, sclr.et, sclr.eb);
   open_w(1);
   ctext_w(1, 2, "Save changes? (Y/N) ");
@@ -76,6 +84,5 @@ int quit() {
   std::uint64_t diskfr = quit_diskavail(datname);
   if (filesize > diskfr) return newdrive();
   if (wtdata() != 0) return 0;
-  journal_clear();
-  lbx_exit(0);
+  leave();
 }

@@ -194,3 +194,16 @@ std::string link_target(const std::string& path) {
   }
   return p.string();
 }
+
+file_kind kind_of(const char* typed, int* err) {
+  *err = 0;
+  auto path = host_path(typed);
+  if (!path) return file_kind::missing;
+  struct stat st{};
+  if (::stat(path->c_str(), &st) != 0) {
+    *err = errno;
+    return errno == ENOENT || errno == ENOTDIR ? file_kind::missing : file_kind::unknown;
+  }
+  if (S_ISREG(st.st_mode)) return file_kind::regular;
+  return S_ISDIR(st.st_mode) ? file_kind::directory : file_kind::other;
+}

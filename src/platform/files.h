@@ -28,6 +28,14 @@ std::FILE* open_file(const char* typed, const char* mode);
 int remove_file(const char* typed);   // 0 on success
 int rename_file(const char* from, const char* to);  // 0 on success
 
+// What a typed name is on the disk, links followed: nothing (missing,
+// with a drive without a mapping), a regular file, a directory, anything
+// else (a FIFO, a device, a socket), or unknown (err says why: no access
+// to a directory on the way, say).  Found without opening the file, so a
+// FIFO never blocks.
+enum class file_kind { missing, regular, directory, other, unknown };
+file_kind kind_of(const char* typed, int* err);
+
 // The file a Linux path names after every symbolic link of its last part
 // is followed (the path itself when it is no link); a link's relative
 // target counts from the link's directory.

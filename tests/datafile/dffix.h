@@ -35,6 +35,7 @@ class df_test : public console_test {
   }
   void TearDown() override {
     journal_close();
+    dfunlock();
     chain_reset();
     cptr = saved_cptr;
     numpx = saved_numpx;

@@ -1,5 +1,9 @@
 // The data file dialogue at start-up.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,6 +77,8 @@ TEST_F(dialogue_test, NewFileIsOnlyTestedAndLeavesNothingBehind) {
   keys.type("new.dat\rY");
   EXPECT_EQ(run(), 0);
   EXPECT_STREQ(name, "NEW.DAT");
+  EXPECT_EQ(files(), std::vector<std::string>{"NEW.DAT.LCK"});  // held to the end
+  dfunlock();
   EXPECT_TRUE(files().empty());
 }
 
@@ -117,7 +123,7 @@ TEST_F(dialogue_test, FileOfAnotherKindIsRefusedAndTheNameAskedAgain) {
 
 TEST_F(dialogue_test, NameThatCannotBeCreatedIsRefused) {
   std::filesystem::create_directory("SUBDIR");
-  for (const char* typed : {"nodir/new.dat", "subdir"}) {
+  for (const char* typed : {"nodir/new.dat"}) {
     SCOPED_TRACE(typed);
     keys.script.clear();
     keys.type(std::string(typed) + "\rY");
@@ -138,6 +144,73 @@ TEST_F(dialogue_test, NameThatExistsButDoesNotOpenIsNeitherWrittenNorRemoved) {
   EXPECT_EQ(trimmed(8), "This file can't be created.");
   EXPECT_TRUE(std::filesystem::is_symlink("LINK.DAT"));
   EXPECT_TRUE(std::filesystem::is_empty("ELSEWHERE"));
+}
+
+// Names that are no regular file are refused for what they are, without
+// opening them (a FIFO would block the dialogue in its open).
+TEST_F(dialogue_test, NamesThatAreNoRegularFileAreRefusedForWhatTheyAre) {
+  std::filesystem::create_directory("SUBDIR");
+  ASSERT_EQ(mkfifo("PIPE.DAT", 0600), 0);
+  const struct {
+    const char* typed;
+    const char* line1;
+  } cases[] = {
+      {"subdir", "This file is a directory."},
+      {"pipe.dat", "This file is not a regular file."},
+      {"/dev/null", "This file is not a regular file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    keys.script.clear();
+    keys.type(std::string(c.typed) + "\r");
+    EXPECT_EQ(run(), -2);
+    EXPECT_EQ(trimmed(8), c.line1);
+    EXPECT_EQ(trimmed(10), "Enter a new file name.");
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"PIPE.DAT", "SUBDIR"}));
+}
+
+// Two copies on one data file: the second is refused, told which process
+// has it, also after the first saved (the lock outlives the save's
+// renames); once the first is gone the file is free again.
+TEST_F(dialogue_test, DataFileInUseByAnotherCopyIsRefusedUntilItEnds) {
+  write_file("QSL.DAT", image("DL1A"));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  keys.type("\r");
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(ready[0]);
+    dfstat = ginfnam(name);
+    add("K1ABC");
+    int saved = wtdata();
+    char c = dfstat == 1 && saved == 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(read_file("QSL.DAT").substr(0, 6), std::string("K1ABC", 6));  // the first copy saved
+
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(8), "This data file is in use by another copy of LABRIX.");
+  EXPECT_EQ(trimmed(9), "(process " + std::to_string(first) + ")");
+  EXPECT_EQ(trimmed(10), "Enter a new file name.");
+
+  kill(first, SIGKILL);
+  int status = 0;
+  waitpid(first, &status, 0);
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(trimmed(8), "");
 }
 
 }  // namespace

@@ -148,8 +148,10 @@ int save(int added, bool again) {
   keys.type("Y\rY\r");
   if (savenow()) return walk() == before ? st_saved : st_lost;
   if (walk() != before || totrec != loaded + added) return st_lost;
-  if (!again) return st_failed;
-  if (!savenow()) return st_failed;
+  if (!again || !savenow()) {
+    dfunlock();  // as the program does when it ends after the failure
+    return st_failed;
+  }
   return walk() == before ? st_resaved : st_lost;
 }
 
