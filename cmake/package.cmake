@@ -2,7 +2,7 @@
 # scripts/package.sh) makes labrix_<version>_<arch>.deb of everything
 # the install puts in place, under /usr.  Its dependencies are those of
 # the shared libraries the program is linked with, found by
-# dpkg-shlibdeps (package dpkg-dev).
+# dpkg-shlibdeps (package dpkg-dev), and the font of the PDF label sheets.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME labrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,4 +18,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font of the PDF label sheets, which no library dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)

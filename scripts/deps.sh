@@ -4,10 +4,10 @@
 # "test" for the tests, which build the package too.
 set -euo pipefail
 kind=${1:-run}
-need=(cmake g++ make pkg-config libncurses-dev)
+need=(cmake g++ make pkg-config libncurses-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 case $kind in
   package) need+=(dpkg-dev file) ;;
-  test) need+=(dpkg-dev file libgtest-dev tmux strace clang python3 hamradio-files) ;;
+  test) need+=(dpkg-dev file libgtest-dev tmux strace clang python3 hamradio-files poppler-utils) ;;
 esac
 
 # The clang runtime (libFuzzer and the sanitizers) that belongs to the

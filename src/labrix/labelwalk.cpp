@@ -1,7 +1,6 @@
 #include "labrix/labelwalk.h"
 
 #include <cerrno>
-#include <initializer_list>
 
 #include "console/console.h"
 #include "labrix/frame.h"
@@ -46,14 +45,17 @@ std::string labtext(const qsl* rec, const char* eol, const char* end6) {
 }
 
 void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6) {
-  out += "Confirming QSO with:  ";
-  out += labfield(rec->call);
-  out += eol;
-  for (const auto* q : {&rec->q1, &rec->q2, &rec->q3, &rec->q4}) {
-    out += labfield(*q);
+  out += labhead;
+  for (std::string_view part : labparts(rec)) {
+    out += part;
     out += eol;
   }
   out += end6;
+}
+
+std::array<std::string_view, 5> labparts(const qsl* rec) {
+  return {labfield(rec->call), labfield(rec->q1), labfield(rec->q2), labfield(rec->q3),
+          labfield(rec->q4)};
 }
 
 void labprogress(int n) {

@@ -7,6 +7,7 @@
 // label appears only in front of calls without a bureau.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +24,17 @@ qsl* labnext(const qsl* rec, const char* msg);
 // True while the walk goes on at rec.
 bool labgives(const qsl* rec);
 
+// What the first line of every label begins with, the call after it.
+inline constexpr std::string_view labhead = "Confirming QSO with:  ";
+
 // The six lines of rec's label: the first five ended by eol, the empty
 // sixth by end6.
 std::string labtext(const qsl* rec, const char* eol, const char* end6);
 // The same appended to out (writers reuse one string for every label).
 void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6);
+// The fields that lines 1 to 5 of rec's label show (line 1 after
+// labhead); the sixth line is empty.
+std::array<std::string_view, 5> labparts(const qsl* rec);
 // Writes bytes to a stream: 0, or the error number when not all went out.
 int labput(std::FILE* fp, const std::string& bytes);
 // Writes "Records saved: n" in window 0 when n is a multiple of 10.

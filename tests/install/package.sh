@@ -14,13 +14,13 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "labrix_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "package named $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6 libstdc++6; do
+for lib in libc6 libncursesw6 libstdc++6 fonts-dejavu-core; do
   grep -q "\b$lib\b" <<<"$depends" || fail "$lib not among the dependencies: $depends"
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expect=(./usr/bin/labrix ./usr/share/man/man1/labrix.1 ./usr/share/labrix/BUREAU.LST
-  ./usr/share/doc/labrix/MANUAL.md)
+  ./usr/share/labrix/SHEETS.LST ./usr/share/doc/labrix/MANUAL.md)
 for pic in $(grep -o '](screens/[^)]*\.svg)' "$SOURCE_DIR/docs/MANUAL.md" | sed 's/^](//; s/)$//' | sort -u); do
   expect+=("./usr/share/doc/labrix/$pic")
 done

@@ -1,0 +1,121 @@
+// PDF label sheets: pages, the place of every word, the order of the
+// labels and the first label used, read back with poppler.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "labfix.h"
+#include "labrix/labelwalk.h"
+#include "labrix/pdfout.h"
+#include "pdffix.h"
+
+namespace {
+
+// Writes the chain's labels onto sheet s from label first; "" or why not.
+std::string writepdf(const std::string& path, const sheet& s, int first) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::string why = wtsheets(f, s, first);
+  std::fclose(f);
+  return why;
+}
+
+// The words of a label's text, one blank between them, as the label walk
+// gives them.
+std::vector<std::string> walkwords() {
+  std::vector<std::string> labels;
+  for (qsl* r = labfirst("BAD FIRST"); labgives(r); r = labnext(r, "BAD NEXT")) {
+    std::istringstream in(labtext(r, "\n", ""));
+    std::string all;
+    for (std::string w; in >> w;) all += (all.empty() ? "" : " ") + w;
+    labels.push_back(all);
+  }
+  return labels;
+}
+
+// The words read back, label by label: (page, slot) to its words in
+// reading order.  Words outside every label are under slot -1.
+std::map<std::pair<int, int>, std::string> bylabel(const sheet& s, std::vector<pdfword> words) {
+  std::stable_sort(words.begin(), words.end(), [](const pdfword& a, const pdfword& b) {
+    if (a.y0 + 0.5 < b.y0 || b.y0 + 0.5 < a.y0) return a.y0 < b.y0;
+    return a.x0 < b.x0;
+  });
+  std::map<std::pair<int, int>, std::string> out;
+  for (const pdfword& w : words) {
+    std::string& all = out[{w.page, slotof(s, w)}];
+    all += (all.empty() ? "" : " ") + w.text;
+  }
+  return out;
+}
+
+// n - 1 calls with a bureau and one without, so the "NO BUREAU!" label
+// stands second last.
+void chainof(int n) {
+  for (int i = 0; i < n - 2; ++i) {
+    std::string call = "DL" + std::to_string(100 + i);
+    addcall(call.c_str(), "DL", "02-JAN-24  1200  20M  SSB  59", "", "03-JAN-24  1300  40M  CW   599",
+            "      Tnx QSO");
+  }
+  addcall("XX9AA", "^^^", "14-MAR-24  0815  40M  CW   599");
+}
+
+}  // namespace
+
+TEST_F(labels_test, pdf_sheets_hold_every_label_inside_its_label_in_walk_order) {
+  for (const sheet& s : shippedsheets()) {
+    for (int first : {1, s.per()}) {
+      chain_reset();
+      initchn();
+      mksep();
+      chainof(s.per() + 1);
+      ASSERT_EQ(writepdf("T.PDF", s, first), "") << s.name;
+      pdfread r = readpdf("T.PDF");
+      int labels = s.per() + 1;
+      EXPECT_EQ(r.pages, (first - 1 + labels + s.per() - 1) / s.per()) << s.name << " from " << first;
+      EXPECT_NEAR(r.pw, s.pw, 0.01) << s.name;
+      EXPECT_NEAR(r.ph, s.ph, 0.01) << s.name;
+      std::map<std::pair<int, int>, std::string> want;
+      std::vector<std::string> texts = walkwords();
+      ASSERT_EQ(texts.size(), static_cast<std::size_t>(labels));
+      EXPECT_EQ(texts[texts.size() - 2].substr(0, 31), "Confirming QSO with: NO BUREAU!");
+      for (int i = 0; i < labels; ++i) {
+        int g = first - 1 + i;
+        want[{g / s.per() + 1, g % s.per()}] = texts[i];
+      }
+      EXPECT_EQ(bylabel(s, r.words), want) << s.name << " from " << first;
+    }
+  }
+}
+
+TEST_F(labels_test, pdf_of_an_empty_chain_is_one_blank_page) {
+  for (const sheet& s : shippedsheets()) {
+    ASSERT_EQ(writepdf("T.PDF", s, 2), "");
+    pdfread r = readpdf("T.PDF");
+    EXPECT_EQ(r.pages, 1) << s.name;
+    EXPECT_TRUE(r.words.empty()) << s.name;
+  }
+}
+
+TEST_F(labels_test, pdf_shows_bytes_as_the_screen_does) {
+  // CP437: 0x81 u-umlaut, 0x01 smiling face, 0xC9 double frame corner,
+  // 0xE1 sharp s, 0x9C pound sign.
+  addcall("OE1\x81X", "OE", "\x01 \xC9\xCD\xBB \xE1 \x9C" "5");
+  sheet s = shippedsheets()[0];
+  ASSERT_EQ(writepdf("T.PDF", s, 1), "");
+  EXPECT_EQ(bylabel(s, readpdf("T.PDF").words),
+            (std::map<std::pair<int, int>, std::string>{
+                {{1, 0}, "Confirming QSO with: OE1\u00FCX \u263A \u2554\u2550\u2557 \u00DF \u00A35"}}));
+}
+
+TEST_F(labels_test, pdf_write_failures_are_told_and_lose_no_calls) {
+  for (int calls : {1, 3000}) {
+    chain_reset();
+    initchn();
+    mksep();
+    bureauchain(calls);
+    EXPECT_EQ(writepdf("/dev/full", shippedsheets()[0], 1), "No space left on device") << calls;
+    EXPECT_EQ(walkcalls().size(), static_cast<std::size_t>(calls));
+  }
+}
