@@ -79,3 +79,16 @@ bool cp437_utf8(const char* codeset) {
 char32_t cp437_show(unsigned char c, bool utf8) {
   return utf8 ? cp437_glyph(c) : static_cast<char32_t>(cp437_ascii(c));
 }
+
+void put_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xc0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  } else {
+    out += static_cast<char>(0xe0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (u & 0x3f));
+  }
+}

@@ -3,6 +3,8 @@
 // character stands for.
 #pragma once
 
+#include <string>
+
 // The Unicode character that shows a byte on a UTF-8 terminal: the PC's
 // glyphs for 1 to 31 and 127 as well, and a blank for 0.
 char32_t cp437_glyph(unsigned char c);
@@ -17,6 +19,10 @@ int cp437_byte(char32_t u);
 
 // Does a locale character set name (nl_langinfo(CODESET)) mean UTF-8.
 bool cp437_utf8(const char* codeset);
+
+// Appends the UTF-8 bytes of a character of the Basic Multilingual Plane
+// (every glyph of the code page is one).
+void put_utf8(std::string& out, char32_t u);
 
 // What to show for a byte: its glyph on a UTF-8 terminal, else its ASCII
 // stand-in.

@@ -14,6 +14,7 @@
 #include "labrix/frame.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -44,9 +45,6 @@ struct rawline {
   std::string text;
   bool eol = false;  // a line end followed it
 };
-
-// A letter in upper case; bytes other than a to z stay as they are.
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Reads one whole line, of any length; a CR before the LF belongs to the
 // line end, as in a text file of DOS.  False at the end of the file.

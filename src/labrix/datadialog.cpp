@@ -1,5 +1,4 @@
 // The data file dialogue: the name asked at start-up, checked, made new.
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "labrix/frame.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/text.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
@@ -20,7 +20,7 @@ namespace {
 
 // Turns a name to upper case.
 void upcase(char* s) {
-  for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+  for (; *s; ++s) *s = upper(*s);
 }
 
 // Dialogue states: ask again, a new file, not a data file, an existing

@@ -1,15 +1,14 @@
 // Record images and the names of the files beside the data file.
 #include "labrix/datafile.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
-
 
 // Copies a text into an image field, zeros behind it.
 void puttext(unsigned char* img, std::size_t off, const char* text, std::size_t width) {
@@ -32,21 +31,13 @@ const char* filepart(const char* name) {
   return part;
 }
 
-// Two names equal but for case (the file names find each other so).
-bool sameword(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
-
 // The name beside a file name: cut at the first "." of the name, or the
 // whole name when that would leave it unchanged, with ext appended.
 std::string sidetext(const std::string& name, const char* ext) {
   std::size_t keep = name.size();
   if (const char* dot = std::strchr(filepart(name.c_str()), '.')) keep = static_cast<std::size_t>(dot - name.c_str());
   std::string side = name.substr(0, keep) + ext;
-  return sameword(side.c_str(), name.c_str()) ? name + ext : side;
+  return same_but_case(side, name) ? name + ext : side;
 }
 
 }  // namespace
@@ -83,7 +74,8 @@ void sidename(const char* name, const char* ext, char* out) {
   if (const char* dot = std::strchr(filepart(name), '.')) keep = static_cast<std::size_t>(dot - name);
   if (keep > 80) keep = 80;
   std::snprintf(out, sidename_room, "%.*s%s", static_cast<int>(keep), name, ext);
-  if (sameword(out, name)) std::snprintf(out, sidename_room, "%.80s%s", name, ext);
+  // Two names equal but for case find each other as files.
+  if (same_but_case(out, name)) std::snprintf(out, sidename_room, "%.80s%s", name, ext);
 }
 
 std::optional<std::string> sidepath(const char* dname, const char* ext, bool whole) {

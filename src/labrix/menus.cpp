@@ -1,12 +1,12 @@
 #include "labrix/menus.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "console/console.h"
 #include "labrix/frame.h"
 #include "labrix/import.h"
 #include "labrix/labels.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 
@@ -23,9 +23,6 @@ void putline(const mform& m) {
   con_goto(m.x, m.y);
   con_puts(m.prompt);
 }
-
-// A menu choice as its dispatcher sees it: control keys count as letters.
-int choice_upper(int opt) { return opt >= 'a' && opt <= 'z' ? std::toupper(opt) : opt; }
 
 }  // namespace
 
@@ -130,7 +127,7 @@ int prnmenu() {
   for (;;) {
     int opt = menuctl(prlmen, 6, 4);
     con_clear();
-    if (!prnact(choice_upper(opt))) return 0;
+    if (!prnact(upper(opt))) return 0;
   }
 }
 
@@ -156,6 +153,6 @@ int importmenu() {
   for (;;) {
     int opt = menuctl(impmen, 9, 7);
     con_clear();
-    if (!impact(choice_upper(opt))) return 0;
+    if (!impact(upper(opt))) return 0;
   }
 }

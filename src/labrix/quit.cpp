@@ -1,6 +1,5 @@
 #include "labrix/quit.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "labrix/datafile.h"
 #include "labrix/frame.h"
 #include "labrix/journal.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
@@ -46,8 +46,8 @@ char drivekey() {
     if (c == 0) {
       beep();
       con_key();
-    } else if (c < 128) {
-      c = std::toupper(c);
+    } else {
+      c = upper(c);
       if (c >= 'A' && c <= 'D') return static_cast<char>(c);
     }
     beep();

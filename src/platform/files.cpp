@@ -12,21 +12,12 @@
 #include <limits>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace {
 
 // The longest chain of links followed, as the kernel's own limit.
 constexpr int max_links = 40;
-
-// A letter in upper case (ASCII only: names are 8-bit bytes).
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// True when a and b differ at most in the case of ASCII letters.
-bool same_but_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
 
 // True for a name that begins with a drive letter and a colon.
 bool has_drive(const std::string& s) {

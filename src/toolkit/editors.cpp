@@ -1,9 +1,9 @@
 #include "toolkit/editors.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 
 namespace {
@@ -48,7 +48,7 @@ struct editor {
       beep();
       return;
     }
-    if (how.fold && c < 128) c = std::toupper(c);
+    if (how.fold) c = upper(c);
     con_putc(c);
     buf[cp++] = static_cast<char>(c);
     if (cp == 1 && how.blank_rest) blank_rest();

@@ -3,12 +3,12 @@
 #include <cctype>
 
 #include "console/console.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 
 namespace {
 
 bool is_alnum(int c) { return c >= 0 && c < 128 && std::isalnum(c); }
-int upper(int c) { return c >= 0 && c < 128 ? std::toupper(c) : c; }
 
 // Arrow scan codes as menu codes; 0 for any other scan code.
 int arrow(int scan) {

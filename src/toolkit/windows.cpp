@@ -13,6 +13,21 @@ void set_colors(int tc, int bc) {
   con_color(tc);
   con_back(bc);
 }
+
+// Clears a row of the current window, height rows high, and writes text
+// on it from column col; the row is kept within the window and the column
+// at 1 or more.
+void putrow(int col, int line, int height, const char* ptr) {
+  if (col < 1) col = 1;
+  if (line < 1) line = 1;
+  if (line > height) line = height;
+  con_goto(1, line);
+  con_clreol();
+  con_goto(col, line);
+  con_puts(ptr);
+}
+
+int textlen(const char* ptr) { return static_cast<int>(std::strlen(ptr)); }
 }  // namespace
 
 // Remembers the main colours and makes them current.
@@ -57,14 +72,7 @@ void ctext_w(int n, int line, const char* ptr) {
   const windstr& w = windx[n];
   int width = w.r - w.l + 1;
   int height = w.d - w.u + 1;
-  int col = (width - static_cast<int>(std::strlen(ptr))) / 2 + 1;
-  if (col < 1) col = 1;
-  if (line < 1) line = 1;
-  if (line > height) line = height;
-  con_goto(1, line);
-  con_clreol();
-  con_goto(col, line);
-  con_puts(ptr);
+  putrow((width - textlen(ptr)) / 2 + 1, line, height, ptr);
 }
 
 void retmain_w() {
@@ -81,14 +89,7 @@ int getattr() { return con_startattr(); }
 
 // Writes text centred on a screen row; even lengths stand one left of centre.
 void ctext(int line, const char* ptr) {
-  int col = (con_cols - static_cast<int>(std::strlen(ptr))) / 2;
-  if (col < 1) col = 1;
-  if (line < 1) line = 1;
-  if (line > con_rows) line = con_rows;
-  con_goto(1, line);
-  con_clreol();
-  con_goto(col, line);
-  con_puts(ptr);
+  putrow((con_cols - textlen(ptr)) / 2, line, con_rows, ptr);
 }
 
 void centstr(int flen, char* ostr, const char* istr) {

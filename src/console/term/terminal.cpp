@@ -67,20 +67,6 @@ void after_cr() {
 // Is the terminal too small for the 80x25 screen.
 bool too_small() { return LINES < con_rows || COLS < con_cols; }
 
-// Appends the UTF-8 bytes of u.
-void put_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xc0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3f));
-  } else {
-    out += static_cast<char>(0xe0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (u & 0x3f));
-  }
-}
-
 // One screen row as text, trailing blanks cut.
 std::string plain_row(const screen& s, int row, bool utf8) {
   std::string out;
