@@ -162,7 +162,7 @@ void leaveform() {
 
 // True when the step in the OK field confirms the QSO.
 bool confirmed(int fld, int result) {
-  return fld == fld_ok && eqso[fld_ok][0] == 'Y' && result == 1;
+  return fld == fld_ok && eqso[fld_ok][0] == 'Y' && result == mv_right;
 }
 
 }  // namespace
@@ -185,11 +185,11 @@ int enterq() {
       storeq(rec);
     else
       freerec(rec);
-    if (result == 27) {
+    if (result == mv_esc) {
       leaveform();
       return 0;
     }
-    if (result >= 1 && result <= 4) fld = qentdat[fld].next[result - 1];
+    if (result >= mv_right && result <= mv_up) fld = qentdat[fld].next[result - mv_right];
   }
 }
 

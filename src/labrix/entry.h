@@ -10,7 +10,7 @@ struct formprompt {
 
 // A field of the form: position, the most characters it takes, the
 // template that blanks it, and the fields reached by the editor's results
-// 1 (ENTER, TAB, Right), 2 (Down), 3 (Shift-TAB, Left) and 4 (Up).
+// mv_right (ENTER, TAB, Right), mv_down, mv_left (Shift-TAB, Left) and mv_up.
 struct formdata {
   int x, y, len;
   const char* dflt;

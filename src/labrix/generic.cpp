@@ -111,12 +111,12 @@ int generic2(const char* ifile) {
 
 int rdgenmen(const char* gfile) {
   con_clear();
-  int gensel = menuctl(rdgen, 6, 3);
+  int gensel = menuctl(rdgen);
   con_clear();
-  switch (menuitem(gensel, "CLR")) {
-    case 0: generic1(gfile); break;
-    case 1: generic2(gfile); break;
-    case 2: break;
+  switch (menukey(gensel, rdgen)) {
+    case 'C': generic1(gfile); break;
+    case 'L': generic2(gfile); break;
+    case 'R': break;
     default: beep();
   }
   return 0;

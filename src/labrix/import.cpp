@@ -79,7 +79,7 @@ int impfname(char* chptr) {
   while (typed == 0) {
     con_goto(18, 15);
     typed = escline(buf, name_len);
-    if (typed == -27) return 27;
+    if (typed == escline_cancel) return pckey::esc;
   }
   std::memcpy(chptr, buf, sizeof buf);
   return ckfile(buf);
@@ -93,7 +93,7 @@ int imprd(int type) {
   ctext(5, prompts[type]);
   ctext(23, "Press <ESC> to return to previous menu.");
   int fstat = impfname(impname);
-  if (fstat == 27) return 0;
+  if (fstat == pckey::esc) return 0;
   if (fstat == 0) {
     notopen(impname);
     return -1;

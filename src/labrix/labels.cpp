@@ -178,7 +178,7 @@ step aligns(printer& prn, char a) {
     ctext_w(0, 1, "Do you wish to print another alignment label? (Y/N) ");
     a = dynesc('N');
   }
-  return a == 27 ? step::cancel : step::labels;
+  return a == pckey::esc ? step::cancel : step::labels;
 }
 
 // Sends the printed label of every record of the label walk; false when a
@@ -196,7 +196,7 @@ bool prnlabels(printer& prn) {
 void wtprn() {
   prnscreen();
   char a = dynesc('N');
-  if (a == 27) {
+  if (a == pckey::esc) {
     close_w(0);
     return;
   }

@@ -1,7 +1,5 @@
 #include "labrix/menus.h"
 
-#include <cstring>
-
 #include "console/console.h"
 #include "labrix/frame.h"
 #include "labrix/import.h"
@@ -26,51 +24,12 @@ void putline(const mform& m) {
 
 }  // namespace
 
-const mform mmen[6] = {
-    {25, 10, "Enter QSO information"},
-    {25, 12, "Print labels"},
-    {25, 14, "Import data"},
-    {25, 16, "Quit LABRIX"},
-    {28, 4, "LABRIX MAIN MENU"},
-    {7, 23, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
-};
-
-const mform prlmen[6] = {
-    {25, 10, "Print labels on printer"},
-    {25, 13, "Write labels to file"},
-    {25, 16, "Create comma delimiter format file"},
-    {25, 19, "Return to main menu"},
-    {28, 4, "PRINT LABELS MENU"},
-    {7, 23, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
-};
-
-const mform impmen[9] = {
-    {20, 6, "CT label format import"},
-    {20, 8, "NA label format import"},
-    {20, 10, "LOG-EQF label format import"},
-    {20, 12, "Generic label format import"},
-    {20, 14, "Data file import (LABRIX produced)"},
-    {20, 16, "LABRIX label file import (LABRIX produced)"},
-    {20, 18, "Return to main menu"},
-    {28, 1, "IMPORT DATA MENU"},
-    {7, 24, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
-};
-
-const mform rdgen[6] = {
-    {25, 8, "Comma delimited format"},
-    {25, 10, "Line delimited format"},
-    {25, 12, "Return to previous menu"},
-    {22, 1, "GENERIC FORMAT SELECTION MENU"},
-    {6, 16, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
-    {7, 24, "(Consult the LABRIX User's Manual for more information about formats.)"},
-};
-
-int menuitem(int opt, const char* keys) {
-  int act = static_cast<int>(std::strlen(keys));
+int menuitem(int opt, const mform* mptr, int act) {
   if (opt >= 0 && opt < act) return opt;
   if (opt <= 0 || opt > 255) return -1;
-  const char* k = std::strchr(keys, opt);
-  return k ? static_cast<int>(k - keys) : -1;
+  for (int i = 0; i < act; ++i)
+    if (mptr[i].key == opt) return i;
+  return -1;
 }
 
 void prmen(const mform* menptr, int totnum, int active, int sel) {
@@ -94,11 +53,11 @@ int menuctl(const mform* mptr, int inum, int act) {
     prmen(mptr, inum, act, sel);
     hide_cur();
     int c = ctasar();
-    if (c == 1 || c == 2)
+    if (c == mv_right || c == mv_down)
       sel = sel + 1 < act ? sel + 1 : 0;
-    else if (c == 3 || c == 4)
+    else if (c == mv_left || c == mv_up)
       sel = sel > 0 ? sel - 1 : act - 1;
-    else if (c == 13)
+    else if (c == mv_enter)
       return sel;
     else
       return c;
@@ -109,11 +68,11 @@ namespace {
 
 // Acts on a print labels menu choice; false when the operator returns.
 bool prnact(int opt) {
-  switch (menuitem(opt, "PWCR")) {
-    case 0: wtprn(); break;
-    case 1: wtlst(0); break;
-    case 2: wtlst(1); break;
-    case 3: return false;
+  switch (menukey(opt, prlmen)) {
+    case 'P': wtprn(); break;
+    case 'W': wtlst(0); break;
+    case 'C': wtlst(1); break;
+    case 'R': return false;
     default: beep();
   }
   return true;
@@ -125,7 +84,7 @@ int prnmenu() {
   con_clear();
   normal_colours();
   for (;;) {
-    int opt = menuctl(prlmen, 6, 4);
+    int opt = menuctl(prlmen);
     con_clear();
     if (!prnact(upper(opt))) return 0;
   }
@@ -136,8 +95,8 @@ namespace {
 // Acts on an import data menu choice; false when the operator returns.
 // The reader number is the index of the chosen item.
 bool impact(int opt) {
-  int item = menuitem(opt, "CNLGDPR");
-  if (item == 6) return false;
+  int item = menuitem(opt, impmen);
+  if (item == menuitems(impmen) - 1) return false;
   if (item < 0)
     beep();
   else
@@ -151,7 +110,7 @@ int importmenu() {
   con_clear();
   normal_colours();
   for (;;) {
-    int opt = menuctl(impmen, 9, 7);
+    int opt = menuctl(impmen);
     con_clear();
     if (!impact(upper(opt))) return 0;
   }

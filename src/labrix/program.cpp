@@ -41,11 +41,11 @@ void mainact(int fcnnumb) {
     beepflag = 1 - beepflag;
     return;
   }
-  switch (menuitem(fcnnumb, "EPIQ")) {
-    case 0: enterq(); break;
-    case 1: prnmenu(); break;
-    case 2: importmenu(); break;
-    case 3: quit(); break;
+  switch (menukey(fcnnumb, mmen)) {
+    case 'E': enterq(); break;
+    case 'P': prnmenu(); break;
+    case 'I': importmenu(); break;
+    case 'Q': quit(); break;
     default: beep();
   }
 }
@@ -54,7 +54,7 @@ void mainact(int fcnnumb) {
 
 void mainloop() {
   for (;;) {
-    int fcnnumb = menuctl(mmen, 6, 4);
+    int fcnnumb = menuctl(mmen);
     con_clear();
     mainact(fcnnumb);
   }

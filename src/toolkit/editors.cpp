@@ -8,15 +8,16 @@
 
 namespace {
 
-constexpr int scan_up = 72, scan_left = 75, scan_right = 77, scan_down = 80;
-constexpr int scan_del = 83, scan_btab = 15;
+constexpr int scan_up = pckey::scan(pckey::up), scan_left = pckey::scan(pckey::left);
+constexpr int scan_right = pckey::scan(pckey::right), scan_down = pckey::scan(pckey::down);
+constexpr int scan_del = pckey::scan(pckey::del), scan_btab = pckey::scan(pckey::btab);
 
 // What tells the three editors apart.
 struct style {
   bool field_keys;    // arrows, TAB, Shift-TAB and ESC end the edit (ggline)
   bool fold;          // letters in upper case
   bool blank_rest;    // the first character blanks the rest of the field
-  bool esc_cancels;   // ESC returns -27
+  bool esc_cancels;   // ESC returns escline_cancel
   bool loud;          // other control codes beep
 };
 
@@ -37,9 +38,9 @@ struct editor {
       return;
     }
     --cp;
-    con_putc(8);
+    con_putc(pckey::bksp);
     con_putc(' ');
-    con_putc(8);
+    con_putc(pckey::bksp);
   }
 
   // Stores and echoes a printable character; beeps when the field is full.
@@ -70,16 +71,16 @@ struct editor {
         erase();
         return 0;
       }
-      if (how.field_keys) return 3;
+      if (how.field_keys) return mv_left;
       beep();
       return 0;
     }
     if (how.field_keys) {
       switch (scan) {
-        case scan_up: return 4;
-        case scan_right: return 1;
-        case scan_down: return 2;
-        case scan_btab: return 3;
+        case scan_up: return mv_up;
+        case scan_right: return mv_right;
+        case scan_down: return mv_down;
+        case scan_btab: return mv_left;
       }
     }
     beep();
@@ -101,7 +102,7 @@ int width(int maxlen) { return maxlen < 0 ? 0 : (maxlen > 80 ? 80 : maxlen); }
 // Reads the next code as ggline sees it: TAB counts as ENTER.
 int next_field_code() {
   int c = con_key();
-  return c == 9 ? 13 : c;
+  return c == pckey::tab ? pckey::enter : c;
 }
 
 }  // namespace
@@ -111,21 +112,21 @@ int ggline(char* rstr, int maxlen) {
   editor ed{gg, width(maxlen)};
   int result = 0;
   int c = next_field_code();
-  if (c == 27) return 27;
-  while (c != 13 && result == 0) {
+  if (c == pckey::esc) return mv_esc;
+  while (c != pckey::enter && result == 0) {
     if (c == 0) {
       result = ed.extended(con_key());
       if (result) break;
-    } else if (c == 8) {
+    } else if (c == pckey::bksp) {
       ed.erase();
     } else if (printable(c)) {
       ed.add(c);
     }
     c = next_field_code();
-    if (c == 27) result = 27;
+    if (c == pckey::esc) result = mv_esc;
   }
-  if (result == 27) return 27;
-  if (c == 13) result = 1;
+  if (result == mv_esc) return mv_esc;
+  if (c == pckey::enter) result = mv_right;
   ed.finish(rstr);
   return result;
 }
@@ -135,11 +136,11 @@ namespace {
 // The loop shared by gline and escline.
 int plain_line(const style& how, char* rstr, int maxlen) {
   editor ed{how, width(maxlen)};
-  for (int c = con_key(); c != 13; c = con_key()) {
-    if (c == 27 && how.esc_cancels) return -27;
+  for (int c = con_key(); c != pckey::enter; c = con_key()) {
+    if (c == pckey::esc && how.esc_cancels) return escline_cancel;
     if (c == 0)
       ed.extended(con_key());
-    else if (c == 8)
+    else if (c == pckey::bksp)
       ed.erase();
     else if (printable(c))
       ed.add(c);

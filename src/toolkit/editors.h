@@ -3,10 +3,15 @@
 // when the edit ends normally with something typed.
 #pragma once
 
-// Field editor of the entry form, letters in upper case.  Returns 1 ENTER,
-// TAB or Right; 2 Down; 3 Shift-TAB or Left with nothing typed; 4 Up; 27 ESC.
+#include "toolkit/keys.h"
+
+// Field editor of the entry form, letters in upper case.  Returns mv_right
+// for ENTER, TAB or Right; mv_down; mv_left for Shift-TAB, or Left with
+// nothing typed; mv_up; mv_esc.
 int ggline(char* rstr, int maxlen);
 // Data file name editor; returns the count typed (0: rstr unchanged).
 int gline(char* rstr, int maxlen);
-// File name editor that ESC cancels; returns the count typed, or -27.
+// File name editor that ESC cancels; returns the count typed, or
+// escline_cancel.
 int escline(char* rstr, int maxlen);
+inline constexpr int escline_cancel = -pckey::esc;

@@ -13,10 +13,10 @@ bool is_alnum(int c) { return c >= 0 && c < 128 && std::isalnum(c); }
 // Arrow scan codes as menu codes; 0 for any other scan code.
 int arrow(int scan) {
   switch (scan) {
-    case 72: return 4;
-    case 77: return 1;
-    case 80: return 2;
-    case 75: return 3;
+    case pckey::scan(pckey::up): return mv_up;
+    case pckey::scan(pckey::right): return mv_right;
+    case pckey::scan(pckey::down): return mv_down;
+    case pckey::scan(pckey::left): return mv_left;
     default: return 0;
   }
 }
@@ -25,7 +25,7 @@ int arrow(int scan) {
 int menukey(bool controls, bool fold) {
   int c = con_key();
   for (;;) {
-    if (c == 27 || c == 13) return c;
+    if (c == pckey::esc || c == pckey::enter) return c;
     if (controls && c >= 1 && c <= 26) return c + 96;
     if (is_alnum(c)) return fold ? upper(c) : c;
     if (c == 0) {
@@ -92,7 +92,7 @@ char dynans(char deflt) {
   show_at_cursor(deflt);
   answer_keys in;
   int c = in.next();
-  if (c == 13) return deflt;
+  if (c == pckey::enter) return deflt;
   c = until_yes_no(in, c);
   con_putc(c);
   return static_cast<char>(c);
@@ -103,8 +103,8 @@ char dynesc(char deflt) {
   answer_keys in;
   for (;;) {
     int c = in.next();
-    if (c == 13) return deflt;
-    if (c == 27) return 27;
+    if (c == pckey::enter) return deflt;
+    if (c == pckey::esc) return pckey::esc;
     if (yes_no(c)) {
       con_putc(c);
       return static_cast<char>(c);

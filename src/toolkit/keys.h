@@ -1,9 +1,22 @@
 // Key readers and yes/no answers.
 #pragma once
 
-// Menu key reader: 27 ESC, 13 ENTER, Ctrl-A..Ctrl-Z as 'a'..'z', letters in
-// upper case, digits, and 1 Right, 2 Down, 3 Left, 4 Up.  Beeps at and skips
-// every other key.
+#include "console/pckeys.h"
+
+// The moves that the menu key reader and the field editor report: the
+// arrows as 1 to 4, ENTER and ESC as their character codes.
+enum movecode : int {
+  mv_right = 1,
+  mv_down = 2,
+  mv_left = 3,
+  mv_up = 4,
+  mv_enter = pckey::enter,
+  mv_esc = pckey::esc,
+};
+
+// Menu key reader: mv_esc, mv_enter, Ctrl-A..Ctrl-Z as 'a'..'z', letters in
+// upper case, digits, and the arrows as mv_right, mv_down, mv_left, mv_up.
+// Beeps at and skips every other key.
 int ctasar();
 // As ctasar, but letters and digits come as typed and control keys beep.
 int ascarw();

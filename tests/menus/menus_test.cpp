@@ -169,7 +169,7 @@ TEST_F(menus, menuitem_by_index_or_key_letter) {
            {0, 0}, {5, 5}, {6, 6}, {7, -1}, {'C', 0}, {'N', 1}, {'L', 2}, {'G', 3},
            {'D', 4}, {'P', 5}, {'R', 6}, {'c', -1}, {27, -1}, {'X', -1}, {'5', -1}, {-1, -1}, {256 + 'C', -1},
        })
-    EXPECT_EQ(menuitem(c.opt, "CNLGDPR"), c.item) << c.opt;
+    EXPECT_EQ(menuitem(c.opt, impmen), c.item) << c.opt;
 }
 
 // The main menu.

@@ -25,17 +25,17 @@ constexpr keypair fkeys[] = {
     {KEY_SPREVIOUS, pckey::pgup}, {KEY_SNEXT, pckey::pgdn},  {KEY_SIC, pckey::ins},
     {KEY_SDC, pckey::del},
     // The keypad with Num Lock off.
-    {KEY_A1, pckey::home},      {KEY_A3, pckey::pgup},       {KEY_B2, 0x4c00},
+    {KEY_A1, pckey::home},      {KEY_A3, pckey::pgup},       {KEY_B2, pckey::pad5},
     {KEY_C1, pckey::end},       {KEY_C3, pckey::pgdn},
     // Find and Select of the VT220 keypad stand where Home and End are.
     {KEY_FIND, pckey::home},    {KEY_SELECT, pckey::end},
-    {KEY_F(11), 0x8500},        {KEY_F(12), 0x8600},
+    {KEY_F(11), pckey::f11},     {KEY_F(12), pckey::f12},
 };
 
 // Characters that a terminal sends for a PC key of another code.
 constexpr keypair chars[] = {
     {127, pckey::bksp},    // BACKSPACE as DEL
-    {0, 0x0300},           // Ctrl-@ has no character code on the PC
+    {0, pckey::ctrl_at},
 };
 
 // Cursor keys in normal and application mode, the editing keypad of the
