@@ -213,3 +213,8 @@ void con_stop(int code) {
   if (st.be) st.be->stop(st.scr, code);
   std::exit(code);
 }
+
+void con_signalled(int sig) {
+  if (st.be) st.be->signalled(sig);
+  std::exit(128 + sig);
+}

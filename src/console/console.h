@@ -30,6 +30,9 @@ class backend {
   virtual void bell() = 0;
   // Ends the process with code, the terminal given back first.
   [[noreturn]] virtual void stop(const screen& s, int code) = 0;
+  // Ends the process for a stop signal from outside (code 128 + sig), the
+  // terminal given back first.
+  [[noreturn]] virtual void signalled(int sig) = 0;
 };
 
 // Installs the back end and resets the screen to blanks in attr.
@@ -73,3 +76,5 @@ void con_tick();
 
 // Ends the process with the terminal given back.
 [[noreturn]] void con_stop(int code);
+// Ends the process for a stop signal, with the terminal given back.
+[[noreturn]] void con_signalled(int sig);

@@ -13,6 +13,11 @@ void headless::stop(const screen&, int code) {
   throw exit_event{code};
 }
 
+void headless::signalled(int sig) {
+  last_exit = 128 + sig;
+  throw exit_event{128 + sig};
+}
+
 void headless::type(std::string_view text) {
   for (char c : text) script.push_back(static_cast<unsigned char>(c));
 }

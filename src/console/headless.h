@@ -22,6 +22,7 @@ class headless : public backend {
   void show(const screen&) override {}
   void bell() override { ++bells; }
   [[noreturn]] void stop(const screen& s, int code) override;
+  [[noreturn]] void signalled(int sig) override;
 
   // Appends keys: plain characters, or PC key words such as pckey::up.
   void type(std::string_view text);

@@ -12,10 +12,12 @@
 
 #include "console/console.h"
 #include "labrix/frame.h"
+#include "labrix/linesrc.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
 cpx* cptr = nullptr;
@@ -43,23 +45,29 @@ using fileptr = std::unique_ptr<std::FILE, closer>;
 // One line as the file holds it, without its line end.
 struct rawline {
   std::string text;
-  bool eol = false;  // a line end followed it
+  bool eol = false;      // a line end followed it
+  bool toolong = false;  // longer than line_cap: the reading ends there
+  long number = 0;       // counted from 1
 };
 
-// Reads one whole line, of any length; a CR before the LF belongs to the
-// line end, as in a text file of DOS.  False at the end of the file.
+// Reads one whole line of up to line_cap characters; a CR before the LF
+// belongs to the line end, as in a text file of DOS.  False at the end of
+// the file, and at a longer line (marked toolong).
 bool readline(std::FILE* f, rawline& ln) {
   ln.text.clear();
   ln.eol = false;
+  ++ln.number;
   for (int c; (c = std::getc(f)) != EOF;) {
     if (c == '\n') {
       if (!ln.text.empty() && ln.text.back() == '\r') ln.text.pop_back();
       ln.eol = true;
-      return true;
+      break;
     }
     ln.text.push_back(static_cast<char>(c));
+    if (ln.text.size() > line_cap + 1) break;  // room for the CR of a line end
   }
-  return !ln.text.empty();
+  ln.toolong = ln.text.size() > line_cap;
+  return !ln.toolong && (ln.eol || !ln.text.empty());
 }
 
 // The working copy: upper case, the line end kept, everything after the
@@ -194,6 +202,22 @@ const char* const errfoot[] = {
     "                       *** EXITING PROGRAM! ***",
 };
 
+// Tells that the list holds a line too long for it; the table keeps the
+// prefixes of the lines before it.
+void linetoolong(long number) {
+  char where[64];
+  std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", number, line_cap);
+  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  ctext_w(1, 1, "WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!");
+  ctext_w(1, 2, where);
+  ctext_w(1, 3, "Only the prefixes of the lines before it are used.");
+  ctext_w(1, 5, "Press any key to continue.");
+  anykey();
+  close_w(1);
+}
+
 // The bureau list error screen for a line; ends the program, leaving the
 // screen for the operator to read.
 void errscreen(std::string_view line) {
@@ -218,9 +242,13 @@ int maketbl() {
   fileptr f = openlist();
   int n = 0;
   rawline ln;
-  while (readline(f.get(), ln)) takeline(ln, n);
+  while (readline(f.get(), ln)) {
+    stopcheck();
+    takeline(ln, n);
+  }
   if (std::ferror(f.get())) errexit("Error reading the file \"BUREAU.LST\".");
   f.reset();
+  if (ln.toolong) linetoolong(ln.number);
   std::stable_sort(cptr, cptr + n, byprefix);
   con_clear();
   return n;

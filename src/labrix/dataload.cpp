@@ -87,6 +87,7 @@ void loadall(std::FILE* f, int who, tally& t) {
   int reserve = who == 0 ? 3 : 4;
   unsigned char img[recsize];
   for (;;) {
+    stopcheck();
     std::size_t n = std::fread(img, 1, recsize, f);
     if (n < recsize) {
       t.partial = n > 0;
@@ -111,6 +112,7 @@ int rddat(const char* name, int who) {
   define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
   open_w(1);
   ctext_w(1, 1, "** Reading Data File **");
+  con_flush();  // seen at once, also while only refused records come
   tally t;
   loadall(in.f, who, t);
   in.close();

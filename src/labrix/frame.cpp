@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/signals.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
@@ -65,6 +66,10 @@ void lbx_exit(int code) {
   con_attr(origattr);
   con_clear();
   con_stop(code);
+}
+
+void stopcheck() {
+  if (int sig = stop_signal()) con_signalled(sig);
 }
 
 void errexit(const char* msg) {

@@ -29,3 +29,8 @@ void frame_reset(int beeps);
 // Ends the program: the start attribute made current and the screen
 // cleared, then the process ends with code.
 [[noreturn]] void lbx_exit(int code);
+// Ends the program as the key wait does (code 128 + the signal, the
+// terminal given back) when a stop signal from outside has arrived.  Every
+// long run that waits for no key (the load, the imports, the label
+// outputs) calls it as it goes.
+void stopcheck();

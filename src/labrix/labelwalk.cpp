@@ -23,6 +23,7 @@ qsl* labfirst(const char* msg) {
 // The record after the next one is asked for from memory while the next
 // one is written: a chain stored in log order lies scattered in memory.
 qsl* labnext(const qsl* rec, const char* msg) {
+  stopcheck();
   qsl* next = rec->next;
   labcheck(next, msg);
   if (const qsl* after = next->next) {

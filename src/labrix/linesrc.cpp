@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "labrix/frame.h"
+
 namespace {
 constexpr std::size_t chunk = 65536;
 }  // namespace
@@ -28,9 +30,11 @@ bool linesrc::refill() {
     atend = true;
     return false;
   }
+  stopcheck();
   pos = 0;
   end = std::fread(page, 1, chunk, file);
   if (end > 0) return true;
+  stopcheck();  // a read cut short by a stop signal
   if (std::ferror(file)) err = errno ? errno : EIO;
   atend = true;
   return false;
@@ -57,12 +61,16 @@ const unsigned char* linesrc::bytes() const {
   return file ? page : reinterpret_cast<const unsigned char*>(mem.data());
 }
 
-// Adds bytes to the line in hand (up to line_cap of it) and follows the
-// watched word through all of them.
+// Adds bytes to the line in hand and follows the watched word through
+// them; marks the line too long instead when they would make it longer
+// than line_cap.
 void linesrc::addspan(const unsigned char* p, std::size_t n) {
-  std::size_t room = line_cap - line.size();
-  if (n > room) toolong = true;
-  line.append(reinterpret_cast<const char*>(p), n < room ? n : room);
+  if (n > line_cap - line.size()) {
+    toolong = true;
+    line.clear();
+    return;
+  }
+  line.append(reinterpret_cast<const char*>(p), n);
   for (std::size_t i = 0; i < n && !key.empty() && !found; ++i) {
     char ch = static_cast<char>(p[i]);
     while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
@@ -74,15 +82,17 @@ void linesrc::addspan(const unsigned char* p, std::size_t n) {
 // Takes the bytes up to the line end a span at a time, not byte by byte.
 bool linesrc::next() {
   line.clear();
-  toolong = found = false;
+  found = false;
   matched = 0;
-  if (!more()) return false;
+  if (toolong || !more()) return false;
+  ++count;
   while (more()) {
     const unsigned char* p = bytes() + pos;
     std::size_t n = (file ? end : mem.size()) - pos;
     std::size_t i = 0;
     while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
     addspan(p, i);
+    if (toolong) return false;
     pos += i;
     if (i == n) continue;
     ++pos;

@@ -1,6 +1,6 @@
 // Whole lines of a file or of bytes in memory, for the label-file readers:
-// each line's text (up to a cap), whether it was longer, and whether a
-// watched word stands anywhere in it.
+// each line's text, whether the read ended at a line too long, and whether
+// a watched word stands anywhere in a line.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +11,14 @@
 
 #include "platform/pagebuf.h"
 
-// The most of one line that is kept as its text; the rest of a longer line
-// is dropped (but still searched for the key word).
+// The longest line a file may hold.  A longer one is no text that a label
+// or a bureau list could hold: the read ends there, and what came before
+// it stays read.
 inline constexpr std::size_t line_cap = 65536;
 
 // Whole lines of a file.  A line ends at LF, CR LF or a lone CR; the last
-// line of a file needs no line end.  The rest of a long line never becomes
-// a line of its own.
+// line of a file needs no line end.  A line longer than line_cap ends the
+// read as the end of the file would, and says so (longline).
 class linesrc {
  public:
   explicit linesrc(std::FILE* f);
@@ -27,14 +28,17 @@ class linesrc {
 
   // The word looked for in every whole line from now on (see haskey).
   void watch(std::string_view key);
-  // Reads the next line; false at the end of the file or on a read error.
+  // Reads the next line; false at the end of the file, on a read error or
+  // at a line longer than line_cap.
   bool next();
-  // The line in hand without its line end (its first line_cap bytes).
+  // The line in hand without its line end.
   std::string_view text() const { return line; }
-  // True when the watched word stands anywhere in the whole line in hand.
+  // True when the watched word stands anywhere in the line in hand.
   bool haskey() const { return found; }
-  // True when the line in hand was longer than line_cap.
+  // True when the read ended at a line longer than line_cap.
   bool longline() const { return toolong; }
+  // The number of the line in hand (or of the one too long), from 1.
+  long lineno() const { return count; }
   // The error number of a failed read, 0 when the file simply ended.
   int error() const { return err; }
 
@@ -55,6 +59,7 @@ class linesrc {
 
   std::string line;
   bool toolong = false;
+  long count = 0;
 
   std::string key;
   std::vector<std::size_t> fail;  // the key's failure table

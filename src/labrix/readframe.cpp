@@ -165,6 +165,17 @@ void readfailed(int err, int kept) {
   problem(10, 10, 70, 14, lines, 5);
 }
 
+// Tells that the reading ended at a line too long for any label, and how
+// much came in before it.
+void linetoolong(long lineno, int kept) {
+  char where[64], count[64];
+  std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", lineno, line_cap);
+  std::snprintf(count, sizeof count, "Labels imported before it: %d", kept);
+  const char* lines[] = {"ERROR reading this file!", where, count, "",
+                         "Press any key to continue."};
+  problem(10, 10, 70, 14, lines, 5);
+}
+
 // Tells what labels met on the way in, when any met something.
 void flawsummary(const chainsink& out) {
   char text[fl_kinds + 1][64];
@@ -198,6 +209,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, imppa
   define_w(0, 15, 11, 55, 13, sclr.it, sclr.ib);
   open_w(0);
   ctext_w(0, 1, heading);
+  con_flush();  // seen at once, also while lines without labels come
   infile in{open_file(ifile, "rb")};
   if (!in.f) {
     int err = errno ? errno : ENOENT;
@@ -213,6 +225,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, imppa
   close_w(0);
   if (out.nomem) nomemory();
   if (lines.error()) readfailed(lines.error(), out.rctr);
+  if (lines.longline()) linetoolong(lines.lineno(), out.rctr);
   flawsummary(out);
-  return out.nomem || lines.error() ? -1 : 0;
+  return out.nomem || lines.error() || lines.longline() ? -1 : 0;
 }

@@ -70,6 +70,7 @@ std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes);
 
 // Runs a reader on the named file with its reading window: heading on its
 // line 1, and errname for errexit on a record without its marker.  0 at
-// the end of the file; -1 after memory exhaustion or when the file could
-// not be read.
+// the end of the file; -1 after memory exhaustion, when the file could
+// not be read, or at a line longer than line_cap (the labels before it
+// are kept).
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse);

@@ -1,10 +1,14 @@
 // The bureau list reader: line rules, the table it builds, its limits
 // and where it finds the file.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bureau/bureau_test.h"
+#include "labrix/linesrc.h"
 
 namespace {
 
@@ -178,3 +182,27 @@ TEST_F(search, DirectoryNamedLikeTheListIsNoList) {
 }
 
 }  // namespace
+
+// A line longer than a bureau list could hold (a binary file put in its
+// place, /dev/zero) ends the reading with a window; the prefixes before it
+// are used, nothing after it.  The longest allowed line still loads.
+TEST_F(bureau_test, a_line_too_long_ends_the_list_with_a_warning) {
+  std::string longest = "*LONG: LL," + std::string(line_cap - 10, 'L') + "\r\n";
+  std::string text = "*A: AA;\n" + longest + "*B: " + std::string(line_cap, 'B') + ";\n*C: CC;\n";
+  EXPECT_THROW(load(text), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!");
+  EXPECT_EQ(trimmed(11), "Line 3 is longer than 65536 characters.");
+  EXPECT_EQ(trimmed(12), "Only the prefixes of the lines before it are used.");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
+  EXPECT_EQ(keys.bells, 1);
+  keys.type(" ");
+  EXPECT_EQ(load(text), (std::vector<std::string>{"AA=AA", "LL=LL", std::string(11, 'L') + "=LL"}));
+
+  std::remove("BUREAU.LST");
+  ASSERT_EQ(symlink("/dev/zero", "BUREAU.LST"), 0);
+  EXPECT_THROW(run(), keys_exhausted);
+  EXPECT_EQ(trimmed(11), "Line 1 is longer than 65536 characters.");
+  keys.type(" ");
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(numpx, 0);
+}

@@ -1,4 +1,4 @@
-# Signals from outside: SIGTERM, SIGHUP and SIGINT end the program with
+# Signals from outside: SIGTERM, SIGHUP, SIGINT and SIGQUIT end the program with
 # 128 + the signal and the terminal as it was; after a crash signal the
 # terminal is given back too.  The pane's shell then reads a line, which
 # only works when echo and line editing are back.
@@ -28,7 +28,7 @@ run_with() {
   screen | sed -n 's/^EXIT=//p'
 }
 
-for case in TERM:143 HUP:129 INT:130; do
+for case in TERM:143 HUP:129 INT:130 QUIT:131; do
   sig=${case%:*}
   want=${case#*:}
   got=$(run_with "$sig" stop) || exit 1

@@ -153,3 +153,22 @@ TEST_F(import_test, a_clean_file_imports_without_a_pause) {
   EXPECT_EQ(rdimport("FEW.LBL", 1), 0);
   EXPECT_EQ(totrec, 18);
 }
+
+// A line longer than any label could hold ends the import with a message;
+// the labels before it stay, the labels after it are not taken.  /dev/zero
+// (one endless line) ends at once instead of filling memory.
+TEST_F(import_test, a_line_too_long_ends_the_import_and_keeps_what_came_before) {
+  write_file("LONG.LBL", ctfile(3) + std::string(line_cap + 1, 'x') + "\r\n" + ctfile(2));
+  EXPECT_THROW(rdimport("LONG.LBL"), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "ERROR reading this file!");
+  EXPECT_EQ(trimmed(11), "Line 19 is longer than 65536 characters.");
+  EXPECT_EQ(trimmed(12), "Labels imported before it: 3");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
+  EXPECT_EQ(keys.bells, 1);
+  EXPECT_EQ(totrec, 3);
+
+  keys.type(" ");
+  EXPECT_EQ(rdimport("/dev/zero"), -1);
+  EXPECT_EQ(totrec, 3);
+  EXPECT_EQ(trimmed(11), "");  // the window closed after the key
+}

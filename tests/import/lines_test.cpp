@@ -43,7 +43,9 @@ TEST(lines, every_line_end_ends_one_line) {
 }
 
 TEST(lines, a_stream_reads_as_the_bytes_do) {
-  std::string bytes = "one\r\ntwo\rthree\n" + std::string(70000, 'x') + "\r\nlast";
+  // The long lines cross the refills of the stream.
+  std::string bytes = "one\r\ntwo\rthree\n" + std::string(60000, 'x') + "\r\n" +
+                      std::string(line_cap, 'y') + "\rlast";
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -52,26 +54,45 @@ TEST(lines, a_stream_reads_as_the_bytes_do) {
   strings got;
   while (in.next()) got.push_back(std::string(in.text().substr(0, 8)));
   std::fclose(f);
-  EXPECT_EQ(got, (strings{"one", "two", "three", "xxxxxxxx", "last"}));
+  EXPECT_EQ(got, (strings{"one", "two", "three", "xxxxxxxx", "yyyyyyyy", "last"}));
 }
 
 TEST(lines, the_key_is_found_anywhere_in_the_whole_line) {
   EXPECT_EQ(lines_of("QSO\nxQSOx\nQS\nO\nQQSO\nqso", "QSO"),
             (strings{"QSO*", "xQSOx*", "QS", "O", "QQSO*", "qso"}));
-  // Far beyond the kept text, and across the refills of a stream.
-  std::string far(line_cap + 100000, 'a');
-  far += "Confirming: K1A\nnext";
+  // At the very end of the longest line there may be.
+  std::string far = std::string(line_cap - 10, 'a') + "Confirming\nnext";
   linesrc in(far);
   in.watch("Confirming");
   ASSERT_TRUE(in.next());
   EXPECT_TRUE(in.haskey());
-  EXPECT_TRUE(in.longline());
   EXPECT_EQ(in.text().size(), line_cap);
   ASSERT_TRUE(in.next());
   EXPECT_EQ(in.text(), "next");
   EXPECT_FALSE(in.haskey());
+  EXPECT_FALSE(in.longline());
+}
+
+// A line longer than any label could hold (a binary file, /dev/zero) ends
+// the read at once, the lines before it read; it is never held in memory.
+TEST(lines, a_line_longer_than_the_cap_ends_the_read) {
+  for (std::size_t extra : {std::size_t{1}, std::size_t{1} << 20}) {
+    std::string bytes = "one\r\ntwo\n" + std::string(line_cap + extra, 'a') + "\nafter\n";
+    linesrc in(bytes);
+    strings got;
+    while (in.next()) got.push_back(std::string(in.text()));
+    EXPECT_EQ(got, (strings{"one", "two"})) << extra;
+    EXPECT_TRUE(in.longline());
+    EXPECT_EQ(in.lineno(), 3);
+    EXPECT_EQ(in.error(), 0);
+    EXPECT_FALSE(in.next());
+  }
+  std::FILE* zero = std::fopen("/dev/zero", "rb");
+  ASSERT_NE(zero, nullptr);
+  linesrc in(zero);
   EXPECT_FALSE(in.next());
-  EXPECT_EQ(in.error(), 0);
+  EXPECT_TRUE(in.longline());
+  std::fclose(zero);
 }
 
 TEST(lines, fields_keep_their_width_and_say_what_they_met) {

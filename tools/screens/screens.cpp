@@ -71,6 +71,7 @@ class camera : public backend {
     shoot(s);
     throw exit_event{code};
   }
+  [[noreturn]] void signalled(int sig) override { throw exit_event{128 + sig}; }
 
   // Appends the characters of a text as keys.
   camera& type(const std::string& text) {

@@ -9,29 +9,24 @@
 #include <cstdlib>
 
 #include "console/term/keymap.h"
+#include "platform/signals.h"
 
 namespace {
 
-// Signals from outside that end the program through the key wait, and
-// those of a crash, after which only the terminal is given back.
-constexpr int stop_signals[] = {SIGTERM, SIGHUP, SIGINT};
+// The signals of a crash, after which only the terminal is given back.
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int nsaved = 8;
+constexpr int nsaved = 5;
 
 struct saved_action {
   int sig;
   struct sigaction act;
 };
 
-volatile std::sig_atomic_t got_signal = 0;  // a stop signal arrived
 volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
 pid_t tty_owner = 0;                         // the process that took it
 SCREEN* tty_screen = nullptr;
 saved_action saved[nsaved];
 int nsaved_used = 0;
-
-// A stop signal only leaves a note for the key wait.
-void on_stop(int sig) { got_signal = sig; }
 
 // A crash gives the terminal back and dies of the signal as it would have.
 void on_crash(int sig) {
@@ -44,22 +39,20 @@ void on_crash(int sig) {
   std::raise(sig);
 }
 
-// Installs handler for sig, keeping what was there; a stop signal that was
-// ignored when the program started stays ignored.
-void catch_signal(int sig, void (*handler)(int), bool keep_ignored) {
+// Installs the crash handler, keeping what was there.
+void catch_crash(int sig) {
   struct sigaction act {};
   struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  if (keep_ignored && old.sa_handler == SIG_IGN) return;
-  act.sa_handler = handler;
+  act.sa_handler = on_crash;
   sigemptyset(&act.sa_mask);
-  act.sa_flags = 0;  // no SA_RESTART: the key wait returns at once
-  if (sigaction(sig, &act, nullptr) == 0 && nsaved_used < nsaved) saved[nsaved_used++] = {sig, old};
+  if (sigaction(sig, &act, &old) == 0 && nsaved_used < nsaved) saved[nsaved_used++] = {sig, old};
 }
 
+// The stop signals leave a note (platform/signals.h); a crash gives the
+// terminal back.
 void catch_signals() {
-  for (int sig : stop_signals) catch_signal(sig, on_stop, true);
-  for (int sig : crash_signals) catch_signal(sig, on_crash, false);
+  catch_stop_signals();
+  for (int sig : crash_signals) catch_crash(sig);
 }
 
 // Puts back every handler that catch_signals replaced.
@@ -68,6 +61,7 @@ void release_signals() {
     --nsaved_used;
     sigaction(saved[nsaved_used].sig, &saved[nsaved_used].act, nullptr);
   }
+  release_stop_signals();
 }
 
 // Ends the program before the terminal was taken, saying why.
@@ -140,5 +134,3 @@ void give_tty() {
 }
 
 bool tty_is_taken() { return tty_taken != 0; }
-
-int pending_signal() { return got_signal; }

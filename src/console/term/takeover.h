@@ -1,6 +1,6 @@
 // Taking the terminal over and giving it back, and the signals around
-// that: a stop signal from outside (SIGTERM, SIGHUP, SIGINT) only leaves a
-// note for the key wait; a crash gives the terminal back and dies of its
+// that: the stop signals (platform/signals.h) are caught while the
+// terminal is taken; a crash gives the terminal back and dies of its
 // signal as it would have.
 #pragma once
 
@@ -14,5 +14,3 @@ void take_tty();
 void give_tty();
 // True while the terminal is taken.
 bool tty_is_taken();
-// The stop signal that arrived, 0 while none has.
-int pending_signal();

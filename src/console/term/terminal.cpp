@@ -15,6 +15,7 @@
 #include "console/pckeys.h"
 #include "console/term/keymap.h"
 #include "console/term/takeover.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -203,12 +204,12 @@ int terminal::key(const screen& s) {
   show(s);
   int errors = 0;
   for (;;) {
-    if (pending_signal()) end_by_signal(pending_signal());
+    if (int sig = stop_signal()) signalled(sig);
     wint_t wc = 0;
     int r = wget_wch(stdscr, &wc);
     if (r == ERR) {
       // A terminal that has gone away gives nothing but errors.
-      if (!pending_signal() && ++errors >= 100) end_by_signal(SIGHUP);
+      if (!stop_signal() && ++errors >= 100) signalled(SIGHUP);
       continue;
     }
     errors = 0;
@@ -231,7 +232,7 @@ void terminal::bell() {
 }
 
 // Ends the program for a signal from outside, with the terminal given back.
-void terminal::end_by_signal(int sig) {
+void terminal::signalled(int sig) {
   give_tty();
   std::fprintf(stderr, "labrix: ended by signal %d (%s)\n", sig, strsignal(sig));
   std::exit(128 + sig);

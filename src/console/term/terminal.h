@@ -18,6 +18,7 @@ class terminal : public backend {
   void show(const screen& s) override;
   void bell() override;
   [[noreturn]] void stop(const screen& s, int code) override;
+  [[noreturn]] void signalled(int sig) override;
 
  private:
   void put(int row, int col, cell c);
@@ -25,7 +26,6 @@ class terminal : public backend {
   void place_cursor(const screen& s);
   void small_screen();
   void redraw(const screen& s);
-  [[noreturn]] void end_by_signal(int sig);
 
   bool utf8 = false;
   bool sixteen = false;
