@@ -1,11 +1,13 @@
 // Pop-up windows over the main screen, and centred text.
 #pragma once
 
+#include "console/console.h"
+
 // A window slot: its rectangle, colours and the cells saved under it.
 struct windstr {
   int l, u, r, d;
   int tc, bc;
-  unsigned char buff[1000];
+  unsigned char buff[con_rows * con_cols * 2];  // room for the whole screen
   bool saved;  // buff holds cells (a slot never opened restores nothing)
 };
 
