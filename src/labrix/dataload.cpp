@@ -9,8 +9,7 @@
 #include "labrix/frame.h"
 #include "labrix/lookup.h"
 #include "platform/files.h"
-#include "toolkit/beep.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 int ckftype(const char* fname) {
@@ -36,31 +35,18 @@ struct tally {
 // Tells that an import ran out of memory; what was loaded stays.
 void nomemory() {
   define_w(1, 10, 11, 70, 13, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  ctext_w(1, 1, "Insufficient memory for this many calls!");
-  ctext_w(1, 3, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  message_w(1, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
 }
 
 // Tells what a damaged file gave.
 void damaged(const tally& t) {
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  char line[96];
-  ctext_w(1, 1, "WARNING - THE DATA FILE IS DAMAGED!");
-  std::snprintf(line, sizeof line, "Records loaded: %d   Records refused: %d", t.loaded, t.refused);
-  ctext_w(1, 2, line);
-  if (t.err)
-    std::snprintf(line, sizeof line, "Reading stopped: %.40s", std::strerror(t.err));
-  else
-    std::snprintf(line, sizeof line, "%s", t.partial ? "Its last record is incomplete and was dropped." : "");
-  ctext_w(1, 3, line);
-  ctext_w(1, 5, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  std::string counts = "Records loaded: " + std::to_string(t.loaded) +
+                       "   Records refused: " + std::to_string(t.refused);
+  std::string stop = t.err ? std::string("Reading stopped: ") + std::strerror(t.err)
+                     : t.partial ? "Its last record is incomplete and was dropped."
+                                 : "";
+  message_w(1, {"WARNING - THE DATA FILE IS DAMAGED!", counts, stop, "", "Press any key to continue."});
 }
 
 // Stores one image as a record; false when no record could be had.

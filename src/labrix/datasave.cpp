@@ -13,8 +13,7 @@
 #include "labrix/frame.h"
 #include "platform/files.h"
 #include "platform/replace.h"
-#include "toolkit/beep.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -68,20 +67,10 @@ bool writechain(replacer& r) {
 void savefail(const failure& f) {
   close_w(1);
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  char line[128];
-  if (f.err)
-    std::snprintf(line, sizeof line, "%s: %s", f.what, std::strerror(f.err));
-  else
-    std::snprintf(line, sizeof line, "%s", f.what);
-  line[61] = 0;
-  ctext_w(1, 1, "ERROR - THE DATA FILE COULD NOT BE SAVED!");
-  ctext_w(1, 2, line);
-  ctext_w(1, 3, "The previous data file is unchanged; your calls are kept.");
-  ctext_w(1, 5, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  std::string why = f.err ? std::string(f.what) + ": " + std::strerror(f.err) : std::string(f.what);
+  message_w(1, {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
+                "The previous data file is unchanged; your calls are kept.", "",
+                "Press any key to continue."});
 }
 
 // The steps of a save, each only when the one before succeeded.

@@ -9,7 +9,7 @@
 #include "labrix/journal.h"
 #include "labrix/lookup.h"
 #include "toolkit/editors.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 char eqso[nflds][33];
@@ -141,15 +141,12 @@ void storeq(qsl* rec) {
 // Tells the operator that no more calls fit, then clears the screen.
 void nomemory() {
   define_w(1, 15, 11, 75, 16, sclr.et, sclr.eb);
-  open_w(1);
-  ctext_w(1, 1, "Insufficient memory for any more calls!");
-  con_goto(2, 3);
-  con_puts("Return to the main menu and save current QSL information\n\r");
-  con_puts(" or print out labels. Refer to the USER'S MANUAL for \n\r");
-  con_puts(" more information.");
-  ctext_w(1, 6, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  message_w(1,
+            {"Insufficient memory for any more calls!", "",
+             {"Return to the main menu and save current QSL information", 2},
+             {"or print out labels. Refer to the USER'S MANUAL for", 2}, {"more information.", 2},
+             "Press any key to continue."},
+            false);
   con_clear();
 }
 

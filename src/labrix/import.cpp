@@ -9,10 +9,9 @@
 #include "labrix/frame.h"
 #include "labrix/readers.h"
 #include "platform/files.h"
-#include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/probes.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -31,14 +30,8 @@ const char* const prompts[6] = {
 
 
 // Shows a message in window 0 with the bell, until a key is pressed.
-void impmsg(const char* line1, const char* line2 = nullptr) {
-  open_w(0);
-  beep();
-  ctext_w(0, 1, line1);
-  if (line2) ctext_w(0, 2, line2);
-  ctext_w(0, 3, "Press any key to continue.");
-  anykey();
-  close_w(0);
+void impmsg(const char* line1, const char* line2 = "") {
+  message_w(0, {line1, line2, "Press any key to continue."});
 }
 
 // Tells why a name does not open: it does not exist, or it exists and

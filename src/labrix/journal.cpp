@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -51,17 +52,10 @@ void jfail(const char* what, int err) {
   jbroken = true;
   int attr = con_getattr();
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  char line[128];
-  std::snprintf(line, sizeof line, "%s: %s", what, std::strerror(err ? err : EIO));
-  line[61] = 0;
-  ctext_w(1, 1, "WARNING - THE JOURNAL OF TYPED CALLS FAILED!");
-  ctext_w(1, 2, line);
-  ctext_w(1, 3, "Your calls are kept in memory until you save them at Quit.");
-  ctext_w(1, 5, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  message_w(1, {"WARNING - THE JOURNAL OF TYPED CALLS FAILED!",
+                std::string(what) + ": " + std::strerror(err ? err : EIO),
+                "Your calls are kept in memory until you save them at Quit.", "",
+                "Press any key to continue."});
   con_attr(attr);
 }
 

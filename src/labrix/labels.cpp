@@ -12,9 +12,9 @@
 #include "labrix/labelwalk.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
@@ -24,23 +24,10 @@ constexpr int name_len = 40;
 
 
 
-// A reason cut to the width of slot 1, "..." marking a cut.
-std::string fitted(const std::string& why) {
-  auto width = static_cast<std::size_t>(windx[1].r - windx[1].l + 1);
-  if (why.size() <= width) return why;
-  return why.substr(0, width - 3) + "...";
-}
-
 // Shows an error in slot 1 (already defined) with the bell and the reason
 // on the middle line, and waits for a key.
 void errwin(const char* msg, const std::string& why) {
-  open_w(1);
-  beep();
-  ctext_w(1, 1, msg);
-  if (!why.empty()) ctext_w(1, 2, fitted(why).c_str());
-  ctext_w(1, 3, "Press any key to continue");
-  anykey();
-  close_w(1);
+  message_w(1, {msg, why, "Press any key to continue"});
 }
 
 // The error number of a failed call, never 0.

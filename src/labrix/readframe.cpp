@@ -10,8 +10,7 @@
 #include "labrix/frame.h"
 #include "labrix/lookup.h"
 #include "platform/files.h"
-#include "toolkit/beep.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 // ---- Fields -------------------------------------------------------------
@@ -130,39 +129,28 @@ bool chainsink::put(const implabel& lab) {
 }
 
 
-// Shows a problem in window 1, in the entry colours, with the bell.  A
-// slot holds at most 500 cells.
-void problem(int l, int u, int r, int d, const char* const* lines, int count) {
+// Shows a problem in window 1, in the entry colours, with the bell.
+void problem(int l, int u, int r, int d, const std::vector<msgrow>& rows) {
   define_w(1, l, u, r, d, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  for (int i = 0; i < count; ++i)
-    if (lines[i] && *lines[i]) ctext_w(1, i + 1, lines[i]);
-  anykey();
-  close_w(1);
+  message_w(1, rows);
 }
 
 // Tells that memory ran out; the records stored so far stay.
 void nomemory() {
-  const char* lines[] = {"Insufficient memory for this many calls!", "",
-                         "Press any key to continue."};
-  problem(10, 11, 70, 13, lines, 3);
+  problem(10, 11, 70, 13, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
 }
 
 // Tells that the file the driver found cannot be opened now.
 void openfailed(int err) {
-  const char* lines[] = {"ERROR opening this file!", std::strerror(err),
-                         "Press any key to continue."};
-  problem(10, 11, 70, 13, lines, 3);
+  problem(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
 }
 
 // Tells that reading the file failed part way, and how much came in.
 void readfailed(int err, int kept) {
-  char count[64];
-  std::snprintf(count, sizeof count, "Labels imported before the error: %d", kept);
-  const char* lines[] = {"ERROR reading this file!", std::strerror(err), count, "",
-                         "Press any key to continue."};
-  problem(10, 10, 70, 14, lines, 5);
+  problem(10, 10, 70, 14,
+          {"ERROR reading this file!", std::strerror(err),
+           "Labels imported before the error: " + std::to_string(kept), "",
+           "Press any key to continue."});
 }
 
 // Tells that the reading ended at a line too long for any label, and how
@@ -178,18 +166,18 @@ void linetoolong(long lineno, int kept) {
 
 // Tells what labels met on the way in, when any met something.
 void flawsummary(const chainsink& out) {
-  char text[fl_kinds + 1][64];
-  const char* lines[9] = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!", text[0]};
-  std::snprintf(text[0], sizeof text[0], "Labels imported: %d", out.rctr);
-  int n = 2;
+  std::vector<msgrow> rows = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!",
+                              "Labels imported: " + std::to_string(out.rctr)};
   for (int i = 0; i < fl_kinds; ++i) {
     if (!out.flaws[i]) continue;
-    std::snprintf(text[i + 1], sizeof text[i + 1], flawtext[i], out.flaws[i]);
-    lines[n++] = text[i + 1];
+    char text[64];
+    std::snprintf(text, sizeof text, flawtext[i], out.flaws[i]);
+    rows.emplace_back(text);
   }
-  if (n == 2) return;
-  lines[8] = "Press any key to continue.";
-  problem(13, 8, 67, 16, lines, 9);
+  if (rows.size() == 2) return;
+  rows.resize(8, "");
+  rows.emplace_back("Press any key to continue.");
+  problem(13, 8, 67, 16, rows);
 }
 
 // A stream closed when dropped.

@@ -38,14 +38,15 @@ class no_sigpipe {
   struct sigaction old {};
 };
 
-// The wait limit in seconds: LBXPRN_TIMEOUT when it is a number from 1 to
-// 3600, else the built-in one.
+// The wait limit in seconds: LBXPRN_TIMEOUT, a whole number from 1 to
+// printer_wait_max, or the built-in one when it is not set; -1 when it is
+// set to anything else.
 int wait_limit() {
   const char* s = std::getenv("LBXPRN_TIMEOUT");
   if (!s || !*s) return printer_wait_seconds;
   char* end = nullptr;
   long v = std::strtol(s, &end, 10);
-  if (*end != '\0' || v < 1 || v > 3600) return printer_wait_seconds;
+  if (*end != '\0' || v < 1 || v > printer_wait_max) return -1;
   return static_cast<int>(v);
 }
 
@@ -154,6 +155,10 @@ bool printer::start(const std::string& command) {
   target = "printer command \"" + command + "\"";
   if (command.find_first_not_of(" \t") == std::string::npos)
     return fail("printer: LBXPRN names no command after \"|\"");
+  if (wait_s < 0)
+    return fail("printer: LBXPRN_TIMEOUT is \"" + std::string(std::getenv("LBXPRN_TIMEOUT")) +
+                "\", not a whole number of seconds from 1 to " +
+                std::to_string(printer_wait_max));
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return fail_errno(errno);
   int log = open_log();

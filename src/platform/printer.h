@@ -6,13 +6,16 @@
 //
 // A command that takes no data, or does not finish once its input is
 // closed, is waited for at most printer_wait_seconds (LBXPRN_TIMEOUT, in
-// whole seconds, overrides it), then stopped and reported as a failure.
+// whole seconds from 1 to printer_wait_max, overrides it), then stopped and
+// reported as a failure.  A command is not started while LBXPRN_TIMEOUT
+// holds anything else: that is reported as the failure.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 inline constexpr int printer_wait_seconds = 10;
+inline constexpr int printer_wait_max = 3600;
 
 class printer {
  public:

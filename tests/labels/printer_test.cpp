@@ -94,20 +94,40 @@ TEST_F(labels_test, alignment_answers_decide_what_is_printed) {
   }
 }
 
+// The rows of the error window from its second on, up to "Press any key":
+// their texts with the blanks around them cut, joined by one blank.
+std::string reason_rows() {
+  std::string joined;
+  for (int line = 2; line <= 12; ++line) {
+    std::string row = winline(line);
+    if (row.find("Press any key to continue") != std::string::npos) return joined;
+    std::size_t a = row.find_first_not_of(' ');
+    if (a == std::string::npos) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += row.substr(a, row.find_last_not_of(' ') - a + 1);
+  }
+  return "(no \"Press any key\" row)";
+}
+
+// Every failure shows its whole reason, over as many rows as it needs.
 TEST_F(labels_test, printer_failures_are_reported_and_lose_no_calls) {
   struct failure {
     const char* lbxprn;
     const char* typed;
     const char* msg;
+    const char* why;
   };
+  const char* cannot = "ERROR: cannot reach the printer!";
+  const char* incomplete = "ERROR printing - the printout is incomplete!";
   const std::vector<failure> cases = {
-      {"nodir/PRN", "\r", "ERROR: cannot reach the printer!"},
-      {"Q:PRN", "Y", "ERROR: cannot reach the printer!"},
-      {"/dev/full", "\r", "ERROR printing - the printout is incomplete!"},
-      {"/dev/full", "Y", "ERROR printing - the printout is incomplete!"},
-      {"|exit 1", "\r", "ERROR printing - the printout is incomplete!"},
-      {"|exit 1", "Y\x1b", "ERROR printing - the printout is incomplete!"},
-      {"|sleep 30", "\r", "ERROR printing - the printout is incomplete!"},
+      {"nodir/PRN", "\r", cannot, "printer: nodir/PRN: No such file or directory"},
+      {"Q:PRN", "Y", cannot, "printer: Q:PRN: No such device"},
+      {"/dev/full", "\r", incomplete, "printer: /dev/full: No space left on device"},
+      {"/dev/full", "Y", incomplete, "printer: /dev/full: No space left on device"},
+      {"|exit 1", "\r", incomplete, "printer command failed with exit status 1"},
+      {"|exit 1", "Y\x1b", incomplete, "printer command failed with exit status 1"},
+      {"|exit 127", "\r", incomplete, "printer command failed with exit status 127 (command not found)"},
+      {"|sleep 30", "\r", incomplete, "printer command did not finish within 1 second and was stopped"},
   };
   setenv("LBXPRN_TIMEOUT", "1", 1);
   mixedchain();
@@ -119,8 +139,7 @@ TEST_F(labels_test, printer_failures_are_reported_and_lose_no_calls) {
     ASSERT_TRUE(runs_out()) << c.lbxprn;
     std::string msg = c.msg;
     EXPECT_EQ(winline(1).substr((61 - msg.size()) / 2, msg.size()), msg) << c.lbxprn;
-    EXPECT_NE(winline(2), std::string(61, ' ')) << c.lbxprn << ": the reason is shown";
-    EXPECT_NE(winline(3).find("Press any key to continue"), std::string::npos);
+    EXPECT_EQ(reason_rows(), c.why) << c.lbxprn;
     EXPECT_EQ(cell_attr(10, 12), attr(sclr.et, sclr.eb));
     EXPECT_EQ(keys.bells, 1) << c.lbxprn;
     keys.press({pckey::esc});

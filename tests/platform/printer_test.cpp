@@ -69,6 +69,23 @@ TEST_F(printer_test, LbxprnNamesAFileThroughTheDriveMapping) {
   EXPECT_EQ(read_file(tmp.file("plain.prn")), "x");
 }
 
+// A wait limit that is no whole number from 1 to 3600 keeps a command from
+// starting and says so; a file printer does not wait, so it still prints.
+TEST_F(printer_test, AWaitLimitOutOfRangeIsReported) {
+  for (const char* bad : {"0", "3601", "99999", "abc", "5s", "-1"}) {
+    setenv("LBXPRN_TIMEOUT", bad, 1);
+    EXPECT_FALSE(print("|cat >OUT", "x")) << bad;
+    EXPECT_EQ(prn.why(), std::string("printer: LBXPRN_TIMEOUT is \"") + bad +
+                             "\", not a whole number of seconds from 1 to 3600");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("OUT"))) << bad;
+    EXPECT_TRUE(print(tmp.file("plain.prn").c_str(), "y")) << bad;
+  }
+  for (const char* good : {"1", "3600", ""}) {
+    setenv("LBXPRN_TIMEOUT", good, 1);
+    EXPECT_TRUE(print("|cat >OUT", "x")) << good;
+  }
+}
+
 TEST_F(printer_test, UnreachablePrinterIsReported) {
   EXPECT_FALSE(print("Q:LPT1", "x"));
   EXPECT_EQ(prn.why(), "printer: Q:LPT1: No such device");
