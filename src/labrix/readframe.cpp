@@ -159,9 +159,7 @@ void linetoolong(long lineno, int kept) {
   char where[64], count[64];
   std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", lineno, line_cap);
   std::snprintf(count, sizeof count, "Labels imported before it: %d", kept);
-  const char* lines[] = {"ERROR reading this file!", where, count, "",
-                         "Press any key to continue."};
-  problem(10, 10, 70, 14, lines, 5);
+  problem(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
 }
 
 // Tells what labels met on the way in, when any met something.
