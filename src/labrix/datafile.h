@@ -65,3 +65,12 @@ int rddat(const char* name, int who);
 // dfstat is 1.  0 when saved; -1 when the save failed (the operator was
 // told; the files on disk are as they were).
 int wtdata();
+
+// The calls held that the data file does not hold yet: every call stored
+// since the data file was loaded at start-up or last saved (typed,
+// imported, offered back from a journal).
+int unsaved();
+// Notes that the data file holds every call held now: after the data file
+// is loaded at start-up (before the journal is offered back), and by a
+// save.
+void dfmatch();

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The count of calls held when the chain last matched the data file.
+int matched = 0;
+
 // What went wrong in a save: the step in the operator's words and the
 // error number (0 when the step has none).
 struct failure {
@@ -114,7 +117,12 @@ int wtdata() {
     savefail(f);
     return -1;
   }
+  dfmatch();
   close_w(1);
   con_clear();
   return 0;
 }
+
+int unsaved() { return totrec - matched; }
+
+void dfmatch() { matched = totrec; }

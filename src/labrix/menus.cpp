@@ -45,12 +45,13 @@ void prmen(const mform* menptr, int totnum, int active, int sel) {
   for (int i = active; i < totnum; ++i) putline(menptr[i]);
 }
 
-int menuctl(const mform* mptr, int inum, int act) {
+int menuctl(const mform* mptr, int inum, int act, void (*more)()) {
   normal_colours();
   con_clear();
   int sel = 0;
   for (;;) {
     prmen(mptr, inum, act, sel);
+    if (more) more();
     hide_cur();
     int c = ctasar();
     if (c == mv_right || c == mv_down)

@@ -74,12 +74,13 @@ constexpr int menuitems(const mform (&m)[N]) {
 
 // Shows a menu of inum lines, the first act of them items, and returns the
 // highlighted index on ENTER, mv_esc on ESC, or the letter or digit that
-// ctasar delivered.
-int menuctl(const mform* mptr, int inum, int act);
+// ctasar delivered.  more, when given, draws what the menu shows besides
+// its lines, each time the menu is drawn.
+int menuctl(const mform* mptr, int inum, int act, void (*more)() = nullptr);
 // menuctl over a whole menu table.
 template <std::size_t N>
-int menuctl(const mform (&m)[N]) {
-  return menuctl(m, menulines(m), menuitems(m));
+int menuctl(const mform (&m)[N], void (*more)() = nullptr) {
+  return menuctl(m, menulines(m), menuitems(m), more);
 }
 // The item a menu choice stands for: an index as menuctl returned it, or
 // the item whose key it is; -1 for neither.

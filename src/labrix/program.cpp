@@ -27,12 +27,25 @@ void lbx_main(int argc, const char* const* argv) {
   dfstat = ginfnam(datname);
   if (dfstat == -1) errexit(" ");
   if (dfstat == 1) rddat(datname, 0);
+  dfmatch();
   journal_open(datname);
   con_clear();
   mainloop();
 }
 
+std::string heldtext(int held, int notsaved) {
+  if (held <= 0) return "";
+  std::string s = std::to_string(held) + (held == 1 ? " call held, " : " calls held, ");
+  return s + (notsaved > 0 ? std::to_string(notsaved) + " not saved" : "all saved");
+}
+
 namespace {
+
+// Draws the status row of the main menu in the menu's colours.
+void prstatus() {
+  std::string s = heldtext(totrec, unsaved());
+  if (!s.empty()) ctext(status_row, s.c_str());
+}
 
 // Acts on a main menu choice, compared as returned: there a control key is
 // a lower-case letter, and only Ctrl-B (the beep toggle) means anything.
@@ -54,7 +67,7 @@ void mainact(int fcnnumb) {
 
 void mainloop() {
   for (;;) {
-    int fcnnumb = menuctl(mmen);
+    int fcnnumb = menuctl(mmen, prstatus);
     con_clear();
     mainact(fcnnumb);
   }

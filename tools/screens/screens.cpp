@@ -226,7 +226,7 @@ void tour(camera& cam) {
   cam.press({pckey::down, pckey::down}).type("\r\r");
   cam.type("YA1BC\r").type(qsorow({"3", "MAR", "24", "0900", "28", "SSB", "57"}));
   cam.press({pckey::down, pckey::down}).type("\r\r");
-  cam.press({pckey::esc});
+  cam.press({pckey::esc}).snap("mainmenu-held", "The main menu with calls held");
   cam.type("P").snap("printmenu", "The print labels menu");
   cam.type("W").snap("outfile", "The output-file dialogue").type("QSL.LBL\r");
   cam.type("W").type("QSL.LBL\r").snap("overwrite", "The overwrite question").type("N");
