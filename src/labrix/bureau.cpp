@@ -146,6 +146,15 @@ std::string inpath(const char* dir) {
   return name + listname;
 }
 
+// The fatal message for a list found nowhere, naming the places searched
+// after the current directory.
+std::string notfound(const std::vector<std::string>& places) {
+  std::string msg = "Unable to find \"BUREAU.LST\" in the current directory";
+  for (std::size_t i = 0; i < places.size(); ++i)
+    msg += (i + 1 == places.size() ? " or in " : ", in ") + places[i];
+  return msg + ".";
+}
+
 // Opens the list: in the current directory, else in LBXPATH's directory,
 // else (LBXPATH not set) the installed one; ends the program without one.
 fileptr openlist() {
@@ -153,11 +162,11 @@ fileptr openlist() {
   const char* dir = std::getenv("LBXPATH");
   if (dir && *dir) {
     std::FILE* f = open_file(inpath(dir).c_str(), "r");
-    if (!f) errexit("Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
+    if (!f) errexit(notfound({"the directory named by LBXPATH"}).c_str());
     return fileptr(f);
   }
   if (std::FILE* f = open_datafile(listname, "r")) return fileptr(f);
-  errexit("Unable to find \"BUREAU.LST\" file in current directory.");
+  errexit(notfound(datadirs()).c_str());
 }
 
 // Orders entries by prefix, byte by byte on unsigned codes.

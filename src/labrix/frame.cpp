@@ -1,5 +1,6 @@
 #include "labrix/frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
@@ -79,7 +80,10 @@ void errexit(const char* msg) {
   con_clear();
   beep();
   ctext(8, msg);
-  ctext(10, "EXITING PROGRAM!");
+  // A message of more than two rows (a long path in it) keeps its last
+  // rows: the closing line goes below them.
+  int rows = (static_cast<int>(std::strlen(msg)) + con_cols - 1) / con_cols;
+  ctext(std::max(10, 8 + rows), "EXITING PROGRAM!");
   con_goto(1, 20);
   con_stop(255);
 }

@@ -31,7 +31,17 @@ class bureau_test : public console_test {
     if (code == -1) return "";
     if (code != 255) return "EXIT " + std::to_string(code);
     if (screen_row(2).find("*** ERROR! ***") != std::string::npos) return "SCREEN";
-    return trimmed(8);
+    return fatalmsg();
+  }
+
+  // The fatal exit's message: the rows from 8 up to "EXITING PROGRAM!",
+  // joined as the message wrapped over them, the blanks around it cut.
+  static std::string fatalmsg() {
+    std::string msg;
+    for (int row = 8; row <= 25 && screen_row(row).find("EXITING PROGRAM!") == std::string::npos; ++row)
+      msg += screen_row(row);
+    std::size_t a = msg.find_first_not_of(' ');
+    return a == std::string::npos ? "" : msg.substr(a, msg.find_last_not_of(' ') - a + 1);
   }
 
   // Writes text as BUREAU.LST in the current directory and loads it; the

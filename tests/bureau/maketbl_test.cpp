@@ -128,9 +128,17 @@ struct search : bureau_test {
   }
 };
 
+// The message names every place searched: the current directory, then
+// LBXPATH's directory or the installed ones.
 TEST_F(search, NoListAnywhere) {
-  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" file in current directory.");
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory.");
   EXPECT_EQ(keys.bells, 1);
+  datadirs_set({"/usr/local/share/labrix"});
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory or in /usr/local/share/labrix.");
+  datadirs_set({"/opt/labrix/share/labrix", "/usr/local/share/labrix"});
+  EXPECT_EQ(run(),
+            "Unable to find \"BUREAU.LST\" in the current directory, in /opt/labrix/share/labrix or in "
+            "/usr/local/share/labrix.");
 }
 
 TEST_F(search, CurrentDirectoryFirstWhateverTheCase) {
@@ -159,9 +167,9 @@ TEST_F(search, LbxpathWithoutTheList) {
   datadirs_set({listdir("share", "BUREAU.LST", "*S: SS;\n")});
   std::filesystem::create_directories(dir.file("empty"));
   setenv("LBXPATH", dir.file("empty").c_str(), 1);
-  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory or in the directory named by LBXPATH.");
   setenv("LBXPATH", (dir.file("empty") + std::string(5000, 'x')).c_str(), 1);
-  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the directory named by LBXPATH.");
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory or in the directory named by LBXPATH.");
 }
 
 TEST_F(search, InstalledListLast) {
@@ -178,7 +186,7 @@ TEST_F(search, InstalledListLast) {
 
 TEST_F(search, DirectoryNamedLikeTheListIsNoList) {
   std::filesystem::create_directories(dir.file("BUREAU.LST"));
-  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" file in current directory.");
+  EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory.");
 }
 
 }  // namespace

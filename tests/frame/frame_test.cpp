@@ -134,6 +134,17 @@ TEST_F(frame, fatal_exit_screen) {
   }
 }
 
+// A message longer than two rows (a long path in it) is shown whole, the
+// closing line below it.
+TEST_F(frame, fatal_exit_keeps_a_long_message_whole) {
+  std::string msg = std::string(80, 'A') + std::string(80, 'B') + "the end";
+  EXPECT_EQ(exit_code_of([&] { errexit(msg.c_str()); }), 255);
+  EXPECT_EQ(screen_row(8), std::string(80, 'A'));
+  EXPECT_EQ(screen_row(9), std::string(80, 'B'));
+  EXPECT_EQ(screen_text(1, 10, 7), "the end");
+  EXPECT_EQ(screen_text(32, 11, 16), "EXITING PROGRAM!");
+}
+
 TEST_F(frame, fatal_exit_in_the_start_attribute_and_silent_without_beeps) {
   con_init(&keys, 0x1e);
   origattr = 0x1e;
