@@ -75,6 +75,22 @@ void show_at_cursor(char c) {
   con_goto(x, y);
 }
 
+// Yes/no with a default that ENTER takes as the first key; ESC at any
+// time gives 27 when esc is true.
+char defaulted(char deflt, bool esc) {
+  show_at_cursor(deflt);
+  answer_keys in;
+  int c = in.next();
+  if (c == pckey::enter) return deflt;
+  while (!yes_no(c)) {
+    if (esc && c == pckey::esc) return pckey::esc;
+    beep();
+    c = in.next();
+  }
+  con_putc(c);
+  return static_cast<char>(c);
+}
+
 }  // namespace
 
 int ctasar() { return menukey(true, true); }
@@ -88,15 +104,9 @@ char ynans() {
   return static_cast<char>(c);
 }
 
-char dynans(char deflt) {
-  show_at_cursor(deflt);
-  answer_keys in;
-  int c = in.next();
-  if (c == pckey::enter) return deflt;
-  c = until_yes_no(in, c);
-  con_putc(c);
-  return static_cast<char>(c);
-}
+char dynans(char deflt) { return defaulted(deflt, false); }
+
+char dynansesc(char deflt) { return defaulted(deflt, true); }
 
 char dynesc(char deflt) {
   show_at_cursor(deflt);

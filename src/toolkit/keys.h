@@ -24,6 +24,8 @@ int ascarw();
 char ynans();
 // Yes/no with a default that ENTER takes as the first key.
 char dynans(char deflt);
+// As dynans, and ESC at any time gives 27.
+char dynansesc(char deflt);
 // Yes/no with a default that ENTER takes at any time; ESC gives 27.
 char dynesc(char deflt);
 // Parks the hardware cursor below the screen.

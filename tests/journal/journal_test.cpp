@@ -133,13 +133,14 @@ TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
   quit_diskavail = [](const char*) { return space; };
   keys.type("\rB");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
-  EXPECT_STREQ(datname, "B:QSL.DAT");
+  EXPECT_STREQ(datname, "QSL.DAT");  // until the save there succeeds
   typed("K1ABC");  // still journalled beside the old name
   EXPECT_EQ(read_file("QSL.JNL").size(), 2 * recsize);
 
   space = 0xffffffffu;
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
+  EXPECT_STREQ(datname, "B:QSL.DAT");
   EXPECT_FALSE(std::filesystem::exists("QSL.JNL"));
   EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
 }

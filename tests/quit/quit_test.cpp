@@ -21,10 +21,12 @@ class quit_test : public df_test {
     df_test::SetUp();
     freespace = 0xffffffffu;
     quit_diskavail = fake_diskavail;
+    quit_reset();
     unsetenv("LBXDRIVE_B");
   }
   void TearDown() override {
     quit_diskavail = diskavail;
+    quit_reset();
     unsetenv("LBXDRIVE_B");
     df_test::TearDown();
   }
@@ -116,36 +118,61 @@ TEST_F(quit_test, OneByteTooLittleAsksForAnotherDrive) {
   EXPECT_FALSE(std::filesystem::exists("QSL.DAT"));
 }
 
-TEST_F(quit_test, DriveLetterRewritesTheNameAndItsStatus) {
+// The drive chosen is where the next Quit tests the room and saves; the
+// data file keeps its name until then.  ESC is the way back to the menu.
+TEST_F(quit_test, DriveLetterIsWhereTheNextQuitTestsAndSaves) {
   struct row {
     const char* before;
     std::vector<int> keys;
-    const char* after;
+    const char* next;  // the name whose room the next Quit tests
     int bells;
   };
   const row rows[] = {
       {"QSL.DAT", {'b'}, "B:QSL.DAT", 1},
       {"C:\\QSL\\QSL.DAT", {'B'}, "B:\\QSL\\QSL.DAT", 1},
-      {"A:LOG.DAT", {'e', '1', pckey::esc, 'd'}, "D:LOG.DAT", 4},  // ESC is no way out
-      {"A:LOG.DAT", {pckey::f1, 'c'}, "C:LOG.DAT", 3},            // two codes, two beeps
-      {"A:LOG.DAT", {0x4100, 'c'}, "C:LOG.DAT", 3},               // F7's scan code is no "A"
+      {"A:LOG.DAT", {'e', '1', 'd'}, "D:LOG.DAT", 3},
+      {"A:LOG.DAT", {pckey::f1, 'c'}, "C:LOG.DAT", 3},   // two codes, two beeps
+      {"A:LOG.DAT", {0x4100, 'c'}, "C:LOG.DAT", 3},      // F7's scan code is no "A"
+      {"A:LOG.DAT", {'e', pckey::esc}, "A:LOG.DAT", 2},  // ESC: back, the own drive again
+  };
+  static std::vector<std::string> asked;
+  quit_diskavail = [](const char* d) -> std::uint32_t {
+    asked.emplace_back(d);
+    return 0;
   };
   fill(2);
-  freespace = 0;
   for (const row& c : rows) {
     SCOPED_TRACE(c.before);
+    quit_reset();
+    asked.clear();
     std::strcpy(datname, c.before);
     dfstat = 1;
     keys.bells = 0;
     keys.type("\r");
     for (int w : c.keys) keys.script.push_back(w);
     EXPECT_EQ(run(), -1);
-    EXPECT_STREQ(datname, c.after);
-    EXPECT_EQ(dfstat, 0);
+    EXPECT_STREQ(datname, c.before);
+    EXPECT_EQ(dfstat, 1);
     EXPECT_EQ(keys.bells, c.bells);
     EXPECT_EQ(keys.left(), 0u);
     EXPECT_EQ(screen_row(9).find("WARNING"), std::string::npos);  // window closed
+    keys.type("\r");
+    keys.press({pckey::esc});
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(asked, (std::vector<std::string>{c.before, c.next}));
   }
+}
+
+TEST_F(quit_test, DriveQuestionShowsTheWayBack) {
+  fill(1);
+  freespace = 0;
+  keys.type("\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(8), "WARNING - INSUFFICIENT DISK SPACE!");
+  EXPECT_EQ(trimmed(10), "Specify another drive to save data file to (A-D):");
+  EXPECT_EQ(trimmed(11), "Press <ESC> to return to the main menu.");
+  EXPECT_EQ(con_wherey(), 3);  // the cursor waits behind the question
+  EXPECT_EQ(screen_text(9 + con_wherex() - 3, 10, 3), "): ");
 }
 
 TEST_F(quit_test, SecondQuitSavesOnTheNewDrive) {
@@ -153,19 +180,62 @@ TEST_F(quit_test, SecondQuitSavesOnTheNewDrive) {
   write_file("bdrive/QSL/QSL.DAT", image("K1OLD"));
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
   std::strcpy(datname, "C:\\QSL\\QSL.DAT");
-  dfstat = 1;
+  dfstat = 0;
   fill(3);
   freespace = 0;
   keys.type("\rb");
   EXPECT_EQ(run(), -1);
-  EXPECT_STREQ(datname, "B:\\QSL\\QSL.DAT");
-  EXPECT_EQ(dfstat, 1);  // the new drive holds the file
+  EXPECT_STREQ(datname, "C:\\QSL\\QSL.DAT");
 
   freespace = 0xffffffffu;
   keys.type("\r");
   EXPECT_EQ(run(), 0);
+  EXPECT_STREQ(datname, "B:\\QSL\\QSL.DAT");
   EXPECT_EQ(read_file("bdrive/QSL/QSL.DAT").size(), 3 * recsize);
-  EXPECT_EQ(read_file("bdrive/QSL/QSL.BAK"), image("K1OLD"));
+  EXPECT_EQ(read_file("bdrive/QSL/QSL.BAK"), image("K1OLD"));  // the file there was found
+}
+
+// The trap of a full disk: a drive that cannot take the file (no mapping,
+// or a save there that fails) never becomes the data file's name, so once
+// room is freed on the data file's own drive, Quit saves there.
+TEST_F(quit_test, ADriveThatCannotTakeTheFileLeavesTheNameAsItWas) {
+  static std::uint32_t ownroom = 0;
+  quit_diskavail = [](const char* d) -> std::uint32_t {
+    if (std::strncmp(d, "QSL", 3) == 0) return ownroom;
+    if (d[0] == 'B') return 0xffffffffu;
+    return diskavail(d);
+  };
+  setenv("LBXDRIVE_B", dir.file("nothere").c_str(), 1);
+  fill(3);
+  keys.type("\ra");    // too little room: drive A (no mapping)
+  keys.type("\r");     // A has no room either: asked again
+  keys.press({pckey::esc});
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(run(), -1);
+  EXPECT_STREQ(datname, "QSL.DAT");
+
+  keys.type("\rb");    // drive B, room but no directory: the save fails
+  EXPECT_EQ(run(), -1);
+  keys.type("\r ");
+  EXPECT_EQ(run(), -1);
+  EXPECT_STREQ(datname, "QSL.DAT");
+  EXPECT_EQ(totrec, 3);
+
+  ownroom = 0xffffffffu;  // room freed
+  keys.type("\r");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
+}
+
+TEST_F(quit_test, ESCAtTheSaveQuestionGoesBackToTheMenu) {
+  fill(2);
+  keys.type("x");
+  keys.press({pckey::esc});
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(keys.bells, 1);
+  EXPECT_EQ(totrec, 2);
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT"));
+  EXPECT_EQ(screen_row(9), std::string(80, ' '));
 }
 
 TEST_F(quit_test, FailedSaveGoesBackToTheMenuWithEveryCall) {
