@@ -1,6 +1,8 @@
 #include "toolkit/windows.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "console/console.h"
 
@@ -37,8 +39,13 @@ void setmain_w(int tc, int bc) {
   set_colors(tc, bc);
 }
 
-// Stores a slot's rectangle and colours; nothing is drawn.
+bool fits_w(int l, int u, int r, int d) {
+  bool on_screen = 1 <= l && l <= r && r <= con_cols && 1 <= u && u <= d && d <= con_rows;
+  return on_screen && (r - l + 1) * (d - u + 1) <= slot_cells;
+}
+
 void define_w(int n, int l, int u, int r, int d, int tc, int bc) {
+  if (n < 0 || n >= static_cast<int>(std::size(windx)) || !fits_w(l, u, r, d)) std::abort();
   windstr& w = windx[n];
   w.l = l, w.u = u, w.r = r, w.d = d;
   w.tc = tc, w.bc = bc;

@@ -11,11 +11,18 @@ struct windstr {
   bool saved;  // buff holds cells (a slot never opened restores nothing)
 };
 
+// The most cells a slot saves under it: two bytes a cell.
+inline constexpr int slot_cells = sizeof(windstr::buff) / 2;
+
 extern windstr windx[2];
 extern int maintext_w;
 extern int mainback_w;
 
 void setmain_w(int tc, int bc);
+// True when the rectangle lies on the screen and its cells fit a slot.
+bool fits_w(int l, int u, int r, int d);
+// Stores a slot's rectangle and colours; nothing is drawn.  A rectangle
+// that does not fit is a fault of the program, which aborts on it.
 void define_w(int n, int l, int u, int r, int d, int tc, int bc);
 void open_w(int n);
 void return_w(int n);

@@ -134,6 +134,27 @@ TEST_F(window_lib, ctext_centres_on_the_screen) {
   EXPECT_EQ(cell_char(1, 1), 'y');
 }
 
+TEST(fits_w, the_screen_and_the_slot_buffer_bound_a_window) {
+  struct {
+    int l, u, r, d;
+    bool fits;
+  } cases[] = {
+      {1, 1, 80, 25, true},    // the whole screen
+      {0, 1, 10, 1, false},    // off the left edge
+      {75, 1, 81, 1, false},   // off the right edge
+      {1, 25, 10, 26, false},  // below the screen
+      {10, 5, 9, 5, false},    // right of its left edge
+      {10, 5, 10, 4, false},   // upside down
+      {80, 25, 80, 25, true},  // one cell
+  };
+  for (const auto& c : cases) EXPECT_EQ(fits_w(c.l, c.u, c.r, c.d), c.fits) << c.l << "," << c.u << "," << c.r << "," << c.d;
+}
+
+TEST(fits_w_death, define_w_aborts_on_a_window_off_the_screen_or_slot) {
+  EXPECT_DEATH(define_w(1, 1, 1, 81, 7, 15, 4), "");
+  EXPECT_DEATH(define_w(2, 1, 1, 10, 1, 15, 4), "");
+}
+
 TEST(centstr, cases) {
   struct {
     int flen;
