@@ -171,7 +171,6 @@ void progress(benchmark::State& state) {
   report(state, n, 0, nullptr);
 }
 
-
 }  // namespace
 
 BENCHMARK(rddat_sorted)->Apply(sizes);

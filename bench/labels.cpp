@@ -105,7 +105,6 @@ void fwriterun(benchmark::State& state, int format) {
 void fwrite_labels(benchmark::State& state) { fwriterun(state, 0); }
 void fwrite_comdel(benchmark::State& state) { fwriterun(state, 1); }
 
-
 }  // namespace
 
 BENCHMARK(wtlabel_file)->Apply(sizes);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 
 #include "console/cp437.h"
 
@@ -171,11 +170,3 @@ std::string svg_screen(const screen& s, const svg_opts& opts) {
 }
 
 std::string con_svg(const svg_opts& opts) { return svg_screen(con_screen(), opts); }
-
-bool svg_save(const std::string& path, const svg_opts& opts) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f << con_svg(opts);
-  f.close();
-  return !f.fail();
-}

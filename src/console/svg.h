@@ -24,5 +24,3 @@ const char* svg_colour(int pc);
 std::string svg_screen(const screen& s, const svg_opts& opts = {});
 // The SVG picture of the console's screen as it stands.
 std::string con_svg(const svg_opts& opts = {});
-// Writes the console's screen as an SVG file; false when it cannot.
-bool svg_save(const std::string& path, const svg_opts& opts = {});

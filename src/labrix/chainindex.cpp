@@ -174,7 +174,6 @@ void insertat(const place& p, const entry& e) {
   ++height;
 }
 
-
 // Makes ready the nodes that the stores of n records may need: a leaf
 // each, and an inner node for every level and a new root (the tree grows
 // a level only after many stores).  Should a store still find none ready,

@@ -137,7 +137,6 @@ void storeq(qsl* rec) {
   initflds();
 }
 
-
 // Tells the operator that no more calls fit, then clears the screen.
 void nomemory() {
   define_w(1, 15, 11, 75, 16, sclr.et, sclr.eb);

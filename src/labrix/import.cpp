@@ -27,8 +27,6 @@ const char* const prompts[6] = {
     "Enter name of LABRIX-type QSL label file.",
 };
 
-
-
 // Shows a message in window 0 with the bell, until a key is pressed.
 void impmsg(const char* line1, const char* line2 = "") {
   message_w(0, {line1, line2, "Press any key to continue."});

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int name_len = 40;
 
-
-
 // Shows an error in slot 1 (already defined) with the bell and the reason
 // on the middle line, and waits for a key.
 void errwin(const char* msg, const std::string& why) {

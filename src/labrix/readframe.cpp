@@ -128,7 +128,6 @@ bool chainsink::put(const implabel& lab) {
   return true;
 }
 
-
 // Shows a problem in window 1, in the entry colours, with the bell.
 void problem(int l, int u, int r, int d, const std::vector<msgrow>& rows) {
   define_w(1, l, u, r, d, sclr.et, sclr.eb);

@@ -25,24 +25,8 @@ expect_highlight() {
   poll 10 highlighted "$1" || fail "item $1 (${items[$1]}) is not the one highlighted"
 }
 
-# After the banner: the data file dialogue (ENTER takes QSL.DAT, Y creates
-# it), or the main menu at once.
-menu_or_dialogue() { shows "LABRIX MAIN MENU" || shows "Enter name of data file."; }
-menu_or_create() { shows "LABRIX MAIN MENU" || shows "Create it?"; }
-
-# The pane's shell writes the exit status and stays a while: tmux 3.3 does
-# not always record the status of a pane's own process, nor show the last
-# output of a pane that dies at once.
-start_shell '"$LABRIX"; echo "LABRIX EXIT=$?"; sleep 10'
-wait_for "Press any key to continue."
-keys x
-poll 20 menu_or_dialogue || fail "neither the data file dialogue nor the main menu came"
-if ! shows "LABRIX MAIN MENU"; then
-  keys Enter
-  poll 10 menu_or_create || fail "the data file dialogue did not go on"
-  shows "Create it?" && keys Y
-fi
-wait_for "LABRIX MAIN MENU"
+start
+to_menu
 wait_for "Press first letter to select, or highlight with arrow keys and <ENTER>"
 [ "$(screen | sed -n 10p)" = "                        Enter QSO information" ] || fail "the first item is not at column 25, row 10"
 [ "$(screen | sed -n 16p)" = "                        Quit LABRIX" ] || fail "the last item is not at column 25, row 16"
@@ -67,6 +51,5 @@ expect_highlight 0
 on_grey "LABRIX MAIN MENU" && fail "the title is highlighted"
 
 keys Q
-wait_for "LABRIX EXIT="
-shows "LABRIX EXIT=0" || fail "Q did not end the program with status 0"
+[ "$(wait_exit)" = 0 ] || fail "Q did not end the program with status 0"
 echo "menu ok"
