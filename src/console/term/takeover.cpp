@@ -78,10 +78,10 @@ void release_signals() {
   cannot_start(text);
 }
 
-// Does the terminal move its cursor to any place (a "dumb" one cannot).
-bool can_place_cursor() {
-  const char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+// Does the terminal type have the string capability cap.
+bool has_cap(const char* cap) {
+  const char* s = tigetstr(cap);
+  return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0';
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void take_tty() {
     unusable_type("cannot use the terminal type");
   }
   set_term(tty_screen);
-  if (!can_place_cursor()) {
+  if (!has_cap("cup")) {  // a "dumb" terminal cannot place its cursor
     endwin();
     delscreen(tty_screen);
     tty_screen = nullptr;
@@ -123,10 +123,18 @@ void take_tty() {
 }
 
 // Gives the terminal back as it was, undoing take_tty; safe to call twice.
+// A terminal without an alternate screen (linux, vt100) would keep the
+// program's last screen with the cursor on its bottom row: it is cleared
+// and the cursor put home instead.
 void give_tty() {
   if (!tty_taken || getpid() != tty_owner) return;  // never from a forked child
   curs_set(1);
+  bool alternate = has_cap("smcup");
   endwin();
+  if (!alternate && has_cap("clear")) {
+    putp(tigetstr("clear"));
+    std::fflush(stdout);
+  }
   tty_taken = 0;
   delscreen(tty_screen);
   tty_screen = nullptr;
