@@ -18,15 +18,11 @@
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
-namespace {
-
-constexpr int name_len = 40;
-
-// Shows an error in slot 1 (already defined) with the bell and the reason
-// on the middle line, and waits for a key.
 void errwin(const char* msg, const std::string& why) {
   message_w(1, {msg, why, "Press any key to continue"});
 }
+
+namespace {
 
 // The error number of a failed call, never 0.
 int failure() { return errno ? errno : EIO; }
@@ -42,11 +38,11 @@ int finish(std::FILE* fp, int err) {
 }
 
 // Draws the dialogue's screen and defines its two window slots.
-void lstscreen() {
+void lstscreen(const char* prompt) {
   clrmain_w();
   define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
   define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
-  ctext(9, "Enter name of output label file.");
+  ctext(9, prompt);
   ctext(24, "Press <ESC> to return to previous menu.");
 }
 
@@ -56,10 +52,10 @@ bool askname(char* name) {
   con_color(sclr.it);
   con_back(sclr.ib);
   con_goto(18, 15);
-  con_printf("%*s", name_len, "");
+  con_printf("%*s", outname_len, "");
   con_goto(18, 15);
   for (;;) {
-    int n = escline(name, name_len);
+    int n = escline(name, outname_len);
     if (n == -27) return false;
     if (n > 0 || name[0] != '\0') return true;
   }
@@ -103,14 +99,17 @@ void wtfile(const char* name, int format) {
 
 }  // namespace
 
-int wtlst(int format) {
-  char name[name_len + 1] = "";
-  lstscreen();
+bool lstname(char* name, const char* prompt) {
+  lstscreen(prompt);
   for (;;) {
-    if (!askname(name)) return 0;
-    if (!ckfile(name) || overwrite()) break;
+    if (!askname(name)) return false;
+    if (!ckfile(name) || overwrite()) return true;
   }
-  wtfile(name, format);
+}
+
+int wtlst(int format) {
+  char name[outname_len + 1] = "";
+  if (lstname(name, "Enter name of output label file.")) wtfile(name, format);
   return 0;
 }
 

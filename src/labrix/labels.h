@@ -2,6 +2,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+
+// The longest output-file name the operator types.
+inline constexpr int outname_len = 40;
+
+// The output-file dialogue's questions: its screen with prompt on row 9,
+// the name (Enter alone takes what name already holds) and, for a file
+// that exists, whether to overwrite it.  False on ESC.  Leaves window
+// slot 0 (inverse) and 1 (entry colours) defined over rows 4 to 6.
+bool lstname(char* name, const char* prompt);
+// Shows an error in window slot 1 with the bell, the reason (when there
+// is one) on its middle line, and waits for a key.
+void errwin(const char* msg, const std::string& why);
 
 // The output-file dialogue: asks for a name (and before overwriting), then
 // writes the label file (format 0) or the comma-delimited file (format 1).

@@ -4,6 +4,7 @@
 #include "labrix/frame.h"
 #include "labrix/import.h"
 #include "labrix/labels.h"
+#include "labrix/pdfout.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
@@ -73,6 +74,7 @@ bool prnact(int opt) {
     case 'P': wtprn(); break;
     case 'W': wtlst(0); break;
     case 'C': wtlst(1); break;
+    case 'S': wtpdf(); break;
     case 'R': return false;
     default: beep();
   }

@@ -30,7 +30,8 @@ inline constexpr mform prlmen[] = {
     {25, 10, "Print labels on printer", 'P'},
     {25, 13, "Write labels to file", 'W'},
     {25, 16, "Create comma delimiter format file", 'C'},
-    {25, 19, "Return to main menu", 'R'},
+    {25, 19, "Create PDF label sheets", 'S'},
+    {25, 22, "Return to main menu", 'R'},
     {28, 4, "PRINT LABELS MENU"},
     {7, 23, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
 };

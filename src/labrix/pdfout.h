@@ -14,3 +14,7 @@ inline constexpr const char* label_font = "DejaVu Sans Mono";
 // of the first sheet (1 to s.per()), with progress in window 0.  Returns
 // "" when every byte went out, else why not (the writing stops there).
 std::string wtsheets(std::FILE* fp, const sheet& s, int first);
+
+// The PDF label sheets dialogue of the print menu: the file name, the
+// sheet, the first label to use; then the labels are written.  Always 0.
+int wtpdf();

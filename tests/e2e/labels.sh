@@ -2,23 +2,10 @@
 # come sorted by bureau country and call, every line ended CR LF.
 . "$(dirname "$0")/lib.sh" "$@"
 
-# Types one QSO: the call, QSO 1's seven fields, then down to the comment
-# and through OK, which stores it.
-qso() {
-  keys -l "$1"; keys Enter
-  for f in 5 jan 24 1234 14 cw 599; do keys -l "$f"; keys Enter; done
-  keys Down Down Enter Enter
-}
-
 start
 to_menu
 
-keys e
-wait_for "OK? (Y/N):"
-qso g4xyz
-qso dl1abc
-keys Escape
-wait_for "LABRIX MAIN MENU"
+enter_qsos g4xyz dl1abc
 
 keys p
 wait_for "PRINT LABELS MENU"

@@ -24,6 +24,8 @@
 #   to_menu               past the banner and the data file dialogue (a new
 #                         QSL.DAT) to the main menu
 #   quit_nosave           from the main menu: Quit, no save, sure
+#   enter_qsos CALL...    from the main menu: one QSO for each call (5 JAN
+#                         24 1234Z, 14 MHz, CW, 599), back to the menu
 #
 # The pane's shell stays after the binary or script has ended, so the
 # screen stays as it was left (tmux would scroll it up a row to say that a
@@ -151,4 +153,20 @@ quit_nosave() {
   keys n
   wait_for "Are you sure? (Y/N)"
   keys y
+}
+
+# Types one QSO a call into the entry form, from the main menu and back:
+# the call, QSO 1's seven fields, then down to the comment and through
+# OK, which stores it.
+enter_qsos() {
+  keys e
+  wait_for "OK? (Y/N):"
+  local call f
+  for call in "$@"; do
+    keys -l "$call"; keys Enter
+    for f in 5 jan 24 1234 14 cw 599; do keys -l "$f"; keys Enter; done
+    keys Down Down Enter Enter
+  done
+  keys Escape
+  wait_for "LABRIX MAIN MENU"
 }

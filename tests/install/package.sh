@@ -14,7 +14,7 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "labrix_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "package named $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libncursesw6 libstdc++6 fonts-dejavu-core; do
+for lib in libc6 libncursesw6 libstdc++6 libcairo2 fonts-dejavu-core; do
   grep -q "\b$lib\b" <<<"$depends" || fail "$lib not among the dependencies: $depends"
 done
 

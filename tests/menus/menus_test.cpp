@@ -9,6 +9,7 @@
 #include "labrix/frame.h"
 #include "labrix/menus.h"
 #include "labrix/program.h"
+#include "platform/datadir.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"
 
@@ -66,7 +67,7 @@ class menus : public console_test {
     return found;
   }
   bool main_menu_shown() { return shown(mmen[4], normal()); }
-  bool print_menu_shown() { return shown(prlmen[4], normal()); }
+  bool print_menu_shown() { return shown(prlmen[5], normal()); }
   bool import_menu_shown() { return shown(impmen[7], normal()); }
 };
 
@@ -74,7 +75,12 @@ TEST_F(menus, tables) {
   EXPECT_STREQ(mmen[0].prompt, "Enter QSO information");
   EXPECT_EQ(mmen[3].y, 16);
   EXPECT_STREQ(prlmen[2].prompt, "Create comma delimiter format file");
+  EXPECT_EQ(prlmen[2].y, 16);
+  EXPECT_STREQ(prlmen[3].prompt, "Create PDF label sheets");
   EXPECT_EQ(prlmen[3].y, 19);
+  EXPECT_STREQ(prlmen[4].prompt, "Return to main menu");
+  EXPECT_EQ(prlmen[4].y, 22);
+  EXPECT_EQ(prlmen[6].y, 23);
   EXPECT_STREQ(impmen[5].prompt, "LABRIX label file import (LABRIX produced)");
   EXPECT_EQ(impmen[7].y, 1);
   EXPECT_EQ(impmen[8].y, 24);
@@ -99,10 +105,10 @@ TEST_F(menus, drawn_with_the_first_item_highlighted) {
 TEST_F(menus, monochrome_highlight_shows_black_on_light_grey) {
   sclr = mono_set;
   press({down, enter});
-  EXPECT_EQ(menuctl(prlmen, 6, 4), 1);
+  EXPECT_EQ(menuctl(prlmen, 7, 5), 1);
   EXPECT_TRUE(shown(prlmen[1], 0x70));
   EXPECT_TRUE(shown(prlmen[0], 0x0f));
-  EXPECT_TRUE(shown(prlmen[5], 0x0f));
+  EXPECT_TRUE(shown(prlmen[6], 0x0f));
 }
 
 TEST_F(menus, arrows_move_the_highlight_with_wrap_around) {
@@ -215,7 +221,7 @@ TEST_F(menus, p_and_i_open_their_menus_and_r_comes_back) {
   press({'P'});
   EXPECT_TRUE(runs_out(mainloop));
   EXPECT_TRUE(print_menu_shown());
-  EXPECT_EQ(highlighted(prlmen, 4), 0);
+  EXPECT_EQ(highlighted(prlmen, 5), 0);
 
   keys.script.clear();
   press({down, down, enter});
@@ -259,18 +265,21 @@ std::string screen_after(F menu, const std::vector<int>& k) {
 }
 
 TEST_F(menus, print_menu_control_keys_act_as_their_letters) {
+  datadirs_set({LBX_SOURCE_DIR "/data"});  // the sheet table of the PDF dialogue
   struct sames {
     std::vector<std::vector<int>> ways;
   };
   for (const sames& s : std::vector<sames>{
            {{{'W'}, {'w'}, {ctrl('W')}, {down, enter}}},
            {{{'P'}, {'p'}, {ctrl('P')}, {enter}}},
-           {{{'C'}, {ctrl('C')}, {up, up, enter}}},
+           {{{'C'}, {ctrl('C')}, {up, up, up, enter}}},
+           {{{'S'}, {'s'}, {ctrl('S')}, {up, up, enter}}},
        }) {
     std::string first = screen_after(prnmenu, s.ways[0]);
     EXPECT_FALSE(print_menu_shown());
     for (const std::vector<int>& w : s.ways) EXPECT_EQ(screen_after(prnmenu, w), first);
   }
+  datadirs_reset();
   EXPECT_EQ(keys.bells, 0);
 }
 
@@ -308,7 +317,7 @@ TEST_F(menus, esc_and_unknown_keys_beep_and_stay) {
   EXPECT_TRUE(runs_out(prnmenu));
   EXPECT_EQ(keys.bells, 4);
   EXPECT_TRUE(print_menu_shown());
-  EXPECT_EQ(highlighted(prlmen, 4), 0);
+  EXPECT_EQ(highlighted(prlmen, 5), 0);
 
   keys.bells = 0;
   press({esc, 'E', down, down});
@@ -330,7 +339,7 @@ TEST_F(menus, menu_comes_back_after_an_operation) {
   press({down, enter, esc, down});
   EXPECT_TRUE(runs_out(prnmenu));
   EXPECT_TRUE(print_menu_shown());
-  EXPECT_EQ(highlighted(prlmen, 4), 1);
+  EXPECT_EQ(highlighted(prlmen, 5), 1);
 
   keys.script.clear();
   press({'N', esc});

@@ -1,0 +1,178 @@
+// The PDF label sheets dialogue: its screens, the sheet table's errors,
+// ESC at each question, and files that cannot be written.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../datafile/mount.h"
+#include "labfix.h"
+#include "labrix/frame.h"
+#include "labrix/pdfout.h"
+#include "pdffix.h"
+#include "platform/datadir.h"
+
+namespace {
+
+class pdfdlg : public labels_test {
+ protected:
+  void SetUp() override {
+    labels_test::SetUp();
+    unsetenv("LBXPATH");
+    datadirs_set({LBX_SOURCE_DIR "/data"});
+  }
+  void TearDown() override {
+    datadirs_reset();
+    labels_test::TearDown();
+  }
+};
+
+// Runs wtpdf until the key script runs out; true when it did.
+bool runs_out() {
+  try {
+    wtpdf();
+  } catch (const keys_exhausted&) {
+    return true;
+  }
+  return false;
+}
+
+// The names in the current directory.
+std::vector<std::string> names() {
+  std::vector<std::string> n;
+  for (const auto& e : std::filesystem::directory_iterator(".")) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+// The row's text without the blanks at its ends.
+std::string row(int r) {
+  std::string s = screen_row(r);
+  std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+TEST_F(pdfdlg, questions_one_after_another) {
+  mixedchain();
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(row(9), "Enter name of output PDF file (<ENTER> for LABELS.PDF).");
+  EXPECT_EQ(row(24), "Press <ESC> to return to previous menu.");
+  EXPECT_EQ(cell_attr(18, 15), attr(sclr.it, sclr.ib));
+
+  keys.type("\r");
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(screen_text(28, 4, 16), "LABEL SHEET MENU");
+  EXPECT_EQ(row(7), "A  Avery L7160              A4            3 x 7   63.5 x 38.1 mm");
+  EXPECT_EQ(row(19), "G  Label printer 89 x 36    89 x 36 mm    1 x 1   89 x 36 mm");
+  EXPECT_EQ(row(23), "Press first letter to select, or highlight with arrow keys and <ENTER>");
+  EXPECT_EQ(row(24), "Press <ESC> to return to previous menu.");
+  EXPECT_EQ(cell_attr(9, 7), attr(sclr.bk, sclr.tx));  // the first sheet highlighted
+
+  keys.type("\rB");
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(row(9), "Number of the first free label on the first sheet (1 to 14)");
+  EXPECT_EQ(row(24), "Press <ENTER> for label 1, or <ESC> to return to previous menu.");
+  EXPECT_EQ(cell_attr(40, 15), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(41, 15), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(42, 15), attr(sclr.tx, sclr.bk));
+
+  // A number out of range or not a number beeps and is asked again.
+  keys.bells = 0;
+  keys.type("\rB0\r15\rx\r3\r");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(keys.bells, 3);
+  sheet s = shippedsheets()[1];
+  pdfread r = readpdf("LABELS.PDF");
+  ASSERT_EQ(r.pages, 1);
+  EXPECT_EQ(slotof(s, r.words.at(0)), 2);  // the first label in slot 3
+  EXPECT_EQ(names(), (std::vector<std::string>{"LABELS.PDF"}));
+}
+
+TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
+  mixedchain();
+  write_file("OLD.PDF", "old");
+  // (The overwrite question takes Y or N only, as for the label file.)
+  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYG\x1b", "X.PDF\rA5\x1b"}) {
+    keys.script.clear();
+    keys.type(typed);
+    EXPECT_EQ(wtpdf(), 0) << typed;
+    EXPECT_EQ(keys.left(), 0u) << typed;
+    EXPECT_EQ(names(), (std::vector<std::string>{"OLD.PDF"})) << typed;
+    EXPECT_EQ(read_file("OLD.PDF"), "old");
+  }
+}
+
+TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
+  addcall("DL1ABC", "DL", "one");
+  write_file("LABELS.PDF", "old");
+  keys.type("\r");
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(screen_text(15, 5, 51).find("File already exists! Overwrite it? (Y/N) "), 5u);
+  keys.type("N\rY\x1b");  // refused, offered again, allowed, then ESC at the sheet menu
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(read_file("LABELS.PDF"), "old");
+  keys.type("\rYA\r");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(readpdf("LABELS.PDF").words.size(), 5u);
+}
+
+TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
+  struct tablecase {
+    const char* bytes;  // SHEETS.LST in the current directory; nullptr for none anywhere
+    std::vector<std::string> rows;  // rows 8, 10 and 12 of the window
+  };
+  const std::vector<tablecase> cases = {
+      {"; mine\nWide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\n",
+       {"ERROR in line 2 of the label sheet table SHEETS.LST!",
+        "\"Wide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\"",
+        "the labels do not fit the page across"}},
+      {"; nothing but comments\n", {"ERROR: the label sheet table SHEETS.LST holds no sheets!", "", ""}},
+      {nullptr,
+       {"ERROR: the label sheet table SHEETS.LST was not found!", "",
+        "It belongs in the current directory, in LBXPATH or beside BUREAU.LST."}},
+  };
+  mixedchain();
+  for (const tablecase& c : cases) {
+    std::filesystem::remove("SHEETS.LST");
+    if (c.bytes)
+      write_file("SHEETS.LST", c.bytes);
+    else
+      datadirs_set({});
+    keys.script.clear();
+    keys.bells = 0;
+    ASSERT_TRUE(runs_out());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + 2 * i), c.rows[i]) << i;
+    EXPECT_EQ(row(14), "Press any key to continue");
+    EXPECT_EQ(cell_attr(6, 8), attr(sclr.et, sclr.eb));
+    EXPECT_EQ(keys.bells, 1);
+    keys.type("x");
+    EXPECT_EQ(wtpdf(), 0);
+    EXPECT_EQ(keys.left(), 0u);
+    EXPECT_FALSE(std::filesystem::exists("LABELS.PDF"));
+  }
+}
+
+TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
+  tmpmount disk(dir.file("disk"), "size=64k");
+  ASSERT_TRUE(disk.mounted());
+  bureauchain(3000);
+  write_file("disk/LABELS.PDF", "the old PDF");
+  keys.type("disk/LABELS.PDF\rYA\r");
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(screen_text(15, 4, 51).find("ERROR writing this file - it was not changed!"), 3u);
+  EXPECT_NE(screen_text(15, 5, 51).find("No space left on device"), std::string::npos);
+  keys.type("disk/LABELS.PDF\rYA\rx");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(read_file("disk/LABELS.PDF"), "the old PDF");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("disk"), {}), 1);
+  EXPECT_EQ(walkcalls().size(), 3000u);
+
+  // A name that cannot be made is told as for the label file.
+  keys.type("nodir/X.PDF\rA\r");
+  ASSERT_TRUE(runs_out());
+  EXPECT_EQ(screen_text(15, 4, 51).find("ERROR opening this file!"), 13u);
+}
