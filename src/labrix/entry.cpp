@@ -207,5 +207,9 @@ void xferqso(char* qsoptr, int fld) {
   }
   const char* row[7];
   for (int i = 0; i < 7; ++i) row[i] = eqso[7 * fld - 6 + i];
+  buildqso(qsoptr, row);
+}
+
+void buildqso(char* qsoptr, const char* const row[7]) {
   copytext(qsoptr, 36, qsoline(row).c_str());
 }

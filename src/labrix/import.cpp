@@ -18,13 +18,14 @@ namespace {
 
 constexpr int name_len = 40;
 
-const char* const prompts[6] = {
+const char* const prompts[7] = {
     "Enter name of CT type QSL label file.",
     "Enter name of NA type QSL label file.",
     "Enter name of LOG-EQF type QSL label file.",
     "Enter name of GENERIC type QSL label file.",
     "Enter name of LABRIX-type data file.",
     "Enter name of LABRIX-type QSL label file.",
+    "Enter name of ADIF file (.adi).",
 };
 
 // Shows a message in window 0 with the bell, until a key is pressed.
@@ -54,6 +55,7 @@ void runreader(int type, const char* name) {
     case 3: rdgenmen(name); break;
     case 4: rddat(name, 1); break;
     case 5: rdimport(name, 1); break;
+    case 6: rdadif(name); break;
     default: break;
   }
 }
@@ -77,7 +79,7 @@ int impfname(char* chptr) {
 }
 
 int imprd(int type) {
-  if (type < 0 || type > 5) return -1;
+  if (type < 0 || type > 6) return -1;
   char impname[name_len + 1] = "";
   define_w(0, 15, 5, 65, 7, sclr.et, sclr.eb);
   clrmain_w();
@@ -91,6 +93,10 @@ int imprd(int type) {
   }
   if (type == 4 && !ckftype(impname)) {
     impmsg("File is not a LABRIX data file!");
+    return -1;
+  }
+  if (type == 6 && adxfile(impname)) {
+    impmsg("File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.");
     return -1;
   }
   runreader(type, impname);

@@ -45,7 +45,8 @@ inline constexpr mform impmen[] = {
     {20, 12, "Generic label format import", 'G'},
     {20, 14, "Data file import (LABRIX produced)", 'D'},
     {20, 16, "LABRIX label file import (LABRIX produced)", 'P'},
-    {20, 18, "Return to main menu", 'R'},
+    {20, 18, "ADIF file import (from any logging program)", 'A'},
+    {20, 20, "Return to main menu", 'R'},
     {28, 1, "IMPORT DATA MENU"},
     {7, 24, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
 };

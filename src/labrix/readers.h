@@ -33,6 +33,13 @@ int generic2(const char* ifile);
 // Shows the generic format menu once and runs the chosen reader; 0.
 int rdgenmen(const char* gfile);
 
+// ADIF files: asks which QSOs to take and the comment of their labels,
+// reads the file and shows the figures.  0 after the figures or ESC, -1
+// after memory exhaustion or a file error.
+int rdadif(const char* ifile);
+// True when the named file is an ADX (XML) file rather than ADIF.
+bool adxfile(const char* ifile);
+
 // The QSO line of a LOG-EQF or NA label: date, time, frequency and mode
 // ("14MHz 2xCW") and report.
 void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode,

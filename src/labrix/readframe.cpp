@@ -188,6 +188,14 @@ struct infile {
 }  // namespace
 
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
+  return readframe(ifile, heading, errname, [parse](std::FILE* f, impsink& out) {
+    linesrc lines(f);
+    parse(lines, out);
+    return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
+  });
+}
+
+int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {
   retmain_w();
   con_back(sclr.bk);
   con_clear();
@@ -202,15 +210,14 @@ int readframe(const char* ifile, const char* heading, const char* errname, imppa
     openfailed(err);
     return -1;
   }
-  linesrc lines(in.f);
   chainsink out(errname);
-  parse(lines, out);
+  readend end = read(in.f, out);
   std::fclose(in.f);
   in.f = nullptr;
   close_w(0);
   if (out.nomem) nomemory();
-  if (lines.error()) readfailed(lines.error(), out.rctr);
-  if (lines.longline()) linetoolong(lines.lineno(), out.rctr);
+  if (end.err) readfailed(end.err, out.rctr);
+  if (end.longline) linetoolong(end.longline, out.rctr);
   flawsummary(out);
-  return out.nomem || lines.error() || lines.longline() ? -1 : 0;
+  return out.nomem || end.err || end.longline ? -1 : 0;
 }

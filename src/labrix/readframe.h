@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,3 +76,13 @@ std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes);
 // not be read, or at a line longer than line_cap (the labels before it
 // are kept).
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse);
+// How the reading of a stream ended: the error number of a failed read,
+// and the number of a line too long for any label (0 for neither).
+struct readend {
+  int err = 0;
+  long longline = 0;
+};
+// A reader of a whole stream into a sink, for formats not made of lines.
+using impread = std::function<readend(std::FILE* f, impsink& out)>;
+// The same frame around such a reader.
+int readframe(const char* ifile, const char* heading, const char* errname, const impread& read);

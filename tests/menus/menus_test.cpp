@@ -68,7 +68,7 @@ class menus : public console_test {
   }
   bool main_menu_shown() { return shown(mmen[4], normal()); }
   bool print_menu_shown() { return shown(prlmen[5], normal()); }
-  bool import_menu_shown() { return shown(impmen[7], normal()); }
+  bool import_menu_shown() { return shown(impmen[8], normal()); }
 };
 
 TEST_F(menus, tables) {
@@ -82,8 +82,13 @@ TEST_F(menus, tables) {
   EXPECT_EQ(prlmen[4].y, 22);
   EXPECT_EQ(prlmen[6].y, 23);
   EXPECT_STREQ(impmen[5].prompt, "LABRIX label file import (LABRIX produced)");
-  EXPECT_EQ(impmen[7].y, 1);
-  EXPECT_EQ(impmen[8].y, 24);
+  EXPECT_STREQ(impmen[6].prompt, "ADIF file import (from any logging program)");
+  EXPECT_EQ(impmen[6].x, 20);
+  EXPECT_EQ(impmen[6].y, 18);
+  EXPECT_STREQ(impmen[7].prompt, "Return to main menu");
+  EXPECT_EQ(impmen[7].y, 20);
+  EXPECT_EQ(impmen[8].y, 1);
+  EXPECT_EQ(impmen[9].y, 24);
   EXPECT_STREQ(rdgen[5].prompt, "(Consult the LABRIX User's Manual for more information about formats.)");
   EXPECT_EQ(rdgen[4].x, 6);
   for (const mform* m : {mmen, prlmen, impmen, rdgen})
@@ -125,9 +130,9 @@ TEST_F(menus, arrows_move_the_highlight_with_wrap_around) {
            {mmen, 6, 4, {right, right}, 2},
            {mmen, 6, 4, {down, down, down, down}, 0},
            {mmen, 6, 4, {up, down}, 0},
-           {impmen, 9, 7, {up}, 6},
-           {impmen, 9, 7, {down, down, down, down, down, down, down}, 0},
-           {impmen, 9, 7, {down, left, left}, 6},
+           {impmen, 10, 8, {up}, 7},
+           {impmen, 10, 8, {down, down, down, down, down, down, down, down}, 0},
+           {impmen, 10, 8, {down, left, left}, 7},
            {rdgen, 6, 3, {up, up}, 1},
        }) {
     keys.script.clear();
@@ -172,8 +177,8 @@ TEST_F(menus, menuitem_by_index_or_key_letter) {
     int item;
   };
   for (const itemcase& c : std::vector<itemcase>{
-           {0, 0}, {5, 5}, {6, 6}, {7, -1}, {'C', 0}, {'N', 1}, {'L', 2}, {'G', 3},
-           {'D', 4}, {'P', 5}, {'R', 6}, {'c', -1}, {27, -1}, {'X', -1}, {'5', -1}, {-1, -1}, {256 + 'C', -1},
+           {0, 0}, {5, 5}, {6, 6}, {7, 7}, {8, -1}, {'C', 0}, {'N', 1}, {'L', 2}, {'G', 3},
+           {'D', 4}, {'P', 5}, {'A', 6}, {'R', 7}, {'c', -1}, {27, -1}, {'X', -1}, {'5', -1}, {-1, -1}, {256 + 'C', -1},
        })
     EXPECT_EQ(menuitem(c.opt, impmen), c.item) << c.opt;
 }
@@ -288,7 +293,8 @@ TEST_F(menus, import_menu_control_keys_act_as_their_letters) {
     std::vector<std::vector<int>> ways;
   };
   for (const sames& s : std::vector<sames>{
-           {{{'P'}, {'p'}, {ctrl('P')}, {up, up, enter}}},
+           {{{'P'}, {'p'}, {ctrl('P')}, {up, up, up, enter}}},
+           {{{'A'}, {'a'}, {ctrl('A')}, {up, up, enter}}},
            {{{'C'}, {ctrl('C')}, {enter}}},
            {{{'D'}, {ctrl('D')}, {down, down, down, down, enter}}},
            {{{'G'}, {'g'}, {down, down, down, enter}}},

@@ -1,0 +1,42 @@
+// Bytes of a file, or of a text in memory, read one at a time or skipped
+// in runs, through one page-aligned buffer.  Readers of
+// length-counted formats (ADIF) take their input from here: nothing past
+// the end of the bytes is ever handed out.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/pagebuf.h"
+
+class bytesrc {
+ public:
+  explicit bytesrc(std::FILE* f);
+  explicit bytesrc(std::string_view bytes);  // the bytes outlive the source
+  bytesrc(const bytesrc&) = delete;
+  bytesrc& operator=(const bytesrc&) = delete;
+
+  // The next byte, or -1 at the end (or on a read error).
+  int get() { return pos < end ? buf[pos++] : slowget(); }
+  // The next byte without taking it, or -1.
+  int peek() { return pos < end || refill() ? buf[pos] : -1; }
+  // Passes over n bytes; false when the bytes ended first.
+  bool skip(std::size_t n);
+  // Passes over bytes up to the next c (left in hand); false at the end.
+  bool skipto(unsigned char c);
+  // The error number of a failed read, 0 when the bytes simply ended.
+  int error() const { return err; }
+
+ private:
+  int slowget();
+  bool refill();
+
+  std::FILE* file = nullptr;
+  pagebuf store;
+  const unsigned char* buf = nullptr;  // the bytes in hand
+  unsigned char* page = nullptr;       // the bytes read, in store
+  std::size_t pos = 0, end = 0;
+  bool atend = false;
+  int err = 0;
+};

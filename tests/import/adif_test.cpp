@@ -1,0 +1,444 @@
+// The ADIF reader: the files loggers write, the labels made of their
+// QSOs, the choice, the QSOs already on labels and the records refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "impfix.h"
+#include "console/console.h"
+#include "labrix/adif.h"
+#include "labrix/frame.h"
+#include "labrix/import.h"
+
+namespace {
+
+// Keeps every label it is given; stops after limit labels.
+class keepsink : public impsink {
+ public:
+  bool put(const implabel& lab) override {
+    if (labels.size() == limit) return false;
+    labels.push_back(lab);
+    return true;
+  }
+  std::vector<implabel> labels;
+  std::size_t limit = 1000000;
+};
+
+// What one read of an ADIF text gave.
+struct adifrun {
+  int rc = 0;
+  std::vector<std::string> labels;  // shown as "call|q1|q2|q3|q4"
+  std::vector<implabel> raw;
+  adiftally t;
+};
+
+adifrun readadif(std::string_view bytes, const adifopts& opt = {}) {
+  adifrun run;
+  bytesrc in(bytes);
+  keepsink out;
+  run.rc = rdadif_bytes(in, out, opt, run.t);
+  run.raw = out.labels;
+  for (const implabel& lab : out.labels) run.labels.push_back(show(lab));
+  return run;
+}
+
+std::string adiffile(const std::string& name) {
+  return read_file(std::string(LBX_FIXTURES) + "/adif/" + name);
+}
+
+// One record of the fields given as name, value pairs.
+std::string record(std::initializer_list<std::pair<const char*, std::string>> fields) {
+  std::string s;
+  for (const auto& [name, value] : fields)
+    s += "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + value + " ";
+  return s + "<EOR>\n";
+}
+
+// A QSO of K1ABC on 20 m CW at a day of January 2024 and a time.
+std::string qso(const char* call, int day, const char* time) {
+  char date[9];
+  std::snprintf(date, sizeof date, "202401%02d", day);
+  return record({{"CALL", call}, {"QSO_DATE", date}, {"TIME_ON", time}, {"BAND", "20M"},
+                 {"MODE", "CW"}, {"RST_SENT", "599"}});
+}
+
+const std::string none16(16, ' ');
+
+}  // namespace
+
+// The styles loggers write, each with the labels it must give.
+TEST(adif, logger_styles) {
+  struct {
+    const char* file;
+    std::vector<std::string> labels;
+    int read;
+  } cases[] = {
+      {"header.adi",
+       {"DL2ABC| |6  JAN 24 0815Z 7MHz   2xFT8 -12| |" + none16,
+        "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + none16,
+        "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR"},
+       3},
+      {"lower.adi",
+       {"G4ABC| |31 DEC 23 2359Z 432MHz 2xFT4 +05| |" + none16,
+        "W1AW| |1  JAN 24 0001Z 1296MHz 2xFM  59| |" + none16},
+       2},
+      {"typed.adi",
+       {"ZS6ABC| |1  MAR 24 1000Z 28MHz  2xSSB 57|1  MAR 24 1005Z 3.5MHz 2xRTTY 599|" + none16},
+       2},
+      {"cut.adi", {"K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + none16}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    adifrun run = readadif(adiffile(c.file));
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(run.labels, c.labels);
+    EXPECT_EQ(run.t.read, c.read);
+    EXPECT_EQ(run.t.labels, static_cast<int>(c.labels.size()));
+  }
+  EXPECT_EQ(readadif(adiffile("cut.adi")).t.refused[rf_eof], 1);
+}
+
+TEST(adif, refused_records_and_bad_lengths) {
+  adifrun run = readadif(adiffile("bad.adi"));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{
+                            "K1AA| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16,
+                            "K1HH| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
+  EXPECT_EQ(run.t.read, 10);
+  EXPECT_EQ(run.t.refused[rf_tag], 3);
+  EXPECT_EQ(run.t.refused[rf_nocall], 1);
+  EXPECT_EQ(run.t.refused[rf_longcall], 1);
+  EXPECT_EQ(run.t.refused[rf_when], 3);
+  EXPECT_EQ(run.t.refused[rf_eof], 0);
+}
+
+// Each bad length or tag costs its own record only, and nothing past the
+// end of the bytes is read (the sanitizers watch the views).
+TEST(adif, bad_lengths_cost_their_record) {
+  std::string good = qso("K1ABC", 5, "1234");
+  struct {
+    std::string bytes;
+    adifwhy why;
+    int labels;
+  } cases[] = {
+      {good + "<CALL:5>K1X", rf_eof, 1},                           // data past the end
+      {good + "<CALL:4>K1XY<QSO_DATE", rf_eof, 1},                 // a tag cut by the end
+      {good + "<CALL:4>K1XY<QSO_DATE:8>20240105", rf_eof, 1},      // no <EOR> at the end
+      {"<CALL:-5>K1XY<EOR>" + good, rf_tag, 1},                    // negative
+      {"<CALL:70000>K1XY<EOR>" + good, rf_tag, 1},                 // past every field's limit
+      {"<CALL:300>K1XY<EOR>" + good, rf_tag, 1},                   // past a used field's limit
+      {"<COMMENT:70000>x<EOR>" + good, rf_tag, 1},                 // an unused field too
+      {"<CALL>K1XY<EOR>" + good, rf_nocall, 1},                    // no length: passed over
+      {"<CALL:4 K1XY<EOR>" + good, rf_tag, 1},                     // no >
+      {"<:4>K1XY<EOR>" + good, rf_tag, 1},                         // no name
+      {"<CALL:4:" + std::string(300, 'S') + ">K1XY<EOR>" + good, rf_tag, 1},
+      {good + "<", rf_eof, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 60));
+    adifrun run = readadif(c.bytes);
+    EXPECT_EQ(run.t.labels, c.labels);
+    EXPECT_EQ(run.t.read, 2);
+    EXPECT_EQ(run.t.refused[c.why], 1);
+    EXPECT_EQ(run.t.refusals(), 1);
+  }
+}
+
+TEST(adif, header_application_fields_and_line_breaks) {
+  // Text before the first tag, fields before <EOH>, unknown and typed
+  // fields, an empty length, CR LF inside data, an <EOR> in a comment.
+  std::string bytes =
+      "Exported log <b>not a tag</b>\r\n<ADIF_VER:5>3.1.4<CALL:4>XX1X<EOH>\r\n"
+      "<call:5:s>K1ABC\r\n<Qso_Date:8:d>20240105\r\n<time_on:4>1234<rst_sent:0>"
+      "<APP_X_NOTE:7>a\r\n<EOR>\r\n<band:3>20M<mode:2>cw<eor>\r\n<APP_LOGGER_EOF>\r\n";
+  adifrun run = readadif(bytes);
+  EXPECT_EQ(run.labels,
+            (std::vector<std::string>{"K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
+  EXPECT_EQ(run.t.read, 1);
+  EXPECT_EQ(run.t.refusals(), 0);
+}
+
+TEST(adif, grouping_by_call_in_time_order) {
+  struct {
+    int count;
+    std::vector<int> perlabel;
+  } cases[] = {{1, {1}}, {3, {3}}, {4, {3, 1}}, {7, {3, 3, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string bytes;
+    for (int i = c.count; i >= 1; --i) bytes += qso("K1ABC", i, "1200");  // newest first
+    adifrun run = readadif(bytes);
+    ASSERT_EQ(run.raw.size(), c.perlabel.size());
+    int day = 1;
+    for (std::size_t l = 0; l < run.raw.size(); ++l) {
+      const implabel& lab = run.raw[l];
+      const char* place[3] = {lab.q2, lab.q3, lab.q1};  // the entry form's first, second, third
+      for (int i = 0; i < 3; ++i) {
+        if (i < c.perlabel[l])
+          EXPECT_EQ(std::atoi(place[i]), day++);
+        else
+          EXPECT_STREQ(place[i], " ");
+      }
+    }
+    EXPECT_EQ(run.t.taken, c.count);
+  }
+}
+
+TEST(adif, qsl_via_and_comment_make_the_fourth_line) {
+  std::string bytes = qso("K1ABC", 1, "1200") + qso("K1ABC", 2, "1200") +
+                      record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240103"}, {"TIME_ON", "1200"},
+                              {"QSL_VIA", "via w1mgr"}}) +
+                      qso("DL1ABC", 4, "0900");
+  adifopts opt;
+  opt.comment = "TNX QSO";
+  adifrun run = readadif(bytes, opt);
+  ASSERT_EQ(run.raw.size(), 3u);
+  EXPECT_STREQ(run.raw[0].call, "DL1ABC");
+  EXPECT_EQ(std::string(run.raw[0].q4), std::string(13, ' ') + "TNX QSO");
+  EXPECT_STREQ(run.raw[1].call, "K1ABC");
+  EXPECT_EQ(std::string(run.raw[1].q4), std::string(13, ' ') + "TNX QSO");
+  EXPECT_STREQ(run.raw[1].q1, " ");  // two QSOs: the third place stays blank
+  EXPECT_STREQ(run.raw[2].call, "K1ABC");
+  EXPECT_EQ(std::string(run.raw[2].q4), std::string(12, ' ') + "via W1MGR");
+  EXPECT_EQ(std::string(run.raw[2].q2).substr(0, 3), "3  ");
+}
+
+TEST(adif, choice_by_qsl_sent) {
+  std::string bytes;
+  for (const char* sent : {"Q", "r", "N", "Y", "I", ""})
+    bytes += record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240101"}, {"TIME_ON", "1200"},
+                     {"BAND", "20m"}, {"MODE", sent}, {"QSL_SENT", sent}});
+  adifopts opt;
+  opt.queued = true;
+  adifrun run = readadif(bytes, opt);
+  EXPECT_EQ(run.t.taken, 2);
+  EXPECT_EQ(run.t.skipped, 4);
+  EXPECT_EQ(readadif(bytes).t.taken, 6);
+}
+
+TEST(adif, second_import_adds_nothing) {
+  // header.adi holds K1ABC's QSO of 5 January at 1234 (and 5 seconds):
+  // the same QSO twice more.
+  std::string bytes = adiffile("header.adi") + qso("K1ABC", 5, "1234") +
+                      qso("K1ABC", 5, "1234") + qso("K1ABC", 9, "1234");
+  adifrun first = readadif(bytes);
+  EXPECT_EQ(first.t.there, 2);
+  qsoindex seen;
+  for (const implabel& lab : first.raw)
+    for (const char* line : {lab.q1, lab.q2, lab.q3, lab.q4}) seen.add(lab.call, line);
+  seen.ready();
+  adifopts opt;
+  opt.seen = &seen;
+  adifrun second = readadif(bytes, opt);
+  EXPECT_TRUE(second.labels.empty());
+  EXPECT_EQ(second.t.there, first.t.taken + first.t.there);
+  // A QSO not yet on a label still comes in.
+  adifrun third = readadif(bytes + qso("K1ABC", 10, "1234"), opt);
+  EXPECT_EQ(third.labels, (std::vector<std::string>{
+                              "K1ABC| |10 JAN 24 1234Z 14MHz  2xCW  599| |" + none16}));
+}
+
+TEST(adif, index_finds_call_and_line_exactly) {
+  char call[12] = "K1ABC", line[36] = "5  JAN 24 1234Z 14MHz  2xCW  ";
+  qsoindex seen;
+  seen.add(call, line);
+  seen.ready();
+  EXPECT_TRUE(seen.has("K1ABC", "5  JAN 24 1234Z 14MHz  2xCW"));  // blanks at the end do not count
+  EXPECT_FALSE(seen.has("K1AB", "5  JAN 24 1234Z 14MHz  2xCW"));
+  EXPECT_FALSE(seen.has("K1ABC", "5  JAN 24 1234Z 14MHz 2xCW"));
+}
+
+TEST(adif, band_figures) {
+  struct {
+    const char* freq;
+    const char* band;
+    const char* fig;
+  } cases[] = {
+      {"1.836", "", "1.8"},     {"3.573", "", "3.5"},    {"5.357", "", "5"},
+      {"7.0", "", "7"},         {"10.136", "", "10"},    {"14.35", "", "14"},
+      {"18.1", "", "18"},       {"21", "", "21"},        {"24.915", "", "24"},
+      {"28.074", "", "28"},     {"50.313", "", "50"},    {"70.2", "", "70"},
+      {"144.174", "", "144"},   {"223.5", "", "222"},    {"432.2", "", "432"},
+      {"1296.2", "", "1296"},   {"10368.1", "", "10368"}, {"0.1375", "", "0.136"},
+      {"", "20M", "14"},        {"", "70cm", "432"},     {"", "2m", "144"},
+      {"14.074", "40m", "14"},  {"27.555", "", "27"},    {"27.555", "10m", "28"},
+      {"fourteen", "15M", "21"}, {"", "", ""},           {"", "11m", ""},
+      {"14,074", "", ""},       {"99999999", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bandfig(c.freq, c.band), c.fig) << c.freq << "/" << c.band;
+}
+
+TEST(adif, mode_spellings) {
+  struct {
+    const char* mode;
+    const char* submode;
+    const char* card;
+  } cases[] = {
+      {"CW", "", "CW"},          {"SSB", "USB", "SSB"},    {"SSB", "", "SSB"},
+      {"USB", "", "SSB"},        {"FM", "", "FM"},         {"AM", "", "AM"},
+      {"RTTY", "ASCI", "RTTY"},  {"FT8", "", "FT8"},       {"MFSK", "FT4", "FT4"},
+      {"MFSK", "JS8", "JS8"},    {"MFSK", "MFSK16", "MFSK"}, {"PSK", "PSK31", "PSK"},
+      {"PSK", "BPSK63", "PSK"},  {"PSK31", "", "PSK"},     {"ft8", "", "FT8"},
+      {"DIGITALVOICE", "DSTAR", "DSTR"}, {"OLIVIA", "OLIVIA 8/250", "OLIV"},
+      {"NEWMODE", "", "NEWMODE"}, {"", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modecard(c.mode, c.submode), c.card) << c.mode;
+}
+
+TEST(adif, values_cut_to_their_column) {
+  std::string bytes = record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240101"}, {"TIME_ON", "1200"},
+                              {"FREQ", "120000"}, {"MODE", "NEWMODE"}, {"RST_SENT", "599+20"}});
+  adifrun run = readadif(bytes);
+  EXPECT_EQ(run.labels, (std::vector<std::string>{
+                            "K1ABC| |1  JAN 24 1200Z 12000MHz 2xNEWM 599| |" + none16}));
+  EXPECT_EQ(run.t.cut, 1);
+}
+
+TEST(adif, adx_files_are_recognised) {
+  EXPECT_TRUE(isadx("<?xml version=\"1.0\"?>\n<ADX>"));
+  EXPECT_TRUE(isadx("\xEF\xBB\xBF  <?XML version"));
+  EXPECT_TRUE(isadx("<ADX><HEADER>"));
+  EXPECT_FALSE(isadx("<ADIF_VER:5>3.1.0<EOH>"));
+  EXPECT_FALSE(isadx("ADIF export <?xml"));
+  adifrun run = readadif("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><RECORDS><RECORD>"
+                         "<CALL>K1ABC</CALL></RECORD></RECORDS></ADX>");
+  EXPECT_TRUE(run.t.adx);
+  EXPECT_TRUE(run.labels.empty());
+  EXPECT_EQ(run.t.read, 0);
+}
+
+TEST(adif, a_stopping_sink_stops_the_reader) {
+  std::string bytes;
+  for (int d = 1; d <= 9; ++d) bytes += qso(d % 2 ? "K1ABC" : "DL1ABC", d, "1200");
+  adifrun run;
+  bytesrc in(bytes);
+  keepsink out;
+  out.limit = 1;
+  EXPECT_EQ(rdadif_bytes(in, out, {}, run.t), -1);
+  EXPECT_EQ(run.t.labels, 1);
+  EXPECT_EQ(run.t.read, 9);
+}
+
+// ---- Through the import driver ------------------------------------------
+
+namespace {
+
+// A row of the figures window: its text and count.
+std::string figrow(const char* text, int count) {
+  char row[64];
+  std::snprintf(row, sizeof row, "%-38s%8d", text, count);
+  std::string s(row);
+  return s.substr(s.find_first_not_of(' '));
+}
+
+}  // namespace
+
+TEST_F(import_test, adif_import_screens_and_figures) {
+  write_file("LOG.ADI", adiffile("header.adi") + adiffile("bad.adi"));
+  keys.type("LOG.ADI\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(5), "Enter name of ADIF file (.adi).");
+  EXPECT_EQ(trimmed(17), "A = all QSOs in the file");
+  EXPECT_EQ(trimmed(18), "Q = only QSOs whose QSL is queued or requested");
+  EXPECT_EQ(trimmed(20), "Which QSOs shall be imported? (A/Q):");
+  EXPECT_EQ(cell_attr(13, 17), attr(sclr.et, sclr.eb));
+  EXPECT_EQ(cell_attr(67, 20), attr(sclr.et, sclr.eb));
+
+  keys.type("LOG.ADI\rX\r");
+  keys.bells = 0;
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(keys.bells, 1);  // X
+  EXPECT_EQ(trimmed(17), "Comment for the labels of this import:");
+  EXPECT_EQ(trimmed(20), "<ENTER> for none");
+  for (int col = 24; col < 56; ++col) ASSERT_EQ(cell_attr(col, 18), attr(sclr.it, sclr.ib)) << col;
+  EXPECT_EQ(con_screen().curx, 24);
+  EXPECT_EQ(con_screen().cury, 18);
+
+  chain_reset();
+  initchn();
+  mksep();
+  keys.type("LOG.ADI\rQtnx\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(5), "ADIF IMPORT");
+  EXPECT_EQ(trimmed(7), figrow("QSOs read:", 13));
+  EXPECT_EQ(trimmed(8), figrow("Labels made:", 2));
+  EXPECT_EQ(trimmed(9), figrow("QSOs left out by the choice:", 3));
+  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 0));
+  EXPECT_EQ(trimmed(11), figrow("QSOs refused:", 8));
+  EXPECT_EQ(trimmed(12), figrow("  without a call:", 1));
+  EXPECT_EQ(trimmed(13), figrow("  call longer than 11 characters:", 1));
+  EXPECT_EQ(trimmed(14), figrow("  date or time missing or wrong:", 3));
+  EXPECT_EQ(trimmed(15), figrow("  a broken tag or length:", 3));
+  EXPECT_EQ(trimmed(16), figrow("  cut short by the end of the file:", 0));
+  EXPECT_EQ(trimmed(17), figrow("QSOs with a value cut to its column:", 0));
+  EXPECT_EQ(trimmed(19), "Press any key to continue.");
+  EXPECT_EQ(cell_attr(16, 5), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(65, 19), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(15, 5), attr(sclr.tx, sclr.bk));
+  EXPECT_EQ(chaindump(), (std::vector<std::string>{
+                             "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX|K",
+                             "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR|K"}));
+}
+
+TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
+  write_file("LOG.ADI", adiffile("header.adi"));
+  addcall("DL2ABC", " ", "6  JAN 24 0815Z 7MHz   2xFT8 -12", " ", "typed");
+  keys.type("LOG.ADI\r\r\r ");
+  EXPECT_EQ(imprd(6), 0);
+  std::vector<std::string> once = chaindump();
+  EXPECT_EQ(once.size(), 3u);  // the typed DL2ABC and K1ABC's two labels
+  keys.type("LOG.ADI\r\r\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(8), figrow("Labels made:", 0));
+  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 3));
+  EXPECT_EQ(chaindump(), once);
+  EXPECT_EQ(keys.bells, 0);
+}
+
+TEST_F(import_test, adif_esc_at_any_step_imports_nothing) {
+  write_file("LOG.ADI", adiffile("header.adi"));
+  for (std::string typed : {"LOG.ADI\r\x1b", "LOG.ADI\rA\x1b", "LOG.ADI\rAtnx\x1b"}) {
+    keys.type(typed);
+    EXPECT_EQ(imprd(6), 0);
+    EXPECT_EQ(totrec, 0);
+    EXPECT_EQ(keys.left(), 0u);
+  }
+}
+
+TEST_F(import_test, adif_adx_file_is_refused) {
+  write_file("LOG.ADX", "<?xml version=\"1.0\"?>\r\n<ADX><HEADER></HEADER></ADX>\r\n");
+  keys.type("LOG.ADX\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(5), "File is an ADX (XML) file!");
+  EXPECT_EQ(trimmed(6), "Export the log as ADIF (.adi) and import that.");
+  EXPECT_EQ(trimmed(7), "Press any key to continue.");
+  keys.type("LOG.ADX\r ");
+  EXPECT_EQ(imprd(6), -1);
+  EXPECT_EQ(keys.left(), 0u);
+}
+
+TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
+  std::string bytes;
+  for (int d = 1; d <= 20; ++d) bytes += qso(("K" + std::to_string(d) + "AA").c_str(), d, "1200");
+  write_file("LOG.ADI", bytes);
+  std::size_t used = chain_memused();
+  addcall("K1ONE");
+  std::size_t per = chain_memused() - used;
+  chain_memlimit(chain_memused() + 5 * per + 4096);  // room for five more
+  keys.type("LOG.ADI\r\r\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(11), "Insufficient memory for this many calls!");
+  EXPECT_EQ(totrec, 6);
+  chain_reset();
+  initchn();
+  mksep();
+  addcall("K1ONE");
+  chain_memlimit(chain_memused() + 5 * per + 4096);
+  keys.type("LOG.ADI\r\r\r ");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(7), figrow("QSOs read:", 20));
+  EXPECT_EQ(trimmed(8), figrow("Labels made:", 5));
+  EXPECT_EQ(totrec, 6);
+}
