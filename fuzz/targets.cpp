@@ -195,10 +195,18 @@ void checktable(int n) {
   for (int i = 0; i < n; ++i) checklookup(cptr[i].apx);
 }
 
+// Where the records of a data file's bytes begin: after a journal's header,
+// which the load skips, or at the start.
+std::size_t records_at(const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof jnl_mark + 2 || std::memcmp(data, jnl_mark, sizeof jnl_mark) != 0) return 0;
+  std::size_t len = data[8] | data[9] << 8;
+  return len <= jnl_name_most ? sizeof jnl_mark + 2 + len : 0;
+}
+
 // The count of whole records with the marker 1234 in a data file's bytes.
 int markedrecords(const std::uint8_t* data, std::size_t size) {
   int n = 0;
-  for (std::size_t off = 0; off + recsize <= size; off += recsize)
+  for (std::size_t off = records_at(data, size); off + recsize <= size; off += recsize)
     if (imagemark(data + off) == qsl_mark) ++n;
   return n;
 }
@@ -255,15 +263,22 @@ int roundtrip(const std::string& path) {
   return outcome;
 }
 
-// Offers the bytes back as the journal of an earlier run and loads them.
+// Offers the bytes back as the journal of an earlier run and loads them:
+// once as they are (the header fuzzed too), once after the header a
+// journal of QSL.DAT begins with.
 int journalrun(const std::uint8_t* data, std::size_t size) {
-  std::string jnl = inscratch("QSL.JNL");
-  writefile(jnl, data, size);
+  static const std::string header = jnlheader("QSL.DAT");
+  std::string jnl = inscratch("QSL.DAT.JNL");
   std::string dname = inscratch("QSL.DAT");
   std::string script = "Y" + std::string(few_keys);
-  int outcome = readrun(script, false, [&] { journal_open(dname.c_str()); });
-  journal_close();
-  for (const char* name : {"QSL.JNL", "QSL.JN1", "QSL.JN2"}) ::unlink(inscratch(name).c_str());
+  int outcome = fz_done;
+  for (const std::string& before : {std::string(), header}) {
+    std::string bytes = before + std::string(reinterpret_cast<const char*>(data), size);
+    writefile(jnl, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    outcome |= readrun(script, false, [&] { journal_open(dname.c_str()); });
+    journal_close();
+    for (const char* name : {"QSL.DAT.JNL", "QSL.DAT.JN1", "QSL.DAT.JN2"}) ::unlink(inscratch(name).c_str());
+  }
   return outcome;
 }
 
@@ -303,7 +318,8 @@ int fuzz_bureau(const std::uint8_t* data, std::size_t size) {
 int fuzz_datafile(const std::uint8_t* data, std::size_t size) {
   std::string path = inscratch("IMPORT.DAT");
   writefile(path, data, size);
-  bool marked = size >= recsize && imagemark(data) == qsl_mark;
+  std::size_t at = records_at(data, size);
+  bool marked = size >= at + recsize && imagemark(data + at) == qsl_mark;
   fresh("");
   require(ckftype(path.c_str()) == (marked ? 1 : 0), "ckftype misjudged the file");
   int outcome = loadrun(path, 1, data, size);

@@ -94,3 +94,19 @@ std::optional<std::string> sidepath(const char* dname, const char* ext, bool who
   else file += ext;
   return host_path((t.parent_path() / file).string().c_str());
 }
+
+std::string jnlheader(const std::string& dfile) {
+  std::string h(jnl_mark, sizeof jnl_mark);
+  h += static_cast<char>(dfile.size() & 0xff);
+  h += static_cast<char>(dfile.size() >> 8 & 0xff);
+  return h + dfile;
+}
+
+bool skipjnl(std::FILE* f) {
+  unsigned char h[sizeof jnl_mark + 2];
+  bool marked = std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, jnl_mark, sizeof jnl_mark) == 0;
+  std::size_t len = marked ? h[8] | h[9] << 8 : 0;
+  if (marked && len <= jnl_name_most && std::fseek(f, static_cast<long>(sizeof h + len), SEEK_SET) == 0) return true;
+  std::rewind(f);
+  return false;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,18 @@ inline constexpr std::size_t img_cty = 156;
 inline constexpr std::size_t img_ck = 163;
 inline constexpr std::size_t img_last = 165;
 inline constexpr std::size_t img_next = 169;
+
+// A journal of typed calls begins with a header: the format mark, the
+// length of the data file's name (two bytes, low byte first) and that name;
+// its records follow as in a data file.
+inline constexpr char jnl_mark[8] = {'L', 'B', 'X', 'J', 'N', 'L', 1, 0};
+inline constexpr std::size_t jnl_name_most = 4096;
+// The header of the journal of the data file named dfile (at most
+// jnl_name_most bytes).
+std::string jnlheader(const std::string& dfile);
+// Moves f past a journal header at its start, or leaves it at the start
+// when there is none; true when there was one.
+bool skipjnl(std::FILE* f);
 
 // Room for a name made from a data file name of up to 80 characters.
 inline constexpr std::size_t sidename_room = 90;
@@ -61,6 +74,14 @@ int ckftype(const char* fname);
 // Loads a data file into the chain; who 0 at start-up, 1 for an import.
 // Returns the count of records loaded.
 int rddat(const char* name, int who);
+// Loads the records of a journal from f (open after its header), as the
+// load at start-up does; a part-record at the end is left out silently.
+// Returns the count of records loaded.
+int rdjournal(std::FILE* f);
+// True when the data file loaded at start-up (rddat with who 0) had
+// refused records, a part-record at its end or a read error: the first
+// save then keeps that file as it was under a name of its own.
+extern bool dfdamaged;
 // Saves the chain into datname, the previous file kept as the backup when
 // dfstat is 1.  0 when saved; -1 when the save failed (the operator was
 // told; the files on disk are as they were).

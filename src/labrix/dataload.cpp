@@ -15,6 +15,7 @@
 int ckftype(const char* fname) {
   std::FILE* f = open_file(fname, "rb");
   if (!f) return 0;
+  skipjnl(f);
   unsigned char img[recsize];
   bool whole = std::fread(img, 1, recsize, f) == recsize;
   std::fclose(f);
@@ -38,15 +39,28 @@ void nomemory() {
   message_w(1, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
 }
 
+// A file of records as the operator is told of it: the title of the
+// reading window, the warning about damage, and whether a part-record at
+// the end is damage (in a data file) or a write cut short that is left out
+// without a word (in the journal).
+struct loadkind {
+  const char* title;
+  const char* warning;
+  bool torn_is_damage;
+};
+
+constexpr loadkind datafile_kind{"** Reading Data File **", "WARNING - THE DATA FILE IS DAMAGED!", true};
+constexpr loadkind journal_kind{"** Reading Journal **", "WARNING - THE JOURNAL IS DAMAGED!", false};
+
 // Tells what a damaged file gave.
-void damaged(const tally& t) {
+void damaged(const tally& t, const char* warning) {
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   std::string counts = "Records loaded: " + std::to_string(t.loaded) +
                        "   Records refused: " + std::to_string(t.refused);
   std::string stop = t.err ? std::string("Reading stopped: ") + std::strerror(t.err)
                      : t.partial ? "Its last record is incomplete and was dropped."
                                  : "";
-  message_w(1, {"WARNING - THE DATA FILE IS DAMAGED!", counts, stop, "", "Press any key to continue."});
+  message_w(1, {warning, counts, stop, "", "Press any key to continue."});
 }
 
 // Stores one image as a record; false when no record could be had.
@@ -88,11 +102,9 @@ void loadall(std::FILE* f, int who, tally& t) {
   }
 }
 
-}  // namespace
-
-int rddat(const char* name, int who) {
-  dfio::stream in(open_file(name, "rb"));
-  if (!in.f) errexit("ERROR  opening data file in function RDDAT");
+// Loads the records of an open file in its reading window and tells what
+// went wrong.
+tally loadrecs(std::FILE* f, int who, const loadkind& k) {
   retmain_w();
   con_clear();
   define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
@@ -100,11 +112,27 @@ int rddat(const char* name, int who) {
   ctext_w(1, 1, "** Reading Data File **");
   con_flush();  // seen at once, also while only refused records come
   tally t;
-  loadall(in.f, who, t);
-  in.close();
+  loadall(f, who, t);
+  if (!k.torn_is_damage) t.partial = false;
   close_w(1);
   if (t.nomem) nomemory();
-  if (t.refused || t.partial || t.err) damaged(t);
+  if (t.refused || t.partial || t.err) damaged(t, k.warning);
+  return t;
+}
+
+}  // namespace
+
+bool dfdamaged = false;
+
+int rddat(const char* name, int who) {
+  dfio::stream in(open_file(name, "rb"));
+  if (!in.f) errexit("ERROR  opening data file in function RDDAT");
+  skipjnl(in.f);  // a journal put aside loads as the data file of its calls
+  tally t = loadrecs(in.f, who, datafile_kind);
+  in.close();
+  if (who == 0) dfdamaged = t.refused > 0 || t.partial || t.err != 0;
   return t.loaded;
 }
+
+int rdjournal(std::FILE* f) { return loadrecs(f, 0, journal_kind).loaded; }
 

@@ -1,9 +1,5 @@
 #include "labrix/journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include "labrix/datafile.h"
 #include "labrix/frame.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
@@ -22,28 +19,20 @@
 
 namespace {
 
-char jname[sidename_room];
+std::string jname;      // the journal's path; empty before journal_open
+std::string jdname;     // the dname passed to journal_open
+std::string jheader;    // the header a journal of this data file begins with
 std::FILE* jfile = nullptr;
-bool jbroken = false;  // reported once; no more writes
-bool jforeign = false;  // the file under the name is an old journal kept
+bool jbroken = false;   // reported once; no more writes
+bool jforeign = false;  // the file under the name is not ours to remove
+bool jkept = false;     // the journal on the disk is ours and appended to
 
-// The size of a file, or -1 when there is none.
-long long filesz(const char* name) {
-  std::optional<std::string> path = host_path(name);
-  struct stat st{};
-  if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<long long>(st.st_size);
-}
-
-// Syncs the directory that holds a file, so that a new name lasts.
-void syncdirof(const char* name) {
-  std::optional<std::string> path = host_path(name);
-  if (!path) return;
-  std::string dir = std::filesystem::path(*path).parent_path().string();
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// The name of the data file as its journal's header records it: the file
+// name of the file that is saved (a link's target).
+std::string dfilename(const char* dname) {
+  std::optional<std::string> path = host_path(dname);
+  std::string name = path ? std::filesystem::path(link_target(*path)).filename().string() : dname;
+  return name.size() > jnl_name_most ? name.substr(0, jnl_name_most) : name;
 }
 
 // Tells the operator, once, that the journal cannot be kept.
@@ -53,10 +42,17 @@ void jfail(const char* what, int err) {
   int attr = con_getattr();
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   message_w(1, {"WARNING - THE JOURNAL OF TYPED CALLS FAILED!",
-                std::string(what) + ": " + std::strerror(err ? err : EIO),
+                err ? std::string(what) + ": " + std::strerror(err) : std::string(what),
                 "Your calls are kept in memory until you save them at Quit.", "",
                 "Press any key to continue."});
   con_attr(attr);
+}
+
+// A file under the journal's name that is not this data file's journal,
+// or cannot be read: left as it is, and no journal this run.
+void leavealone(const char* what, int err) {
+  jforeign = true;
+  jfail(what, err);
 }
 
 // Asks whether to load the calls of an old journal.
@@ -74,45 +70,92 @@ bool askback(long long n) {
   return ans == 'Y';
 }
 
-// Renames an old journal to the first free name .JN1, .JN2, ...
+// Renames an old journal to the first free name .JN1, .JN2, ... after the
+// data file's whole name.
 void setaside() {
-  char cand[sidename_room];
   int err = EEXIST;
   for (int i = 1; i < 1000; ++i) {
-    char ext[8];
-    std::snprintf(ext, sizeof ext, ".JN%d", i);
-    sidename(jname, ext, cand);
-    std::optional<std::string> path = host_path(cand);
-    struct stat st{};
-    if (path && ::lstat(path->c_str(), &st) == 0) continue;
-    if (rename_file(jname, cand) == 0) {
-      syncdirof(cand);
+    std::string ext = ".JN" + std::to_string(i);
+    std::optional<std::string> cand = sidepath(jdname.c_str(), ext.c_str(), true);
+    int e = 0;
+    if (!cand) break;
+    if (path_kind(*cand, nullptr, &e) != file_kind::missing || link_target(*cand) != *cand) continue;
+    if (rename_file(jname.c_str(), cand->c_str()) == 0) {
+      sync_dir_of(*cand);
       return;
     }
     err = errno;
     break;
   }
-  jforeign = true;
-  jfail("Renaming the old journal", err);
+  leavealone("Renaming the old journal", err);
 }
 
 // Cuts a part-record off the journal's end, so that new records line up.
 void trim(long long size) {
-  long long whole = size / static_cast<long long>(recsize) * static_cast<long long>(recsize);
+  auto head = static_cast<long long>(jheader.size());
+  auto rec = static_cast<long long>(recsize);
+  long long whole = head + (size - head) / rec * rec;
   if (whole == size) return;
-  std::optional<std::string> path = host_path(jname);
-  if (!path || ::truncate(path->c_str(), static_cast<off_t>(whole)) != 0)
-    jfail("Repairing the journal", errno);
+  if (int e = cut_file(jname, whole)) jfail("Repairing the journal", e);
 }
 
-// Opens the journal for appending.
+// Offers the records of our journal back; size is the file's size.
+void offer(std::FILE* f, long long size) {
+  long long n = (size - static_cast<long long>(jheader.size())) / static_cast<long long>(recsize);
+  if (n == 0) {
+    std::fclose(f);
+    remove_file(jname.c_str());  // a header, perhaps a torn record: no call
+    return;
+  }
+  if (!askback(n)) {
+    std::fclose(f);
+    setaside();
+    return;
+  }
+  rdjournal(f);
+  std::fclose(f);
+  jkept = true;
+  trim(size);
+}
+
+// Looks at the file under the journal's name: our journal is offered, an
+// empty or torn start of one removed, anything else left alone.
+void examine(long long size) {
+  std::FILE* f = open_file(jname.c_str(), "rb");
+  if (!f) return leavealone("Reading the journal", errno);
+  std::string got(jheader.size(), '\0');
+  std::size_t n = std::fread(got.data(), 1, got.size(), f);
+  if (std::ferror(f)) {
+    int e = errno ? errno : EIO;
+    std::fclose(f);
+    return leavealone("Reading the journal", e);
+  }
+  got.resize(n);
+  if (n == jheader.size() && got == jheader) return offer(f, size);
+  std::fclose(f);
+  if (static_cast<long long>(n) == size && jheader.compare(0, n, got) == 0)
+    remove_file(jname.c_str());  // a journal cut short in its header
+  else
+    leavealone("Not the journal of this data file; left alone", 0);
+}
+
+// Opens the journal for appending; a new one starts with its header.
 bool jopen() {
-  jfile = open_file(jname, "ab");
+  if (jname.empty()) {
+    jfail("Opening the journal", ENODEV);
+    return false;
+  }
+  jfile = open_file(jname.c_str(), jkept ? "ab" : "wbx");
   if (!jfile) {
     jfail("Opening the journal", errno);
     return false;
   }
-  syncdirof(jname);
+  sync_dir_of(jname);
+  if (!jkept && std::fwrite(jheader.data(), 1, jheader.size(), jfile) != jheader.size()) {
+    jfail("Writing the journal", errno ? errno : EIO);
+    return false;
+  }
+  jkept = true;
   return true;
 }
 
@@ -120,42 +163,47 @@ bool jopen() {
 
 void journal_open(const char* dname) {
   journal_close();
-  jbroken = false;
-  jforeign = false;
-  sidename(dname, ".JNL", jname);
-  long long size = filesz(jname);
-  if (size < 0) return;
-  long long n = size / static_cast<long long>(recsize);
-  if (size == 0) {
-    remove_file(jname);
-  } else if (n == 0) {
-    setaside();
-  } else if (askback(n)) {
-    rddat(jname, 0);
-    trim(size);
-  } else {
-    setaside();
+  jbroken = jforeign = jkept = false;
+  jdname = dname;
+  jheader = jnlheader(dfilename(dname));
+  std::optional<std::string> path = sidepath(dname, ".JNL", true);
+  jname = path ? *path : "";
+  if (jname.empty()) return;
+  long long size = 0;
+  int err = 0;
+  switch (path_kind(jname, &size, &err)) {
+    case file_kind::missing: return;
+    case file_kind::regular: break;
+    case file_kind::directory: return leavealone("Reading the journal", EISDIR);
+    case file_kind::other: return leavealone("The journal is not a regular file; left alone", 0);
+    case file_kind::unknown: return leavealone("Reading the journal", err);
   }
+  if (size == 0)
+    remove_file(jname.c_str());
+  else
+    examine(size);
 }
 
 void journal_add(const qsl* rec) {
-  if (jbroken || !jname[0]) return;
+  if (jbroken || jdname.empty()) return;
   if (!jfile && !jopen()) return;
   unsigned char img[recsize];
   recimage(rec, img);
   errno = 0;
   if (std::fwrite(img, 1, recsize, jfile) != recsize || std::fflush(jfile) != 0)
-    jfail("Writing the journal", errno);
-  else if (::fsync(::fileno(jfile)) != 0)
-    jfail("Writing the journal to disk", errno);
+    jfail("Writing the journal", errno ? errno : EIO);
+  else if (int e = sync_file(jfile))
+    jfail("Writing the journal to disk", e);
 }
 
 void journal_clear() {
   journal_close();
-  if (jname[0] && !jforeign && filesz(jname) >= 0) {
-    remove_file(jname);
-    syncdirof(jname);
+  int err = 0;
+  if (!jname.empty() && !jforeign && jkept && path_kind(jname, nullptr, &err) == file_kind::regular) {
+    remove_file(jname.c_str());
+    sync_dir_of(jname);
   }
+  jkept = false;
   jbroken = false;
 }
 
@@ -164,4 +212,4 @@ void journal_close() {
   jfile = nullptr;
 }
 
-const char* journal_name() { return jname; }
+const char* journal_name() { return jname.c_str(); }

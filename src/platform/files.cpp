@@ -190,11 +190,23 @@ file_kind kind_of(const char* typed, int* err) {
   *err = 0;
   auto path = host_path(typed);
   if (!path) return file_kind::missing;
+  return path_kind(*path, nullptr, err);
+}
+
+file_kind path_kind(const std::string& path, long long* size, int* err) {
+  *err = 0;
   struct stat st{};
-  if (::stat(path->c_str(), &st) != 0) {
+  if (::stat(path.c_str(), &st) != 0) {
     *err = errno;
     return errno == ENOENT || errno == ENOTDIR ? file_kind::missing : file_kind::unknown;
   }
+  if (size) *size = static_cast<long long>(st.st_size);
   if (S_ISREG(st.st_mode)) return file_kind::regular;
   return S_ISDIR(st.st_mode) ? file_kind::directory : file_kind::other;
 }
+
+int cut_file(const std::string& path, long long size) {
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int sync_file(std::FILE* f) { return ::fsync(::fileno(f)) == 0 ? 0 : errno; }

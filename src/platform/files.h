@@ -35,6 +35,13 @@ int rename_file(const char* from, const char* to);  // 0 on success
 // FIFO never blocks.
 enum class file_kind { missing, regular, directory, other, unknown };
 file_kind kind_of(const char* typed, int* err);
+// The same for a Linux path; size, when given, gets a regular file's size.
+file_kind path_kind(const std::string& path, long long* size, int* err);
+// Cuts the file at path to size bytes; 0 or the error number.
+int cut_file(const std::string& path, long long size);
+// Gets what was written to f onto the disk (after fflush); 0 or the error
+// number.
+int sync_file(std::FILE* f);
 
 // The file a Linux path names after every symbolic link of its last part
 // is followed (the path itself when it is no link); a link's relative

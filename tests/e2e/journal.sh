@@ -1,7 +1,8 @@
 # Calls typed since the last save survive the end of the program by a
 # signal: two QSOs typed, SIGTERM, and the next start offers them back
 # from the journal; taken back and saved, they are in the data file, and
-# the journal is gone.
+# the journal is gone.  The lock file the killed run left does not stop
+# the next start; Quit removes it.
 . "$(dirname "$0")/lib.sh" "$@"
 
 # True once the data file dialogue has moved on.
@@ -34,12 +35,13 @@ keys e
 wait_for "OK? (Y/N): Y"
 type_qso k1abc
 type_qso dl1xyz
-[ -s "$WORK/QSL.JNL" ] || fail "no journal beside the data file"
+[ -s "$WORK/QSL.DAT.JNL" ] || fail "no journal beside the data file"
 kill -s TERM "$(labrix_pid)"
 status=$(wait_exit 15)
 [ "$status" = 143 ] || fail "exit status $status after SIGTERM, not 143"
 [ -e "$WORK/QSL.DAT" ] && fail "a data file was written without saving"
-[ "$(wc -c <"$WORK/QSL.JNL")" -eq 346 ] || fail "the journal does not hold the two calls"
+[ "$(wc -c <"$WORK/QSL.DAT.JNL")" -eq 363 ] || fail "the journal does not hold its header and the two calls"
+[ -e "$WORK/QSL.DAT.LCK" ] || fail "no lock file left by the killed run"
 
 start_labrix
 wait_for "2 calls typed since the last save were found in the journal."
@@ -54,5 +56,6 @@ status=$(wait_exit)
 [ "$(wc -c <"$WORK/QSL.DAT")" -eq 346 ] || fail "QSL.DAT does not hold the two records"
 grep -qa K1ABC "$WORK/QSL.DAT" || fail "K1ABC is not in the data file"
 grep -qa DL1XYZ "$WORK/QSL.DAT" || fail "DL1XYZ is not in the data file"
-[ -e "$WORK/QSL.JNL" ] && fail "the journal is still there after the save"
+[ -e "$WORK/QSL.DAT.JNL" ] && fail "the journal is still there after the save"
+[ -e "$WORK/QSL.DAT.LCK" ] && fail "the lock file is still there after Quit"
 echo "journal ok"

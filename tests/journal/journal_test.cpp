@@ -17,6 +17,11 @@
 
 namespace {
 
+// The journal's header for the data file QSL.DAT: the format mark, the
+// name's length and the name.
+const std::string qsl_header = std::string("LBXJNL\x01\0", 8) + std::string("\x07\0", 2) + "QSL.DAT";
+constexpr std::size_t hdr = 17;
+
 class journal_test : public df_test {
  protected:
   void TearDown() override {
@@ -36,16 +41,17 @@ class journal_test : public df_test {
 
 TEST_F(journal_test, TypedCallsAreJournalledAsRecordImages) {
   journal_open(datname);
-  EXPECT_STREQ(journal_name(), "QSL.JNL");
+  EXPECT_STREQ(journal_name(), "QSL.DAT.JNL");
   EXPECT_TRUE(files().empty());  // nothing until a call is typed
   typed("DL1ABC", "first");
   typed("ZS6XYZ", "second");
-  std::string jnl = read_file("QSL.JNL");
-  ASSERT_EQ(jnl.size(), 2 * recsize);
+  std::string jnl = read_file("QSL.DAT.JNL");
+  ASSERT_EQ(jnl.size(), hdr + 2 * recsize);
+  EXPECT_EQ(jnl.substr(0, hdr), qsl_header);
   unsigned char img[recsize];
   recimage(head->next, img);
-  EXPECT_EQ(jnl.substr(0, recsize), std::string(reinterpret_cast<char*>(img), recsize));
-  EXPECT_EQ(jnl.substr(recsize, 6), "ZS6XYZ");
+  EXPECT_EQ(jnl.substr(hdr, recsize), std::string(reinterpret_cast<char*>(img), recsize));
+  EXPECT_EQ(jnl.substr(hdr + recsize, 6), "ZS6XYZ");
   EXPECT_EQ(keys.keys_read, 0);
 }
 
@@ -70,7 +76,7 @@ TEST_F(journal_test, CallsOfARunThatEndedWithoutSavingAreOfferedBack) {
   journal_open(datname);
   EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "DL1ABC", "K1OLD", "ZS6XYZ"}));
   EXPECT_EQ(totrec, 4);
-  EXPECT_EQ(read_file("QSL.JNL").size(), 3 * recsize);  // kept: still unsaved
+  EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 3 * recsize);  // kept: still unsaved
 
   typed("K2NEW");
   newrun();
@@ -85,20 +91,20 @@ TEST_F(journal_test, CallsOfARunThatEndedWithoutSavingAreOfferedBack) {
 TEST_F(journal_test, DecliningMovesTheJournalAsideUnderAFreeName) {
   journal_open(datname);
   typed("DL1ABC");
-  const std::string first = read_file("QSL.JNL");
+  const std::string first = read_file("QSL.DAT.JNL");
   newrun();
   keys.type("N");
   journal_open(datname);
   EXPECT_EQ(totrec, 0);
-  EXPECT_EQ(files(), std::vector<std::string>{"QSL.JN1"});
-  EXPECT_EQ(read_file("QSL.JN1"), first);
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT.JN1"});
+  EXPECT_EQ(read_file("QSL.DAT.JN1"), first);
 
   typed("K1ABC");
   newrun();
   keys.type("N");
   journal_open(datname);
-  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.JN1", "QSL.JN2"}));
-  EXPECT_EQ(read_file("QSL.JN1"), first);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.DAT.JN1", "QSL.DAT.JN2"}));
+  EXPECT_EQ(read_file("QSL.DAT.JN1"), first);
 }
 
 TEST_F(journal_test, SuccessfulSaveRemovesTheJournal) {
@@ -121,7 +127,7 @@ TEST_F(journal_test, FailedSaveKeepsTheJournal) {
   keys.type("\r ");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
   EXPECT_EQ(totrec, 1);
-  EXPECT_EQ(read_file("SUB/QSL.JNL").size(), recsize);
+  EXPECT_EQ(read_file("SUB/QSL.DAT.JNL").size(), hdr + recsize);
 }
 
 TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
@@ -135,13 +141,13 @@ TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
   EXPECT_STREQ(datname, "QSL.DAT");  // until the save there succeeds
   typed("K1ABC");  // still journalled beside the old name
-  EXPECT_EQ(read_file("QSL.JNL").size(), 2 * recsize);
+  EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 2 * recsize);
 
   space = 0xffffffffu;
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
   EXPECT_STREQ(datname, "B:QSL.DAT");
-  EXPECT_FALSE(std::filesystem::exists("QSL.JNL"));
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT.JNL"));
   EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
 }
 
@@ -150,12 +156,13 @@ TEST_F(journal_test, PartRecordAtTheJournalsEndIsCutOff) {
   typed("DL1ABC");
   typed("K1ABC");
   journal_close();
-  write_file("QSL.JNL", read_file("QSL.JNL") + std::string(50, 'x'));  // a write cut short
+  write_file("QSL.DAT.JNL", read_file("QSL.DAT.JNL") + std::string(50, 'x'));  // a write cut short
   newrun();
-  keys.type("Y ");  // the answer, then the key for the damage report
+  keys.type("Y");  // the answer; a torn last record is no damage to report
   journal_open(datname);
+  EXPECT_EQ(keys.bells, 1);  // the question's only
   EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC"}));
-  EXPECT_EQ(read_file("QSL.JNL").size(), 2 * recsize);
+  EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 2 * recsize);
   typed("K2XYZ");
   newrun();
   keys.type("Y");
@@ -164,7 +171,7 @@ TEST_F(journal_test, PartRecordAtTheJournalsEndIsCutOff) {
 }
 
 TEST_F(journal_test, EmptyJournalIsRemovedWithoutAQuestion) {
-  write_file("QSL.JNL", "");
+  write_file("QSL.DAT.JNL", "");
   journal_open(datname);
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(keys.keys_read, 0);
@@ -214,6 +221,90 @@ TEST_F(journal_test, KilledRunLeavesEveryStoredCallInTheJournal) {
   keys.type("Y");
   journal_open(datname);
   EXPECT_EQ(totrec, 25);
+}
+
+// A journal is named from the whole data file name and offered only to
+// the data file it names: data files that share a name up to their first
+// "." never see each other's calls.
+TEST_F(journal_test, JournalIsOfferedOnlyToItsOwnDataFile) {
+  journal_open("LOG.2023");
+  typed("DL1ABC");
+  EXPECT_EQ(files(), std::vector<std::string>{"LOG.2023.JNL"});
+  for (const char* other : {"LOG.2024", "LOG"}) {
+    SCOPED_TRACE(other);
+    newrun();
+    journal_open(other);
+    EXPECT_EQ(totrec, 0);
+    EXPECT_EQ(keys.keys_read, 0);
+  }
+  newrun();
+  keys.type("Y");
+  journal_open("LOG.2023");
+  EXPECT_EQ(calls(), std::vector<std::string>{"DL1ABC"});
+}
+
+// Whatever else lies under the journal's name is left as it is, reported
+// as a journal matter, and neither written to nor removed at Quit.
+TEST_F(journal_test, ForeignFileUnderTheJournalsNameIsLeftAloneAndReported) {
+  std::string other_header = qsl_header;
+  other_header.replace(10, 7, "LOG.DAT");
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* line2;
+  } cases[] = {
+      {"journal without a header", image("K1OLD") + image("K2OLD"), "Not the journal of this data file; left alone"},
+      {"another data file's journal", other_header + image("K1OLD"), "Not the journal of this data file; left alone"},
+      {"text", "some notes\n", "Not the journal of this data file; left alone"},
+      {"directory", "", "Reading the journal: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    newrun();
+    std::filesystem::remove_all("QSL.DAT.JNL");
+    if (std::string(c.what) == "directory")
+      std::filesystem::create_directory("QSL.DAT.JNL");
+    else
+      write_file("QSL.DAT.JNL", c.bytes);
+    keys.script.clear();
+    keys.bells = 0;
+    EXPECT_THROW(journal_open(datname), keys_exhausted);
+    EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL OF TYPED CALLS FAILED!");
+    EXPECT_EQ(trimmed(11), c.line2);
+    EXPECT_EQ(trimmed(12), "Your calls are kept in memory until you save them at Quit.");
+    keys.type(" ");
+    journal_open(datname);
+    typed("DL1ABC");
+    journal_clear();
+    EXPECT_EQ(totrec, 1);
+    EXPECT_EQ(keys.bells, 2);  // once per open, never for the typed call
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(read_file("QSL.DAT.JNL"), c.bytes);
+    }
+    EXPECT_TRUE(std::filesystem::exists("QSL.DAT.JNL"));
+  }
+}
+
+// A journal cut short in its header or in its first record holds no call:
+// it goes without a question.
+TEST_F(journal_test, JournalWithoutAWholeRecordIsRemovedWithoutAQuestion) {
+  for (const std::string& bytes : {qsl_header.substr(0, 5), qsl_header, qsl_header + image("K1A").substr(0, 100)}) {
+    write_file("QSL.DAT.JNL", bytes);
+    journal_open(datname);
+    EXPECT_TRUE(files().empty()) << bytes.size();
+  }
+  EXPECT_EQ(keys.keys_read, 0);
+}
+
+// Quitting without saving drops the typed calls on purpose: the journal
+// goes, and with it the lock file.
+TEST_F(journal_test, QuitWithoutSavingRemovesTheJournal) {
+  journal_open(datname);
+  typed("DL1ABC");
+  ASSERT_TRUE(std::filesystem::exists("QSL.DAT.JNL"));
+  keys.type("NY");
+  EXPECT_EQ(exit_code_of([] { quit(); }), 0);
+  EXPECT_TRUE(files().empty());
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ void journal(camera& cam) {
   unsigned char img[recsize];
   recimage(&rec, img);
   std::string bytes(reinterpret_cast<const char*>(img), recsize);
-  writefile("QSL.JNL", bytes + bytes);
+  writefile("QSL.DAT.JNL", jnlheader("QSL.DAT") + bytes + bytes);
   cam.type(" \rY").snap("journal", "The journal of typed calls found at start-up").type("Y");
 }
 
