@@ -30,8 +30,8 @@ for i in $(seq 16); do keys Enter; done
 wait_gone "K1ABC"
 keys Escape
 wait_for "LABRIX MAIN MENU"
-grep -qa K1ABC "$WORK/QSL.JNL" || fail "the journal does not hold the typed call"
-cp "$WORK/QSL.JNL" "$WORK/journal.before"
+grep -qa K1ABC "$WORK/QSL.DAT.JNL" || fail "the journal does not hold the typed call"
+cp "$WORK/QSL.DAT.JNL" "$WORK/journal.before"
 
 keys i
 wait_for "IMPORT DATA MENU"
@@ -47,5 +47,5 @@ wait_for "TTY=" 5
 shows "EXIT=143" || fail "not ended with status 143 by SIGTERM during the load"
 shows "TTY=same" || fail "the terminal was left changed"
 shows "labrix: ended by signal 15" || fail "no word of the signal"
-cmp -s "$WORK/QSL.JNL" "$WORK/journal.before" || fail "the journal was changed"
+cmp -s "$WORK/QSL.DAT.JNL" "$WORK/journal.before" || fail "the journal was changed"
 echo "stoploop ok"
