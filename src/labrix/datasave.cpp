@@ -76,6 +76,44 @@ void savefail(const failure& f) {
                 "Press any key to continue."});
 }
 
+// Where the damaged data file of this run was kept (empty: nowhere yet).
+std::string dmgkept;
+
+// Keeps the data file that loaded damaged, as it is, under the first free
+// name of NAME.DMG, NAME.DM1, NAME.DM2, ... (never over an existing file),
+// before the first save replaces it.
+bool keepdamaged(failure& f) {
+  if (!dfdamaged || dfstat != 1) return true;
+  std::optional<std::string> data = host_path(datname);
+  for (int i = 0; i < 100; ++i) {
+    std::string ext = i == 0 ? ".DMG" : ".DM" + std::to_string(i);
+    std::optional<std::string> cand = sidepath(datname, ext.c_str(), false);
+    if (!data || !cand) break;
+    int e = keep_copy(link_target(*data), *cand);
+    if (e == EEXIST) continue;
+    if (e == ENOENT) return true;  // no file left to keep
+    if (e != 0) {
+      f = {"Keeping the damaged data file", e};
+      return false;
+    }
+    sync_dir_of(*cand);
+    dmgkept = *cand;
+    dfdamaged = false;
+    return true;
+  }
+  f = {"Keeping the damaged data file", EEXIST};
+  return false;
+}
+
+// Tells where the damaged data file was kept.
+void toldkept() {
+  std::string kept;
+  kept.swap(dmgkept);
+  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
+  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "",
+                "Press any key to continue."});
+}
+
 // The steps of a save, each only when the one before succeeded.
 bool savefiles(failure& f) {
   std::optional<std::string> data = host_path(datname);
@@ -84,6 +122,7 @@ bool savefiles(failure& f) {
     f = {"The drive of the data file cannot be reached", 0};
     return false;
   }
+  if (!keepdamaged(f)) return false;
   // The buffer outlives the stream, which the replacer may close last.
   std::unique_ptr<char[]> buf(new char[dfio::iobuf_size]);
   replacer r(*data);
@@ -120,6 +159,7 @@ int wtdata() {
   dfmatch();
   close_w(1);
   con_clear();
+  if (!dmgkept.empty()) toldkept();
   return 0;
 }
 

@@ -32,6 +32,7 @@ class df_test : public console_test {
     mksep();
     std::strcpy(datname, "QSL.DAT");
     dfstat = 0;
+    dfdamaged = false;
   }
   void TearDown() override {
     journal_close();

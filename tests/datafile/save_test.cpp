@@ -127,6 +127,37 @@ TEST_F(save_test, DataFileThatIsNoRegularFileIsReported) {
   EXPECT_EQ(totrec, 2);
 }
 
+// A data file that loaded with refused records is kept as it was under a
+// name of its own by the first save, which says where; the next saves and
+// the next damaged file never write over it.
+TEST_F(save_test, DamagedDataFileIsKeptUnderItsOwnNameByTheFirstSave) {
+  const std::string damaged = records(2) + std::string(recsize, 'x') + records(1);
+  write_file("QSL.DAT", damaged);
+  dfstat = 1;
+  keys.type(" ");  // the damage report
+  ASSERT_EQ(rddat(datname, 0), 3);
+  ASSERT_TRUE(dfdamaged);
+  keys.script.clear();
+  EXPECT_THROW(wtdata(), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "The data file as it was loaded, damaged, is kept as");
+  EXPECT_EQ(trimmed(11), "QSL.DMG");
+  EXPECT_EQ(read_file("QSL.DMG"), damaged);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
+  ASSERT_EQ(wtdata(), 0);  // the second save: nothing more to keep or tell
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT", "QSL.DMG"}));
+  EXPECT_EQ(read_file("QSL.DMG"), damaged);
+
+  newrun();
+  const std::string again = records(1) + std::string(100, 'y');
+  write_file("QSL.DAT", again);
+  keys.type(" ");
+  rddat(datname, 0);
+  keys.type(" ");
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.DM1"), again);
+  EXPECT_EQ(read_file("QSL.DMG"), damaged);
+}
+
 TEST_F(save_test, FullDiskKeepsTheOldFilesAndTheCalls) {
   tmpmount disk(dir.file("full"), "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
