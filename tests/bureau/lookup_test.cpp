@@ -30,18 +30,18 @@ const callcase callcases[] = {
     {"ABCDEFG", "AB"},  {"ABCDEFGHIJ", "AB"}, {"ABCDEFGH/P", "AB"}, {"N0ABC/0", "K"},
 };
 
-TEST_F(bureau_test, CallsGetTheKeyOfTheLongestPrefix) {
+TEST_F(bureau_test, calls_get_the_key_of_the_longest_prefix) {
   ASSERT_EQ(load(lookup_list).size(), 13u);
   for (const callcase& c : callcases) EXPECT_STREQ(findcty(c.call), c.key) << c.call;
 }
 
-TEST_F(bureau_test, EmptyTableGivesNoCountry) {
+TEST_F(bureau_test, empty_table_gives_no_country) {
   ASSERT_EQ(load("; nothing but a comment\n").size(), 0u);
   for (const callcase& c : callcases) EXPECT_STREQ(findcty(c.call), "^^^") << c.call;
 }
 
 // A prefix listed for two countries goes to the one listed first.
-TEST_F(bureau_test, PrefixListedTwice) {
+TEST_F(bureau_test, prefix_listed_twice) {
   load("*B: BB,QQ;\n*A: AA,QQ;\nC: CC,QQ,Q;\n");
   EXPECT_STREQ(findcty("QQ1ABC"), "BB");
   EXPECT_STREQ(findcty("Q1ABC"), "^CC");
@@ -50,7 +50,7 @@ TEST_F(bureau_test, PrefixListedTwice) {
 }
 
 // pxcmp finds every entry of a large table and nothing between them.
-TEST_F(bureau_test, PxcmpFindsExactPrefixesOnly) {
+TEST_F(bureau_test, pxcmp_finds_exact_prefixes_only) {
   std::string text;
   for (int i = 0; i < 2000; i += 2) text += "*C" + std::to_string(i) + ": P" + std::to_string(i) + ";\n";
   ASSERT_EQ(load(text).size(), 1000u);

@@ -63,14 +63,14 @@ const linecase linecases[] = {
     {"a leading part first", "*X: DL1,DL,D;\n", {"D=DL1", "DL=DL1", "DL1=DL1"}},
 };
 
-TEST_F(bureau_test, LinesMakeTheirEntries) {
+TEST_F(bureau_test, lines_make_their_entries) {
   for (const linecase& c : linecases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(load(c.text), c.want);
   }
 }
 
-TEST_F(bureau_test, ForbiddenCharactersBringTheErrorScreen) {
+TEST_F(bureau_test, forbidden_characters_bring_the_error_screen) {
   for (char c : std::string(" :-*&#!@$=|") + '\0') {
     SCOPED_TRACE(std::string("character ") + std::to_string(c));
     EXPECT_EQ(load(std::string("*X: D") + c + "L;\n"), screen);
@@ -80,7 +80,7 @@ TEST_F(bureau_test, ForbiddenCharactersBringTheErrorScreen) {
 
 // A line is read whole however long it is: a long comment or a long
 // prefix list stays one line.
-TEST_F(bureau_test, LongLinesAreReadWhole) {
+TEST_F(bureau_test, long_lines_are_read_whole) {
   EXPECT_EQ(load("*GERMANY: DL; " + std::string(600, 'x') + "\n*B: BB;\n"), (list{"BB=BB", "DL=DL"}));
   std::string many = "*X: ";
   list want;
@@ -93,7 +93,7 @@ TEST_F(bureau_test, LongLinesAreReadWhole) {
 
 // Which of two entries with the same prefix is found does not depend on
 // chance: the table keeps them in the order of the list.
-TEST_F(bureau_test, EqualPrefixesKeepTheOrderOfTheList) {
+TEST_F(bureau_test, equal_prefixes_keep_the_order_of_the_list) {
   EXPECT_EQ(load("*B: BB,QQ;\n*A: AA,QQ;\n*C: CC,QQ;\n"),
             (list{"AA=AA", "BB=BB", "CC=CC", "QQ=BB", "QQ=AA", "QQ=CC"}));
 }
@@ -105,14 +105,14 @@ std::string lines(int n) {
   return text;
 }
 
-TEST_F(bureau_test, AtMost2499Entries) {
+TEST_F(bureau_test, at_most_2499_entries) {
   EXPECT_EQ(load(lines(2499)).size(), 2499u);
   EXPECT_EQ(numpx, 2499);
   EXPECT_EQ(load(lines(2500)), list{"ERROR! Too many prefixes in \"BUREAU.LST!\""});
   EXPECT_EQ(load(lines(2498) + "*X: XA,XB;\n"), list{"ERROR! Too many prefixes in \"BUREAU.LST!\""});
 }
 
-TEST_F(bureau_test, LeavesTheScreenCleared) {
+TEST_F(bureau_test, leaves_the_screen_cleared) {
   write_file("BUREAU.LST", "*GERMANY: DL;\n");
   con_puts("old text");
   EXPECT_EQ(run(), "");
@@ -130,7 +130,7 @@ struct search : bureau_test {
 
 // The message names every place searched: the current directory, then
 // LBXPATH's directory or the installed ones.
-TEST_F(search, NoListAnywhere) {
+TEST_F(search, no_list_anywhere) {
   EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory.");
   EXPECT_EQ(keys.bells, 1);
   datadirs_set({"/usr/local/share/labrix"});
@@ -141,14 +141,14 @@ TEST_F(search, NoListAnywhere) {
             "/usr/local/share/labrix.");
 }
 
-TEST_F(search, CurrentDirectoryFirstWhateverTheCase) {
+TEST_F(search, current_directory_first_whatever_the_case) {
   setenv("LBXPATH", listdir("path", "BUREAU.LST", "*P: PP;\n").c_str(), 1);
   write_file("bureau.lst", "*C: CC;\n");
   EXPECT_EQ(run(), "");
   EXPECT_EQ(entries(), list{"CC=CC"});
 }
 
-TEST_F(search, LbxpathWhateverTheCase) {
+TEST_F(search, lbxpath_whatever_the_case) {
   for (const char* name : {"BUREAU.LST", "bureau.lst", "Bureau.Lst"}) {
     SCOPED_TRACE(name);
     std::string sub = std::string("d") + name;
@@ -163,7 +163,7 @@ TEST_F(search, LbxpathWhateverTheCase) {
 
 // A set LBXPATH is where the operator wants the list from: not finding
 // it there is an error, even with an installed list at hand.
-TEST_F(search, LbxpathWithoutTheList) {
+TEST_F(search, lbxpath_without_the_list) {
   datadirs_set({listdir("share", "BUREAU.LST", "*S: SS;\n")});
   std::filesystem::create_directories(dir.file("empty"));
   setenv("LBXPATH", dir.file("empty").c_str(), 1);
@@ -172,7 +172,7 @@ TEST_F(search, LbxpathWithoutTheList) {
   EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory or in the directory named by LBXPATH.");
 }
 
-TEST_F(search, InstalledListLast) {
+TEST_F(search, installed_list_last) {
   datadirs_set({listdir("share", "BUREAU.LST", "*S: SS;\n")});
   EXPECT_EQ(run(), "");
   EXPECT_EQ(entries(), list{"SS=SS"});
@@ -184,7 +184,7 @@ TEST_F(search, InstalledListLast) {
   EXPECT_EQ(entries(), list{"CC=CC"});
 }
 
-TEST_F(search, DirectoryNamedLikeTheListIsNoList) {
+TEST_F(search, directory_named_like_the_list_is_no_list) {
   std::filesystem::create_directories(dir.file("BUREAU.LST"));
   EXPECT_EQ(run(), "Unable to find \"BUREAU.LST\" in the current directory.");
 }

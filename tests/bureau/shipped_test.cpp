@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_F(bureau_test, ShippedListLoads) {
+TEST_F(bureau_test, shipped_list_loads) {
   setenv("LBXPATH", LBX_SOURCE_DIR "/data", 1);
   ASSERT_EQ(run(), "");
   EXPECT_GT(numpx, 1000);

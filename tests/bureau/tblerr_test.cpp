@@ -42,7 +42,7 @@ std::vector<std::string> expected_rows(const std::string& shown) {
 // Row n of the screen, padded to 80 columns.
 std::string row80(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
-TEST_F(bureau_test, ErrorScreenShowsTheLineAsRead) {
+TEST_F(bureau_test, error_screen_shows_the_line_as_read) {
   write_file("BUREAU.LST", "*A: AA;\n*germany: dl, da;  note\r\n*B: BB;\n");
   con_attr(0x1e);
   EXPECT_EQ(exit_code_of([] { maketbl(); }), 255);
@@ -54,14 +54,14 @@ TEST_F(bureau_test, ErrorScreenShowsTheLineAsRead) {
   EXPECT_EQ(cell_attr(28, 2), 0x1e);
 }
 
-TEST_F(bureau_test, ErrorScreenWithoutBeep) {
+TEST_F(bureau_test, error_screen_without_beep) {
   beepflag = 0;
   EXPECT_EQ(exit_code_of([] { tblerr("GERMANY DL,DA;"); }), 255);
   EXPECT_EQ(keys.bells, 0);
   EXPECT_EQ(screen_row(10), row80(std::string(31, ' ') + " \"GERMANY DL,DA;\""));
 }
 
-TEST_F(bureau_test, ErrorScreenCentring) {
+TEST_F(bureau_test, error_screen_centring) {
   struct {
     std::string line;
     std::size_t blanks;
@@ -82,7 +82,7 @@ TEST_F(bureau_test, ErrorScreenCentring) {
 
 // A line of up to four rows is shown whole and the screen keeps all its
 // texts; a longer one is cut, "..." marking the cut.
-TEST_F(bureau_test, ErrorScreenForLongLines) {
+TEST_F(bureau_test, error_screen_for_long_lines) {
   std::string longline = "GERMANY " + std::string(240, 'x') + "," + std::string(64, 'y');  // 313
   std::string huge = "GERMANY " + std::string(2000, 'z');
   struct {

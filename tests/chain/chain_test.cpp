@@ -69,7 +69,7 @@ class chain_test : public console_test {
   }
 };
 
-TEST_F(chain_test, AfterStartUp) {
+TEST_F(chain_test, after_start_up) {
   EXPECT_EQ(totrec, 0);
   EXPECT_STREQ(head->call, "HEAD");
   EXPECT_STREQ(head->cty, "0");
@@ -111,7 +111,7 @@ const ordercase ordercases[] = {
     {"only bureau calls", {{"DL", "A"}, {"G", "B"}}, {"DL A", "G B", "^ NO BUREAU!"}},
 };
 
-TEST_F(chain_test, StoreKeepsTheOrder) {
+TEST_F(chain_test, store_keeps_the_order) {
   for (const ordercase& c : ordercases) {
     SCOPED_TRACE(c.name);
     chain_reset();
@@ -124,7 +124,7 @@ TEST_F(chain_test, StoreKeepsTheOrder) {
   }
 }
 
-TEST_F(chain_test, EqualRecordsStayInTheOrderStored) {
+TEST_F(chain_test, equal_records_stay_in_the_order_stored) {
   put("DL", "DL1ABC", "1");
   put("DL", "DL1ABD", "x");
   put("DL", "DL1ABC", "2");
@@ -185,10 +185,10 @@ void agrees(std::vector<refrec> recs) {
   EXPECT_EQ(i, 0u);
 }
 
-TEST_F(chain_test, AgreesWithStableSortInRandomOrder) { agrees(randomrecs(200000, 4711)); }
+TEST_F(chain_test, agrees_with_stable_sort_in_random_order) { agrees(randomrecs(200000, 4711)); }
 
 // Records stored in order (a data file read back) and against it.
-TEST_F(chain_test, AgreesWithStableSortInSortedOrders) {
+TEST_F(chain_test, agrees_with_stable_sort_in_sorted_orders) {
   std::vector<refrec> recs = randomrecs(50000, 17);
   std::stable_sort(recs.begin(), recs.end(), refbefore);
   agrees(recs);
@@ -201,7 +201,7 @@ TEST_F(chain_test, AgreesWithStableSortInSortedOrders) {
 
 // Only records a store reaches are tested: the starting record, its
 // successor and the two neighbours of the new place.
-TEST_F(chain_test, StoreTestsTheMarkers) {
+TEST_F(chain_test, store_tests_the_markers) {
   struct {
     const char* name;
     void (*damage)();
@@ -245,7 +245,7 @@ TEST_F(chain_test, StoreTestsTheMarkers) {
   }
 }
 
-TEST_F(chain_test, NewrecKeepsTheReserve) {
+TEST_F(chain_test, newrec_keeps_the_reserve) {
   std::size_t cost = chain_memused() / 3;  // head, separator and tail
   ASSERT_GT(cost, sizeof(qsl));
   ASSERT_LE(cost, 346u);
@@ -277,7 +277,7 @@ TEST_F(chain_test, NewrecKeepsTheReserve) {
 
 // Taking and giving back records, as the entry form does for every field,
 // costs nothing in the end.
-TEST_F(chain_test, FreerecGivesTheRecordBack) {
+TEST_F(chain_test, freerec_gives_the_record_back) {
   std::size_t used = chain_memused();
   for (int i = 0; i < 10000; ++i) freerec(newrec(4));
   EXPECT_EQ(chain_memused(), used);
@@ -285,7 +285,7 @@ TEST_F(chain_test, FreerecGivesTheRecordBack) {
   EXPECT_EQ(chain_memused(), used);
 }
 
-TEST_F(chain_test, InitchnWithoutMemory) {
+TEST_F(chain_test, initchn_without_memory) {
   chain_reset();
   chain_memlimit(1);
   EXPECT_EQ(exit_code_of([] { initchn(); }), 255);
@@ -294,7 +294,7 @@ TEST_F(chain_test, InitchnWithoutMemory) {
   EXPECT_EQ(keys.bells, 1);
 }
 
-TEST_F(chain_test, MksepWithoutMemory) {
+TEST_F(chain_test, mksep_without_memory) {
   chain_reset();
   initchn();
   chain_memlimit(chain_memused() + 1);

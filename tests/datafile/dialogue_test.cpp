@@ -38,7 +38,7 @@ class dialogue_test : public df_test {
 int inverse() { return sclr.ib << 4 | sclr.it; }
 int entrycolours() { return sclr.eb << 4 | sclr.et; }
 
-TEST_F(dialogue_test, ScreenShowsThePromptAndTheDefaultName) {
+TEST_F(dialogue_test, screen_shows_the_prompt_and_the_default_name) {
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(screen_text(24, 9, 24), "Enter name of data file.");
   EXPECT_EQ(screen_text(3, 23, 77),
@@ -49,7 +49,7 @@ TEST_F(dialogue_test, ScreenShowsThePromptAndTheDefaultName) {
   EXPECT_EQ(cell_attr(58, 15), sclr.bk << 4 | sclr.tx);
 }
 
-TEST_F(dialogue_test, EnterAcceptsAnExistingDataFile) {
+TEST_F(dialogue_test, enter_accepts_an_existing_data_file) {
   write_file("QSL.DAT", image("DL1A"));
   keys.type("\r");
   EXPECT_EQ(run(), 1);
@@ -57,14 +57,14 @@ TEST_F(dialogue_test, EnterAcceptsAnExistingDataFile) {
   EXPECT_EQ(screen_text(20, 23, 38), "Enter a new file name followed by <CR>");
 }
 
-TEST_F(dialogue_test, TypedNameIsTurnedToUpperCaseAndFoundInAnyCase) {
+TEST_F(dialogue_test, typed_name_is_turned_to_upper_case_and_found_in_any_case) {
   write_file("log.dat", image("DL1A"));
   keys.type("log.dat\r");
   EXPECT_EQ(run(), 1);
   EXPECT_STREQ(name, "LOG.DAT");
 }
 
-TEST_F(dialogue_test, QuitInAnyCaseGivesUp) {
+TEST_F(dialogue_test, quit_in_any_case_gives_up) {
   for (const char* typed : {"QUIT", "quit", "Quit", "qUiT"}) {
     keys.script.clear();
     keys.type(std::string(typed) + "\r");
@@ -73,7 +73,7 @@ TEST_F(dialogue_test, QuitInAnyCaseGivesUp) {
   }
 }
 
-TEST_F(dialogue_test, NewFileIsOnlyTestedAndLeavesNothingBehind) {
+TEST_F(dialogue_test, new_file_is_only_tested_and_leaves_nothing_behind) {
   keys.type("new.dat\rY");
   EXPECT_EQ(run(), 0);
   EXPECT_STREQ(name, "NEW.DAT");
@@ -82,7 +82,7 @@ TEST_F(dialogue_test, NewFileIsOnlyTestedAndLeavesNothingBehind) {
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(dialogue_test, CreationQuestionShowsInWindowZero) {
+TEST_F(dialogue_test, creation_question_shows_in_window_zero) {
   keys.type("new.dat\r");
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(trimmed(9), "This data file does not exist.  Create it? (Y/N):");
@@ -90,7 +90,7 @@ TEST_F(dialogue_test, CreationQuestionShowsInWindowZero) {
   EXPECT_EQ(cell_attr(70, 10), entrycolours());
 }
 
-TEST_F(dialogue_test, DecliningCreationThenAnotherNameAsksAgain) {
+TEST_F(dialogue_test, declining_creation_then_another_name_asks_again) {
   write_file("OLD.DAT", image("DL1A"));
   keys.type("new.dat\rNYold.dat\r");
   EXPECT_EQ(run(), 1);
@@ -98,7 +98,7 @@ TEST_F(dialogue_test, DecliningCreationThenAnotherNameAsksAgain) {
   EXPECT_EQ(cell_attr(10, 9), sclr.bk << 4 | sclr.tx);  // window 0 closed
 }
 
-TEST_F(dialogue_test, DecliningBothQuestionsEndsTheProgram) {
+TEST_F(dialogue_test, declining_both_questions_ends_the_program) {
   keys.type("new.dat\rxNN");
   EXPECT_EQ(exit_code_of([this] { run(); }), 255);
   EXPECT_EQ(trimmed(8), "A new or existing data file must be supplied.");
@@ -106,7 +106,7 @@ TEST_F(dialogue_test, DecliningBothQuestionsEndsTheProgram) {
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(dialogue_test, FileOfAnotherKindIsRefusedAndTheNameAskedAgain) {
+TEST_F(dialogue_test, file_of_another_kind_is_refused_and_the_name_asked_again) {
   write_file("JUNK.TXT", "not a data file");
   keys.type("junk.txt\r");
   EXPECT_EQ(run(), -2);
@@ -121,7 +121,7 @@ TEST_F(dialogue_test, FileOfAnotherKindIsRefusedAndTheNameAskedAgain) {
   EXPECT_EQ(trimmed(8), "");  // the message window closed
 }
 
-TEST_F(dialogue_test, NameThatCannotBeCreatedIsRefused) {
+TEST_F(dialogue_test, name_that_cannot_be_created_is_refused) {
   std::filesystem::create_directory("SUBDIR");
   for (const char* typed : {"nodir/new.dat"}) {
     SCOPED_TRACE(typed);
@@ -134,7 +134,7 @@ TEST_F(dialogue_test, NameThatCannotBeCreatedIsRefused) {
   EXPECT_EQ(files(), std::vector<std::string>{"SUBDIR"});
 }
 
-TEST_F(dialogue_test, NameThatExistsButDoesNotOpenIsNeitherWrittenNorRemoved) {
+TEST_F(dialogue_test, name_that_exists_but_does_not_open_is_neither_written_nor_removed) {
   // A link to a file on a drive that is not there: the creation test must
   // not make the file behind it, nor remove the link.
   std::filesystem::create_directory("ELSEWHERE");
@@ -148,7 +148,7 @@ TEST_F(dialogue_test, NameThatExistsButDoesNotOpenIsNeitherWrittenNorRemoved) {
 
 // Names that are no regular file are refused for what they are, without
 // opening them (a FIFO would block the dialogue in its open).
-TEST_F(dialogue_test, NamesThatAreNoRegularFileAreRefusedForWhatTheyAre) {
+TEST_F(dialogue_test, names_that_are_no_regular_file_are_refused_for_what_they_are) {
   std::filesystem::create_directory("SUBDIR");
   ASSERT_EQ(mkfifo("PIPE.DAT", 0600), 0);
   const struct {
@@ -173,7 +173,7 @@ TEST_F(dialogue_test, NamesThatAreNoRegularFileAreRefusedForWhatTheyAre) {
 // Two copies on one data file: the second is refused, told which process
 // has it, also after the first saved (the lock outlives the save's
 // renames); once the first is gone the file is free again.
-TEST_F(dialogue_test, DataFileInUseByAnotherCopyIsRefusedUntilItEnds) {
+TEST_F(dialogue_test, data_file_in_use_by_another_copy_is_refused_until_it_ends) {
   write_file("QSL.DAT", image("DL1A"));
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);

@@ -19,7 +19,7 @@ std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), '\0');
 }
 
-TEST_F(image_test, ImageHoldsEveryFieldAtItsOffsetWithZerosBehindTheTexts) {
+TEST_F(image_test, image_holds_every_field_at_its_offset_with_zeros_behind_the_texts) {
   qsl* r = newrec(4);
   std::memset(r, 0xAA, sizeof *r);  // what was in memory before
   std::strcpy(r->call, "DL1ABC");
@@ -45,7 +45,7 @@ TEST_F(image_test, ImageHoldsEveryFieldAtItsOffsetWithZerosBehindTheTexts) {
   freerec(r);
 }
 
-TEST_F(image_test, ReadingAnImageKeepsEveryTextWithinItsField) {
+TEST_F(image_test, reading_an_image_keeps_every_text_within_its_field) {
   std::string img(recsize, 'A');
   img[163] = '\xD2';
   img[164] = '\x04';
@@ -62,7 +62,7 @@ TEST_F(image_test, ReadingAnImageKeepsEveryTextWithinItsField) {
   EXPECT_EQ(static_cast<unsigned short>(r.ck), 0x8001);
 }
 
-TEST_F(image_test, ChainWithBothGroupsComesBackInTheSameOrder) {
+TEST_F(image_test, chain_with_both_groups_comes_back_in_the_same_order) {
   add("ZS6ABC", "zs one");
   add("DL1ABC", "dl first", "l2", "l3", "l4");
   add("K1XYZ", "k");
@@ -82,7 +82,7 @@ TEST_F(image_test, ChainWithBothGroupsComesBackInTheSameOrder) {
   EXPECT_EQ(totrec, 6);
 }
 
-TEST_F(image_test, LoadingFindsTheCountryAnewAndIgnoresLinks) {
+TEST_F(image_test, loading_finds_the_country_anew_and_ignores_links) {
   std::string img = image("ZS6ABC");
   img.replace(img_cty, 3, std::string("DL\0", 3));  // a stale key
   img.replace(img_last, 8, "\xff\xff\xff\xff\x01\x02\x03\x04");
@@ -91,7 +91,7 @@ TEST_F(image_test, LoadingFindsTheCountryAnewAndIgnoresLinks) {
   EXPECT_EQ(dump(), (std::vector<std::string>{"DA0XYZ|||||DL", "ZS6ABC|||||^ZS"}));
 }
 
-TEST_F(image_test, WholeRecordsLoadAndAPartRecordAtTheEndIsReported) {
+TEST_F(image_test, whole_records_load_and_a_part_record_at_the_end_is_reported) {
   struct row {
     int n, k;
   };
@@ -111,7 +111,7 @@ TEST_F(image_test, WholeRecordsLoadAndAPartRecordAtTheEndIsReported) {
   }
 }
 
-TEST_F(image_test, RecordsWithoutTheMarkerAreRefusedAndTheRestKept) {
+TEST_F(image_test, records_without_the_marker_are_refused_and_the_rest_kept) {
   write_file("QSL.DAT", image("DL1A") + image("DL2B", 999) + image("K1C") + image("ZZ", 0) + "part");
   keys.type(" ");
   EXPECT_EQ(exit_code_of([] { rddat("QSL.DAT", 0); }), -1);
@@ -129,7 +129,7 @@ TEST_F(image_test, RecordsWithoutTheMarkerAreRefusedAndTheRestKept) {
   EXPECT_EQ(cell_attr(10, 10), sclr.eb << 4 | sclr.et);
 }
 
-TEST_F(image_test, ImportThatRunsOutOfMemoryKeepsWhatWasLoaded) {
+TEST_F(image_test, import_that_runs_out_of_memory_keeps_what_was_loaded) {
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += image("DL" + std::to_string(i));
   write_file("IMP.DAT", bytes);
@@ -156,12 +156,12 @@ TEST_F(image_test, ImportThatRunsOutOfMemoryKeepsWhatWasLoaded) {
   chain_memlimit(0);
 }
 
-TEST_F(image_test, MissingFileToLoadIsFatal) {
+TEST_F(image_test, missing_file_to_load_is_fatal) {
   EXPECT_EQ(exit_code_of([] { rddat("NONE.DAT", 0); }), 255);
   EXPECT_EQ(trimmed(8), "ERROR  opening data file in function RDDAT");
 }
 
-TEST_F(image_test, TypeCheckLooksAtTheFirstRecordsMarker) {
+TEST_F(image_test, type_check_looks_at_the_first_records_marker) {
   struct row {
     const char* what;
     std::string bytes;
@@ -188,7 +188,7 @@ TEST_F(image_test, TypeCheckLooksAtTheFirstRecordsMarker) {
   EXPECT_EQ(ckftype("MISSING.DAT"), 0);
 }
 
-TEST_F(image_test, ReadOnlyDataFilePassesTheTypeCheck) {
+TEST_F(image_test, read_only_data_file_passes_the_type_check) {
   tmpmount ro(dir.file("ro"), "size=64k");
   if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
   write_file(dir.file("ro/QSL.DAT"), image("DL1A") + image("K1B"));
@@ -197,7 +197,7 @@ TEST_F(image_test, ReadOnlyDataFilePassesTheTypeCheck) {
   EXPECT_EQ(rddat("ro/QSL.DAT", 1), 2);
 }
 
-TEST(sidename, BackupAndJournalNamesCutTheFileNameAtItsFirstDot) {
+TEST(sidename, backup_and_journal_names_cut_the_file_name_at_its_first_dot) {
   struct row {
     const char* name;
     const char* ext;

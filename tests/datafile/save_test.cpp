@@ -54,7 +54,7 @@ std::string records(int n) {
   return s;
 }
 
-TEST_F(save_test, ExistingDataFileBecomesTheBackup) {
+TEST_F(save_test, existing_data_file_becomes_the_backup) {
   const std::string old = records(2);
   write_file("QSL.DAT", old);
   write_file("QSL.BAK", "older backup");
@@ -66,7 +66,7 @@ TEST_F(save_test, ExistingDataFileBecomesTheBackup) {
   EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
 }
 
-TEST_F(save_test, NewDataFileIsSavedWithoutBackup) {
+TEST_F(save_test, new_data_file_is_saved_without_backup) {
   write_file("QSL.BAK", "other backup");
   dfstat = 0;
   fill(3);
@@ -75,7 +75,7 @@ TEST_F(save_test, NewDataFileIsSavedWithoutBackup) {
   EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
 }
 
-TEST_F(save_test, BackupGoesBesideTheDataFileInItsDirectory) {
+TEST_F(save_test, backup_goes_beside_the_data_file_in_its_directory) {
   std::filesystem::create_directories("HAM.V2");
   write_file("HAM.V2/QSL.DAT", records(1));
   std::strcpy(datname, "HAM.V2\\QSL.DAT");
@@ -86,7 +86,7 @@ TEST_F(save_test, BackupGoesBesideTheDataFileInItsDirectory) {
   EXPECT_EQ(read_file("HAM.V2/QSL.BAK"), records(1));
 }
 
-TEST_F(save_test, DataFileKeepsItsPermissions) {
+TEST_F(save_test, data_file_keeps_its_permissions) {
   write_file("QSL.DAT", records(1));
   std::filesystem::permissions("QSL.DAT", std::filesystem::perms(0640));
   dfstat = 1;
@@ -97,7 +97,7 @@ TEST_F(save_test, DataFileKeepsItsPermissions) {
 
 // Saving through a symbolic link saves the link's target; the temporary
 // file and the backup go beside the target, and the link stays a link.
-TEST_F(save_test, SymlinkedDataFileSavesItsTarget) {
+TEST_F(save_test, symlinked_data_file_saves_its_target) {
   std::filesystem::create_directories("store");
   const std::string old = records(2);
   write_file("store/LOG.DAT", old);
@@ -114,7 +114,7 @@ TEST_F(save_test, SymlinkedDataFileSavesItsTarget) {
 
 // A directory or a FIFO under the data file's name is reported as what it
 // is, and nothing is written.
-TEST_F(save_test, DataFileThatIsNoRegularFileIsReported) {
+TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
   std::filesystem::create_directories("QSL.DAT");
   dfstat = 1;
   fill(2);
@@ -130,7 +130,7 @@ TEST_F(save_test, DataFileThatIsNoRegularFileIsReported) {
 // A data file that loaded with refused records is kept as it was under a
 // name of its own by the first save, which says where; the next saves and
 // the next damaged file never write over it.
-TEST_F(save_test, DamagedDataFileIsKeptUnderItsOwnNameByTheFirstSave) {
+TEST_F(save_test, damaged_data_file_is_kept_under_its_own_name_by_the_first_save) {
   const std::string damaged = records(2) + std::string(recsize, 'x') + records(1);
   write_file("QSL.DAT", damaged);
   dfstat = 1;
@@ -158,7 +158,7 @@ TEST_F(save_test, DamagedDataFileIsKeptUnderItsOwnNameByTheFirstSave) {
   EXPECT_EQ(read_file("QSL.DMG"), damaged);
 }
 
-TEST_F(save_test, FullDiskKeepsTheOldFilesAndTheCalls) {
+TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
   tmpmount disk(dir.file("full"), "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
   const std::string old = records(20);
@@ -174,7 +174,7 @@ TEST_F(save_test, FullDiskKeepsTheOldFilesAndTheCalls) {
   EXPECT_EQ(totrec, 1000);
 }
 
-TEST_F(save_test, ReadOnlyDirectoryKeepsTheOldFilesAndTheCalls) {
+TEST_F(save_test, read_only_directory_keeps_the_old_files_and_the_calls) {
   tmpmount disk(dir.file("ro"), "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
   const std::string old = records(3);
@@ -190,14 +190,14 @@ TEST_F(save_test, ReadOnlyDirectoryKeepsTheOldFilesAndTheCalls) {
   EXPECT_EQ(totrec, 5);
 }
 
-TEST_F(save_test, DriveWithoutMappingIsReported) {
+TEST_F(save_test, drive_without_mapping_is_reported) {
   unsetenv("LBXDRIVE_Q");
   std::strcpy(datname, "Q:QSL.DAT");
   fill(1);
   EXPECT_EQ(failed_save(), "The drive of the data file cannot be reached");
 }
 
-TEST_F(save_test, DamagedChainEndsTheProgramWithoutTouchingTheFiles) {
+TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
   write_file("QSL.DAT", records(2));
   dfstat = 1;
   fill(3);
@@ -211,7 +211,7 @@ TEST_F(save_test, DamagedChainEndsTheProgramWithoutTouchingTheFiles) {
 
 // A save killed at any moment leaves the old data file or the new one,
 // whole.
-TEST_F(save_test, SaveKilledAtRandomLeavesTheOldOrTheNewFile) {
+TEST_F(save_test, save_killed_at_random_leaves_the_old_or_the_new_file) {
   const std::string old = records(5);
   fill(5000);
   write_file("QSL.DAT", old);

@@ -39,7 +39,7 @@ class journal_test : public df_test {
   }
 };
 
-TEST_F(journal_test, TypedCallsAreJournalledAsRecordImages) {
+TEST_F(journal_test, typed_calls_are_journalled_as_record_images) {
   journal_open(datname);
   EXPECT_STREQ(journal_name(), "QSL.DAT.JNL");
   EXPECT_TRUE(files().empty());  // nothing until a call is typed
@@ -55,7 +55,7 @@ TEST_F(journal_test, TypedCallsAreJournalledAsRecordImages) {
   EXPECT_EQ(keys.keys_read, 0);
 }
 
-TEST_F(journal_test, CallsOfARunThatEndedWithoutSavingAreOfferedBack) {
+TEST_F(journal_test, calls_of_a_run_that_ended_without_saving_are_offered_back) {
   write_file("QSL.DAT", image("K1OLD"));
   journal_open(datname);
   typed("DL1ABC", "first");
@@ -88,7 +88,7 @@ TEST_F(journal_test, CallsOfARunThatEndedWithoutSavingAreOfferedBack) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(journal_test, DecliningMovesTheJournalAsideUnderAFreeName) {
+TEST_F(journal_test, declining_moves_the_journal_aside_under_a_free_name) {
   journal_open(datname);
   typed("DL1ABC");
   const std::string first = read_file("QSL.DAT.JNL");
@@ -107,7 +107,7 @@ TEST_F(journal_test, DecliningMovesTheJournalAsideUnderAFreeName) {
   EXPECT_EQ(read_file("QSL.DAT.JN1"), first);
 }
 
-TEST_F(journal_test, SuccessfulSaveRemovesTheJournal) {
+TEST_F(journal_test, successful_save_removes_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   typed("K1ABC");
@@ -117,7 +117,7 @@ TEST_F(journal_test, SuccessfulSaveRemovesTheJournal) {
   EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
 }
 
-TEST_F(journal_test, FailedSaveKeepsTheJournal) {
+TEST_F(journal_test, failed_save_keeps_the_journal) {
   std::filesystem::create_directory("SUB");
   std::strcpy(datname, "SUB/QSL.DAT");
   journal_open(datname);
@@ -130,7 +130,7 @@ TEST_F(journal_test, FailedSaveKeepsTheJournal) {
   EXPECT_EQ(read_file("SUB/QSL.DAT.JNL").size(), hdr + recsize);
 }
 
-TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
+TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) {
   std::filesystem::create_directory("bdrive");
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
   journal_open(datname);
@@ -151,7 +151,7 @@ TEST_F(journal_test, JournalStaysWhereItWasWhenTheDataFileMovesDrive) {
   EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
 }
 
-TEST_F(journal_test, PartRecordAtTheJournalsEndIsCutOff) {
+TEST_F(journal_test, part_record_at_the_journals_end_is_cut_off) {
   journal_open(datname);
   typed("DL1ABC");
   typed("K1ABC");
@@ -170,14 +170,14 @@ TEST_F(journal_test, PartRecordAtTheJournalsEndIsCutOff) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC", "K2XYZ"}));
 }
 
-TEST_F(journal_test, EmptyJournalIsRemovedWithoutAQuestion) {
+TEST_F(journal_test, empty_journal_is_removed_without_a_question) {
   write_file("QSL.DAT.JNL", "");
   journal_open(datname);
   EXPECT_TRUE(files().empty());
   EXPECT_EQ(keys.keys_read, 0);
 }
 
-TEST_F(journal_test, JournalThatCannotBeWrittenIsReportedOnce) {
+TEST_F(journal_test, journal_that_cannot_be_written_is_reported_once) {
   std::strcpy(datname, "NODIR/QSL.DAT");
   journal_open(datname);
   keys.script.clear();
@@ -192,7 +192,7 @@ TEST_F(journal_test, JournalThatCannotBeWrittenIsReportedOnce) {
   EXPECT_EQ(keys.bells, 1);
 }
 
-TEST_F(journal_test, FullDiskIsReportedOnceAndTheCallsStayInMemory) {
+TEST_F(journal_test, full_disk_is_reported_once_and_the_calls_stay_in_memory) {
   tmpmount disk(dir.file("full"), "size=4k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
   write_file(dir.file("full/filler"), std::string(4096, 'f'));
@@ -206,7 +206,7 @@ TEST_F(journal_test, FullDiskIsReportedOnceAndTheCallsStayInMemory) {
 
 // The journal is on the disk once a call is stored, even when the process
 // dies right after.
-TEST_F(journal_test, KilledRunLeavesEveryStoredCallInTheJournal) {
+TEST_F(journal_test, killed_run_leaves_every_stored_call_in_the_journal) {
   journal_open(datname);
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -226,7 +226,7 @@ TEST_F(journal_test, KilledRunLeavesEveryStoredCallInTheJournal) {
 // A journal is named from the whole data file name and offered only to
 // the data file it names: data files that share a name up to their first
 // "." never see each other's calls.
-TEST_F(journal_test, JournalIsOfferedOnlyToItsOwnDataFile) {
+TEST_F(journal_test, journal_is_offered_only_to_its_own_data_file) {
   journal_open("LOG.2023");
   typed("DL1ABC");
   EXPECT_EQ(files(), std::vector<std::string>{"LOG.2023.JNL"});
@@ -245,7 +245,7 @@ TEST_F(journal_test, JournalIsOfferedOnlyToItsOwnDataFile) {
 
 // Whatever else lies under the journal's name is left as it is, reported
 // as a journal matter, and neither written to nor removed at Quit.
-TEST_F(journal_test, ForeignFileUnderTheJournalsNameIsLeftAloneAndReported) {
+TEST_F(journal_test, foreign_file_under_the_journals_name_is_left_alone_and_reported) {
   std::string other_header = qsl_header;
   other_header.replace(10, 7, "LOG.DAT");
   const struct {
@@ -287,7 +287,7 @@ TEST_F(journal_test, ForeignFileUnderTheJournalsNameIsLeftAloneAndReported) {
 
 // A journal cut short in its header or in its first record holds no call:
 // it goes without a question.
-TEST_F(journal_test, JournalWithoutAWholeRecordIsRemovedWithoutAQuestion) {
+TEST_F(journal_test, journal_without_a_whole_record_is_removed_without_a_question) {
   for (const std::string& bytes : {qsl_header.substr(0, 5), qsl_header, qsl_header + image("K1A").substr(0, 100)}) {
     write_file("QSL.DAT.JNL", bytes);
     journal_open(datname);
@@ -298,7 +298,7 @@ TEST_F(journal_test, JournalWithoutAWholeRecordIsRemovedWithoutAQuestion) {
 
 // Quitting without saving drops the typed calls on purpose: the journal
 // goes, and with it the lock file.
-TEST_F(journal_test, QuitWithoutSavingRemovesTheJournal) {
+TEST_F(journal_test, quit_without_saving_removes_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   ASSERT_TRUE(std::filesystem::exists("QSL.DAT.JNL"));

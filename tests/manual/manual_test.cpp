@@ -123,7 +123,7 @@ std::string wellformed(const std::string& s) {
   return "";
 }
 
-TEST(manual, ChecksWellFormedness) {
+TEST(manual, checks_well_formedness) {
   EXPECT_EQ(wellformed("<svg a=\"1\"><g><text>x &lt; y</text></g><rect/></svg>\n"), "");
   EXPECT_EQ(wellformed("<?xml version=\"1.0\"?>\n<svg><!-- c --></svg>"), "");
   for (const char* bad : {"<svg><g></svg>", "<svg>a < b</svg>", "<svg>&nbsp;</svg>", "<svg a=1/>",
@@ -131,7 +131,7 @@ TEST(manual, ChecksWellFormedness) {
     EXPECT_NE(wellformed(bad), "") << bad;
 }
 
-TEST(manual, EveryPictureTheManualShowsExists) {
+TEST(manual, every_picture_the_manual_shows_exists) {
   std::string manual = read_file(docs + "/MANUAL.md");
   ASSERT_FALSE(manual.empty()) << "no docs/MANUAL.md";
   std::vector<std::string> names = linkedpictures(manual);
@@ -140,7 +140,7 @@ TEST(manual, EveryPictureTheManualShowsExists) {
     EXPECT_TRUE(fs::is_regular_file(docs + "/screens/" + name)) << "missing picture " << name;
 }
 
-TEST(manual, EveryPictureIsAWellFormedSvg) {
+TEST(manual, every_picture_is_a_well_formed_svg) {
   int count = 0;
   for (const fs::directory_entry& e : fs::directory_iterator(docs + "/screens")) {
     if (!e.is_regular_file()) continue;

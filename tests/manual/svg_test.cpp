@@ -16,7 +16,7 @@ class svg_test : public console_test {
   }
 };
 
-TEST_F(svg_test, CellGivesItsBackgroundRectAndGlyphInItsColours) {
+TEST_F(svg_test, cell_gives_its_background_rect_and_glyph_in_its_colours) {
   put(5, 3, 0x1F, "A");
   std::string svg = con_svg();
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
@@ -26,7 +26,7 @@ TEST_F(svg_test, CellGivesItsBackgroundRectAndGlyphInItsColours) {
   EXPECT_NE(svg.find("<text x=\"40\" y=\"55\" fill=\"#FFFFFF\">A</text>"), std::string::npos) << svg;
 }
 
-TEST_F(svg_test, RunsOfOneColourAreMergedAndBlanksInsideKept) {
+TEST_F(svg_test, runs_of_one_colour_are_merged_and_blanks_inside_kept) {
   put(1, 1, 0x4E, "AB CD");
   put(6, 1, 0x4F, "E");
   std::string svg = con_svg();
@@ -46,7 +46,7 @@ TEST_F(svg_test, RunsOfOneColourAreMergedAndBlanksInsideKept) {
             std::string::npos);
 }
 
-TEST_F(svg_test, MarkupCharactersAreEscaped) {
+TEST_F(svg_test, markup_characters_are_escaped) {
   put(1, 2, 0x07, "<a&b>");
   std::string svg = con_svg({false, "x < y & \"z\""});
   EXPECT_NE(svg.find("&lt;a&amp;b&gt;"), std::string::npos) << svg;
@@ -54,14 +54,14 @@ TEST_F(svg_test, MarkupCharactersAreEscaped) {
   EXPECT_EQ(svg.find("<a&"), std::string::npos);
 }
 
-TEST_F(svg_test, HighAndLowBytesBecomeTheirCodePage437Glyphs) {
+TEST_F(svg_test, high_and_low_bytes_become_their_code_page_437_glyphs) {
   const char frame[] = {static_cast<char>(0xC9), static_cast<char>(0xCD), 0x01, 0};
   put(1, 1, 0x07, frame);
   std::string svg = con_svg();
   EXPECT_NE(svg.find(">\u2554\u2550\u263A</text>"), std::string::npos) << svg;
 }
 
-TEST_F(svg_test, CursorIsDrawnOnlyWhenAskedAndShown) {
+TEST_F(svg_test, cursor_is_drawn_only_when_asked_and_shown) {
   con_attr(0x1F);
   con_clear();
   con_goto(3, 2);
@@ -72,7 +72,7 @@ TEST_F(svg_test, CursorIsDrawnOnlyWhenAskedAndShown) {
   EXPECT_EQ(con_svg({true, ""}).find(cursor), std::string::npos);
 }
 
-TEST_F(svg_test, ColoursAreThePcSixteen) {
+TEST_F(svg_test, colours_are_the_pc_sixteen) {
   EXPECT_STREQ(svg_colour(0), "#000000");
   EXPECT_STREQ(svg_colour(6), "#AA5500");
   EXPECT_STREQ(svg_colour(9), "#5555FF");

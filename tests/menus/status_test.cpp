@@ -52,7 +52,7 @@ std::string typedqso(const std::string& call) {
   return k + std::string(16, '\r') + "\x1b";
 }
 
-TEST(heldtext, CountsInWords) {
+TEST(heldtext, counts_in_words) {
   struct row {
     int held, notsaved;
     const char* text;
@@ -67,14 +67,14 @@ TEST(heldtext, CountsInWords) {
   for (const row& r : rows) EXPECT_EQ(heldtext(r.held, r.notsaved), r.text) << r.held;
 }
 
-TEST_F(status_test, NothingWithoutCalls) {
+TEST_F(status_test, nothing_without_calls) {
   EXPECT_EQ(menu(), "");
   EXPECT_TRUE(lines_kept());
 }
 
 // The start-up load holds what the data file holds; calls typed, imported
 // from a label file and from another data file are not saved until a save.
-TEST_F(status_test, TypedAndImportedCallsUntilTheSave) {
+TEST_F(status_test, typed_and_imported_calls_until_the_save) {
   write_file("QSL.DAT", image("K1OLD") + image("DL1OLD"));
   write_file("OTHER.DAT", image("W1DAT") + image("ZS1DAT"));
   write_file("CT.LBL", "Confirming QSO with:  K1CT\r\n  a\r\nb\r\nc\r\nd\r\n");
@@ -106,7 +106,7 @@ TEST_F(status_test, TypedAndImportedCallsUntilTheSave) {
 
 // A whole start: the data file loaded, then the calls of a run that ended
 // without saving offered back from the journal; those are not saved.
-TEST_F(status_test, CallsFromTheJournalAreNotSaved) {
+TEST_F(status_test, calls_from_the_journal_are_not_saved) {
   write_file("BUREAU.LST", "*GERMANY: DL,DA;\n*USA: K,W;\n");
   write_file("QSL.DAT", image("K1OLD"));
   dfstat = 1;

@@ -13,7 +13,7 @@ namespace {
 
 using list = std::vector<std::string>;
 
-TEST(datadir, BesideTheProgramThenConfigured) {
+TEST(datadir, beside_the_program_then_configured) {
   struct row {
     const char* exe;
     const char* configured;
@@ -35,7 +35,7 @@ TEST(datadir, BesideTheProgramThenConfigured) {
 
 // The running test program is searched like the installed one: its own
 // ../share/labrix first.
-TEST(datadir, RunningProgramFirst) {
+TEST(datadir, running_program_first) {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
   list dirs = datadirs();
   ASSERT_FALSE(dirs.empty());
@@ -45,7 +45,7 @@ TEST(datadir, RunningProgramFirst) {
 
 // The first directory holding the file as a regular file gives it; a
 // directory of that name is no file.
-TEST(datadir, FirstDirectoryHoldingTheFile) {
+TEST(datadir, first_directory_holding_the_file) {
   scratch_dir tmp;
   std::filesystem::create_directories(tmp.file("a/SHEETS.TXT"));
   std::filesystem::create_directories(tmp.file("b"));

@@ -38,7 +38,7 @@ class files_test : public ::testing::Test {
   std::string cdrive;
 };
 
-TEST_F(files_test, NamesMapToHostPaths) {
+TEST_F(files_test, names_map_to_host_paths) {
   struct row {
     std::string typed;
     std::string host;
@@ -67,7 +67,7 @@ TEST_F(files_test, NamesMapToHostPaths) {
   EXPECT_FALSE(host_path("q:\\X\\Y").has_value());
 }
 
-TEST_F(files_test, OpenFileMapsNamesAndRefusesDirectories) {
+TEST_F(files_test, open_file_maps_names_and_refuses_directories) {
   std::FILE* f = open_file("C:\\HAM\\QSL.DAT", "rt");
   ASSERT_NE(f, nullptr);
   char buf[8] = {};
@@ -89,7 +89,7 @@ TEST_F(files_test, OpenFileMapsNamesAndRefusesDirectories) {
   EXPECT_EQ(read_file(cdrive + "/Ham/NEW.DAT"), "a\r\n");
 }
 
-TEST_F(files_test, RemoveAndRenameGoThroughTheMapping) {
+TEST_F(files_test, remove_and_rename_go_through_the_mapping) {
   EXPECT_EQ(rename_file("C:\\HAM\\QSL.DAT", "C:\\HAM\\QSL.BAK"), 0);
   EXPECT_EQ(read_file(cdrive + "/Ham/QSL.BAK"), "data");
   EXPECT_EQ(remove_file("c:\\ham\\qsl.bak"), 0);
@@ -99,7 +99,7 @@ TEST_F(files_test, RemoveAndRenameGoThroughTheMapping) {
   EXPECT_EQ(read_file(tmp.file("qsl.dat")), "here");
 }
 
-TEST_F(files_test, CkfileTellsWhetherAFileOpens) {
+TEST_F(files_test, ckfile_tells_whether_a_file_opens) {
   EXPECT_EQ(ckfile("QSL.DAT"), 1);
   EXPECT_EQ(read_file(tmp.file("qsl.dat")), "here");
   EXPECT_EQ(ckfile("C:\\HAM\\QSL.DAT"), 1);
@@ -121,7 +121,7 @@ std::uint32_t statvfs_bytes(const std::string& path) {
   return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
 }
 
-TEST_F(files_test, DiskavailMeasuresTheDrive) {
+TEST_F(files_test, diskavail_measures_the_drive) {
   std::uint32_t here = statvfs_bytes(".");
   ASSERT_GT(here, 0u);
   // Other writers share the disk: allow a little drift between the calls.
@@ -140,7 +140,7 @@ TEST_F(files_test, DiskavailMeasuresTheDrive) {
   EXPECT_EQ(diskavail(("Q:" + std::string(200, 'X')).c_str()), 0u);
 }
 
-TEST(saturate_bytes, MultipliesAndSaturates) {
+TEST(saturate_bytes, multiplies_and_saturates) {
   EXPECT_EQ(saturate_bytes(3, 4 * 512), 6144u);
   EXPECT_EQ(saturate_bytes(0, 4096), 0u);
   EXPECT_EQ(saturate_bytes(1048575, 4096), 4294963200u);

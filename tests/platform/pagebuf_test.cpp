@@ -8,7 +8,7 @@
 
 // Every buffer starts on a page boundary, whatever its size, and all of it
 // can be written.
-TEST(Pagebuf, StartsOnAPageBoundary) {
+TEST(pagebuf, starts_on_a_page_boundary) {
   auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   for (std::size_t bytes : {std::size_t{1}, std::size_t{173}, std::size_t{65536}, std::size_t{1} << 20}) {
     pagebuf b(bytes);

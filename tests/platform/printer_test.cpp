@@ -53,13 +53,13 @@ double seconds_of(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-TEST_F(printer_test, DefaultFileIsAppendedTo) {
+TEST_F(printer_test, default_file_is_appended_to) {
   EXPECT_TRUE(print(nullptr, "ab\r\n\n"));
   EXPECT_TRUE(print(nullptr, "c\n\r"));
   EXPECT_EQ(read_file(tmp.file("LABRIX.PRN")), "ab\r\n\nc\n\r");
 }
 
-TEST_F(printer_test, LbxprnNamesAFileThroughTheDriveMapping) {
+TEST_F(printer_test, lbxprn_names_a_file_through_the_drive_mapping) {
   std::filesystem::create_directory(tmp.file("cdrive"));
   setenv("LBXDRIVE_C", tmp.file("cdrive").c_str(), 1);
   write_file(tmp.file("cdrive/OUT.PRN"), "old\n");
@@ -71,7 +71,7 @@ TEST_F(printer_test, LbxprnNamesAFileThroughTheDriveMapping) {
 
 // A wait limit that is no whole number from 1 to 3600 keeps a command from
 // starting and says so; a file printer does not wait, so it still prints.
-TEST_F(printer_test, AWaitLimitOutOfRangeIsReported) {
+TEST_F(printer_test, a_wait_limit_out_of_range_is_reported) {
   for (const char* bad : {"0", "3601", "99999", "abc", "5s", "-1"}) {
     setenv("LBXPRN_TIMEOUT", bad, 1);
     EXPECT_FALSE(print("|cat >OUT", "x")) << bad;
@@ -86,7 +86,7 @@ TEST_F(printer_test, AWaitLimitOutOfRangeIsReported) {
   }
 }
 
-TEST_F(printer_test, UnreachablePrinterIsReported) {
+TEST_F(printer_test, unreachable_printer_is_reported) {
   EXPECT_FALSE(print("Q:LPT1", "x"));
   EXPECT_EQ(prn.why(), "printer: Q:LPT1: No such device");
   EXPECT_FALSE(print(tmp.path().c_str(), "x"));
@@ -98,20 +98,20 @@ TEST_F(printer_test, UnreachablePrinterIsReported) {
   EXPECT_EQ(idle.why(), "printer: not open");
 }
 
-TEST_F(printer_test, FullDeviceFails) {
+TEST_F(printer_test, full_device_fails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(print("/dev/full", "label\r\n"));
   EXPECT_EQ(prn.why(), "printer: /dev/full: No space left on device");
   EXPECT_FALSE(prn.send("more"));
 }
 
-TEST_F(printer_test, CommandReceivesTheExactBytes) {
+TEST_F(printer_test, command_receives_the_exact_bytes) {
   const std::string bytes = all_bytes();
   EXPECT_TRUE(print("|cat > got.bin", bytes)) << prn.why();
   EXPECT_EQ(read_file(tmp.file("got.bin")), bytes);
 }
 
-TEST_F(printer_test, FailingCommandIsReported) {
+TEST_F(printer_test, failing_command_is_reported) {
   struct row {
     const char* command;
     std::string why;
@@ -128,12 +128,12 @@ TEST_F(printer_test, FailingCommandIsReported) {
   }
 }
 
-TEST_F(printer_test, CommandThatStopsReadingDoesNotEndTheProgram) {
+TEST_F(printer_test, command_that_stops_reading_does_not_end_the_program) {
   EXPECT_FALSE(print("|exit 0", all_bytes()));
   EXPECT_EQ(prn.why(), "printer command \"exit 0\": Broken pipe");
 }
 
-TEST_F(printer_test, CommandOutputGoesToTheLogNotTheScreen) {
+TEST_F(printer_test, command_output_goes_to_the_log_not_the_screen) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   bool ok = print("|echo out; echo err >&2; cat >/dev/null", "label\r\n");
@@ -145,7 +145,7 @@ TEST_F(printer_test, CommandOutputGoesToTheLogNotTheScreen) {
   EXPECT_EQ(read_file(tmp.file("LABRIX.PRN.log")), "out\nerr\n");
 }
 
-TEST_F(printer_test, HangingCommandIsStopped) {
+TEST_F(printer_test, hanging_command_is_stopped) {
   double took = seconds_of([&] { EXPECT_FALSE(print("|sleep 100", "x")); });
   EXPECT_EQ(prn.why(), "printer command did not finish within 1 second and was stopped");
   EXPECT_LT(took, 5.0);

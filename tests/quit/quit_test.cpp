@@ -46,7 +46,7 @@ class quit_test : public df_test {
 
 int entrycolours() { return sclr.eb << 4 | sclr.et; }
 
-TEST_F(quit_test, NoCallsEndsAtOnceWithoutAQuestion) {
+TEST_F(quit_test, no_calls_ends_at_once_without_a_question) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(keys.keys_read, 0);
   EXPECT_EQ(keys.bells, 0);
@@ -54,7 +54,7 @@ TEST_F(quit_test, NoCallsEndsAtOnceWithoutAQuestion) {
   EXPECT_EQ(cell_attr(1, 1), origattr);
 }
 
-TEST_F(quit_test, SaveQuestionTakesYAsItsDefault) {
+TEST_F(quit_test, save_question_takes_y_as_its_default) {
   fill(3);
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(screen_text(30, 9, 21), "Save changes? (Y/N) Y");
@@ -69,7 +69,7 @@ TEST_F(quit_test, SaveQuestionTakesYAsItsDefault) {
   EXPECT_EQ(cell_attr(40, 12), origattr);
 }
 
-TEST_F(quit_test, ENTERAfterAWrongKeyOnlyBeeps) {
+TEST_F(quit_test, ENTER_after_a_wrong_key_only_beeps) {
   fill(1);
   keys.type("x\r");
   EXPECT_EQ(run(), -2);
@@ -79,7 +79,7 @@ TEST_F(quit_test, ENTERAfterAWrongKeyOnlyBeeps) {
   EXPECT_TRUE(std::filesystem::exists("QSL.DAT"));
 }
 
-TEST_F(quit_test, DecliningTwiceGoesBackToTheMenuWithEveryCall) {
+TEST_F(quit_test, declining_twice_goes_back_to_the_menu_with_every_call) {
   fill(4);
   keys.type("NN");
   EXPECT_EQ(run(), -1);
@@ -88,7 +88,7 @@ TEST_F(quit_test, DecliningTwiceGoesBackToTheMenuWithEveryCall) {
   EXPECT_EQ(screen_row(9), std::string(80, ' '));
 }
 
-TEST_F(quit_test, DecliningThenSureEndsWithoutSaving) {
+TEST_F(quit_test, declining_then_sure_ends_without_saving) {
   fill(4);
   keys.type("N");
   EXPECT_EQ(run(), -2);
@@ -98,7 +98,7 @@ TEST_F(quit_test, DecliningThenSureEndsWithoutSaving) {
   EXPECT_FALSE(std::filesystem::exists("QSL.DAT"));
 }
 
-TEST_F(quit_test, ExactlyEnoughSpaceSaves) {
+TEST_F(quit_test, exactly_enough_space_saves) {
   fill(100);
   freespace = 17300;
   keys.type("\r");
@@ -106,7 +106,7 @@ TEST_F(quit_test, ExactlyEnoughSpaceSaves) {
   EXPECT_EQ(read_file("QSL.DAT").size(), 17300u);
 }
 
-TEST_F(quit_test, OneByteTooLittleAsksForAnotherDrive) {
+TEST_F(quit_test, one_byte_too_little_asks_for_another_drive) {
   fill(100);
   freespace = 17299;
   keys.type("\r");
@@ -120,7 +120,7 @@ TEST_F(quit_test, OneByteTooLittleAsksForAnotherDrive) {
 
 // The drive chosen is where the next Quit tests the room and saves; the
 // data file keeps its name until then.  ESC is the way back to the menu.
-TEST_F(quit_test, DriveLetterIsWhereTheNextQuitTestsAndSaves) {
+TEST_F(quit_test, drive_letter_is_where_the_next_quit_tests_and_saves) {
   struct row {
     const char* before;
     std::vector<int> keys;
@@ -163,7 +163,7 @@ TEST_F(quit_test, DriveLetterIsWhereTheNextQuitTestsAndSaves) {
   }
 }
 
-TEST_F(quit_test, DriveQuestionShowsTheWayBack) {
+TEST_F(quit_test, drive_question_shows_the_way_back) {
   fill(1);
   freespace = 0;
   keys.type("\r");
@@ -175,7 +175,7 @@ TEST_F(quit_test, DriveQuestionShowsTheWayBack) {
   EXPECT_EQ(screen_text(9 + con_wherex() - 3, 10, 3), "): ");
 }
 
-TEST_F(quit_test, SecondQuitSavesOnTheNewDrive) {
+TEST_F(quit_test, second_quit_saves_on_the_new_drive) {
   std::filesystem::create_directories("bdrive/QSL");
   write_file("bdrive/QSL/QSL.DAT", image("K1OLD"));
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
@@ -198,7 +198,7 @@ TEST_F(quit_test, SecondQuitSavesOnTheNewDrive) {
 // The trap of a full disk: a drive that cannot take the file (no mapping,
 // or a save there that fails) never becomes the data file's name, so once
 // room is freed on the data file's own drive, Quit saves there.
-TEST_F(quit_test, ADriveThatCannotTakeTheFileLeavesTheNameAsItWas) {
+TEST_F(quit_test, a_drive_that_cannot_take_the_file_leaves_the_name_as_it_was) {
   static std::uint32_t ownroom = 0;
   quit_diskavail = [](const char* d) -> std::uint32_t {
     if (std::strncmp(d, "QSL", 3) == 0) return ownroom;
@@ -227,7 +227,7 @@ TEST_F(quit_test, ADriveThatCannotTakeTheFileLeavesTheNameAsItWas) {
   EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
 }
 
-TEST_F(quit_test, ESCAtTheSaveQuestionGoesBackToTheMenu) {
+TEST_F(quit_test, ESC_at_the_save_question_goes_back_to_the_menu) {
   fill(2);
   keys.type("x");
   keys.press({pckey::esc});
@@ -238,7 +238,7 @@ TEST_F(quit_test, ESCAtTheSaveQuestionGoesBackToTheMenu) {
   EXPECT_EQ(screen_row(9), std::string(80, ' '));
 }
 
-TEST_F(quit_test, FailedSaveGoesBackToTheMenuWithEveryCall) {
+TEST_F(quit_test, failed_save_goes_back_to_the_menu_with_every_call) {
   std::strcpy(datname, "NODIR/QSL.DAT");
   fill(5);
   keys.type("\r ");
@@ -247,7 +247,7 @@ TEST_F(quit_test, FailedSaveGoesBackToTheMenuWithEveryCall) {
   EXPECT_EQ(keys.bells, 1);
 }
 
-TEST_F(quit_test, DiskSpaceIsAskedForTheDataFilesName) {
+TEST_F(quit_test, disk_space_is_asked_for_the_data_files_name) {
   static std::string asked;
   quit_diskavail = [](const char* d) -> std::uint32_t {
     asked = d;
