@@ -36,6 +36,14 @@ void impmsg(const char* line1, const char* line2 = "") {
 // Tells why a name does not open: it does not exist, or it exists and
 // cannot be read (a directory, no permission).
 void notopen(const char* name) {
+  int kerr = 0;
+  switch (kind_of(name, &kerr)) {
+    case file_kind::directory: return impmsg("File can't be opened!", std::strerror(EISDIR));
+    case file_kind::other: return impmsg("File can't be opened!", "Is not a regular file");
+    case file_kind::unknown: return impmsg("File can't be opened!", std::strerror(kerr));
+    case file_kind::missing:
+    case file_kind::regular: break;
+  }
   errno = 0;
   std::FILE* f = open_file(name, "rb");
   int err = f ? 0 : errno;
@@ -75,7 +83,9 @@ int impfname(char* chptr) {
     if (typed == escline_cancel) return pckey::esc;
   }
   std::memcpy(chptr, buf, sizeof buf);
-  return ckfile(buf);
+  // Only a regular file is opened: a FIFO would block in the open.
+  int err = 0;
+  return kind_of(buf, &err) == file_kind::regular ? ckfile(buf) : 0;
 }
 
 int imprd(int type) {

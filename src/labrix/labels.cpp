@@ -10,6 +10,7 @@
 #include "labrix/comdel.h"
 #include "labrix/frame.h"
 #include "labrix/labelwalk.h"
+#include "labrix/ownfiles.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "toolkit/editors.h"
@@ -97,12 +98,27 @@ void wtfile(const char* name, int format) {
   if (err) errwin("ERROR writing this file - it is incomplete!", std::strerror(err));
 }
 
+// Why a name cannot take an output: it is no regular file, or one of the
+// data file's own files; nullptr when it can.
+const char* refused(const char* name) {
+  int err = 0;
+  switch (kind_of(name, &err)) {
+    case file_kind::directory: return "This file is a directory!";
+    case file_kind::other: return "This file is not a regular file!";
+    default: return ownfile(name);
+  }
+}
+
 }  // namespace
 
 bool lstname(char* name, const char* prompt) {
   lstscreen(prompt);
   for (;;) {
     if (!askname(name)) return false;
+    if (const char* why = refused(name)) {
+      errwin(why, "Choose another name.");
+      continue;
+    }
     if (!ckfile(name) || overwrite()) return true;
   }
 }

@@ -210,3 +210,13 @@ int cut_file(const std::string& path, long long size) {
 }
 
 int sync_file(std::FILE* f) { return ::fsync(::fileno(f)) == 0 ? 0 : errno; }
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
+  if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (ha != hb) return false;
+  std::error_code ea, eb;
+  auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}

@@ -37,6 +37,10 @@ enum class file_kind { missing, regular, directory, other, unknown };
 file_kind kind_of(const char* typed, int* err);
 // The same for a Linux path; size, when given, gets a regular file's size.
 file_kind path_kind(const std::string& path, long long* size, int* err);
+// True when two Linux paths lead to one file: the same file where both
+// exist (links and hard links count), else the same place once links and
+// "." and ".." are resolved.
+bool same_file(const std::string& a, const std::string& b);
 // Cuts the file at path to size bytes; 0 or the error number.
 int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error

@@ -82,6 +82,7 @@ TEST_F(import_test, impfname_copies_the_name_and_tests_it) {
 
 TEST_F(import_test, failures_are_shown_in_window_0) {
   ASSERT_EQ(mkdir("SUBDIR", 0755), 0);
+  ASSERT_EQ(mkfifo("PIPE.LBL", 0600), 0);
   write_file("TEXT.DAT", "not a data file");
   struct failcase {
     int type;
@@ -93,6 +94,8 @@ TEST_F(import_test, failures_are_shown_in_window_0) {
       {0, "NONE.LBL", "File does not exist!", ""},
       {4, "NONE.DAT", "File does not exist!", ""},
       {2, "SUBDIR", "File can't be opened!", "Is a directory"},
+      {0, "PIPE.LBL", "File can't be opened!", "Is not a regular file"},
+      {3, "/dev/zero", "File can't be opened!", "Is not a regular file"},
       {4, "TEXT.DAT", "File is not a LABRIX data file!", ""},
   };
   for (const auto& c : cases) {

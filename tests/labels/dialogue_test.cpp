@@ -1,11 +1,16 @@
 // The output-file dialogue: its screens, the overwrite question, and files
 // that cannot be opened or written.
+#include <sys/stat.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "datafile/mount.h"
 #include "labfix.h"
 #include "labrix/frame.h"
+#include "labrix/journal.h"
 #include "labrix/labels.h"
 
 namespace {
@@ -111,7 +116,53 @@ TEST_F(labels_test, name_that_cannot_be_opened_is_reported) {
   EXPECT_FALSE(std::filesystem::exists("nodir"));
 }
 
+// A name that leads to one of the data file's own files, or to something
+// that is no regular file, is refused before the overwrite question and
+// asked again; nothing is written there.
+TEST_F(labels_test, names_of_own_files_and_of_no_regular_file_are_refused) {
+  std::strcpy(datname, "QSL.DAT");
+  write_file("QSL.DAT", "data");
+  write_file("QSL.BAK", "backup");
+  std::filesystem::create_symlink("QSL.DAT", "LINK.DAT");
+  std::filesystem::create_directory("SUBDIR");
+  ASSERT_EQ(mkfifo("PIPE", 0600), 0);
+  journal_open(datname);
+  const struct {
+    const char* typed;
+    const char* line1;
+  } cases[] = {
+      {"qsl.dat", "This file is the data file!"},
+      {"./SUBDIR/../QSL.DAT", "This file is the data file!"},
+      {"link.dat", "This file is the data file!"},
+      {"QSL.BAK", "This file is the data file's backup!"},
+      {"QSL.DAT.JNL", "This file is the data file's journal!"},
+      {"QSL.DAT.LCK", "This file is the data file's lock!"},
+      {"subdir", "This file is a directory!"},
+      {"pipe", "This file is not a regular file!"},
+      {"/dev/null", "This file is not a regular file!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    keys.script.clear();
+    keys.type(std::string(c.typed) + "\r");
+    ASSERT_TRUE(runs_out(0));
+    EXPECT_EQ(slotline(1), centred(c.line1));
+    EXPECT_EQ(slotline(2), centred("Choose another name."));
+    keys.type(" ");
+    keys.press({pckey::esc});
+    EXPECT_EQ(wtlst(0), 0);
+  }
+  EXPECT_EQ(read_file("QSL.DAT"), "data");
+  EXPECT_EQ(read_file("QSL.BAK"), "backup");
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT.JNL"));
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT.LCK"));
+  journal_close();
+}
+
 TEST_F(labels_test, failed_writes_are_reported_and_lose_no_calls) {
+  tmpmount disk(dir.file("full"), "size=4k");
+  ASSERT_TRUE(disk.mounted());
+  write_file("full/filler", std::string(4096, 'f'));
   // A short file fails at the flush, a long one at a write.
   for (int calls : {1, 300}) {
     for (int format : {0, 1}) {
@@ -121,13 +172,14 @@ TEST_F(labels_test, failed_writes_are_reported_and_lose_no_calls) {
       bureauchain(calls);
       keys.script.clear();
       keys.bells = 0;
-      keys.type("/dev/full\rY");
+      std::filesystem::remove("full/OUT.LBL");
+      keys.type("full/OUT.LBL\r");
       ASSERT_TRUE(runs_out(format));
       EXPECT_EQ(slotline(1), centred("ERROR writing this file - it is incomplete!"));
       EXPECT_EQ(slotline(2), centred("No space left on device"));
       EXPECT_EQ(slotline(3), centred("Press any key to continue"));
       EXPECT_EQ(keys.bells, 1);
-      keys.type("/dev/full\rYx");
+      keys.type("full/OUT.LBL\rYx");
       EXPECT_EQ(wtlst(format), 0);
       EXPECT_EQ(keys.left(), 0u);
       EXPECT_EQ(totrec, calls);
