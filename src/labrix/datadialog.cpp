@@ -76,6 +76,7 @@ int asknew(const char* name) {
     ctext_w(0, 2, "Try another file name? (Y/N): ");
     if (ynans() == 'N') {
       close_w(0);
+      dflock.release();
       errexit("A new or existing data file must be supplied.");
     }
   }
@@ -104,8 +105,9 @@ bool dfact(int status) {
 }
 
 // Takes the lock on the named data file; status kept when it is had.  A
-// directory where no lock file can be made (read-only, not ours) is one
-// where this copy writes nothing either, so it goes on without a lock.
+// directory where no lock file can be made (read-only, not ours, not
+// there) is one where this copy writes nothing either, so it goes on
+// without a lock.
 int lockdf(const char* name, int status) {
   std::optional<std::string> path = sidepath(name, ".LCK", true);
   if (!path) return status;
@@ -117,9 +119,19 @@ int lockdf(const char* name, int status) {
     case filelock::failed: break;
   }
   int e = dflock.error();
-  if (e == EACCES || e == EPERM || e == EROFS) return status;
+  if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR) return status;
   dfwhy = std::strerror(e);
   return ds_nolock;
+}
+
+// A name that does not exist: in use by another copy that will make it,
+// else the questions, the lock kept only for a new file.
+int newfile(const char* name) {
+  int status = lockdf(name, ds_new);
+  if (status != ds_new) return status;
+  status = asknew(name);
+  if (status != ds_new) dflock.release();
+  return status;
 }
 
 // The status of a name as the file system has it: a data file or not, a
@@ -127,7 +139,7 @@ int lockdf(const char* name, int status) {
 int dfcheck(const char* name) {
   int err = 0;
   switch (kind_of(name, &err)) {
-    case file_kind::missing: return asknew(name);
+    case file_kind::missing: return newfile(name);
     case file_kind::directory: return ds_dir;
     case file_kind::other: return ds_special;
     case file_kind::unknown: dfwhy = std::strerror(err); return ds_noread;
@@ -150,7 +162,7 @@ int dfpass(char* buf, int last) {
   if (refusal(last)) close_w(0);
   dfwhy.clear();
   int status = dfcheck(buf);
-  return status == ds_new || status == ds_data ? lockdf(buf, status) : status;
+  return status == ds_data ? lockdf(buf, status) : status;
 }
 
 }  // namespace
