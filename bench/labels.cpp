@@ -27,26 +27,8 @@ void writerun(benchmark::State& state, int format, const char* base, bool logord
   bench_setup();
   std::size_t n = argn(state);
   std::size_t chain = builtchain(logorder ? logrecs(n) : sortedrecs(n));
-  std::string path = scratch(outname);
-  std::size_t peak = 0;
-  std::size_t bytes = 0;
-  peakmem pm;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ::unlink(path.c_str());
-    bcon.script.clear();
-    bcon.type(std::string(outname) + "\r");
-    pm.start();
-    state.ResumeTiming();
-    wtlst(format);
-    state.PauseTiming();
-    peak = std::max(peak, pm.peak());
-    bytes = filesize(path);
-    if (bytes == 0) state.SkipWithError("nothing written");
-    state.ResumeTiming();
-  }
-  report(state, n, chain + peak, base);
-  state.counters["file_B_per_rec"] = static_cast<double>(bytes) / static_cast<double>(n);
+  outputrun(state, n, chain, scratch(outname), std::string(outname) + "\r", [format] { wtlst(format); },
+            base);
   freshchain();
 }
 

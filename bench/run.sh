@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/bench
 
 # The Debian packages the benchmarks need; installed when run as root.
-need=(cmake g++ make pkg-config libncurses-dev libbenchmark-dev python3 hamradio-files)
+need=(cmake g++ make pkg-config libncurses-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libbenchmark-dev python3 hamradio-files)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -39,7 +39,7 @@ out=$build/results
 rm -rf "$out"
 mkdir -p "$out"
 results=()
-for name in bench_datafile bench_store bench_labels bench_import bench_road; do
+for name in bench_datafile bench_store bench_labels bench_pdf bench_import bench_road; do
   echo "== $name" >&2
   "$build/bench/$name" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2

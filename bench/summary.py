@@ -72,8 +72,13 @@ LOADSAVE = ("rddat_sorted", "rddat_log", "wtdata_save")
 ROAD = "labrix_road"
 
 
+def largest(order, path):
+    """The largest size a path was measured at (the PDF paths stop short)."""
+    return max(m for p, m in order if p == path)
+
+
 def targets(runs, order):
-    """The targets at the largest size, one line each: met or missed."""
+    """The targets at each path's largest size, one line each: met or missed."""
     sizes = sorted({n for _, n in order})
     if not sizes:
         return ""
@@ -81,7 +86,7 @@ def targets(runs, order):
     lines = []
     for path, n in order:
         r = runs[(path, n)]
-        if n != big or not r["base"] or r["error"]:
+        if n != largest(order, path) or not r["base"] or r["error"]:
             continue
         first = runs.get((path, small), {}).get("ns")
         growth = r["ns"] / first if first else None
@@ -95,7 +100,8 @@ def targets(runs, order):
         if path == ROAD:
             checks.append((f"faster than {r['base']}", ratio is not None and ratio < 1, fmt(ratio)))
         for what, ok, value in checks:
-            lines.append(f"| {path} | {what} | {value} | {'met' if ok else 'MISSED'} |")
+            at = "" if n == big else f" (n = {n})"
+            lines.append(f"| {path}{at} | {what} | {value} | {'met' if ok else 'MISSED'} |")
     head = [f"| path at n = {big} | target | measured | |", "|---|---|---:|---|"]
     return "\n".join(head + lines)
 
@@ -108,13 +114,14 @@ def brief(runs, order):
             "|---|---:|---:|---:|---:|---|---:|"]
     for path, n in order:
         r = runs[(path, n)]
-        if n != big or not r["base"] or r["error"]:
+        if n != largest(order, path) or not r["base"] or r["error"]:
             continue
         first = runs.get((path, small), {}).get("ns")
         base = runs.get((r["base"], n), {})
         ratio = r["ns"] / base["ns"] if base.get("ns") else None
         growth = r["ns"] / first if first else None
-        rows.append(f"| {path} | {fmt(first, 0)} | {r['ns']:.0f} | {fmt(growth)} | {r['peak']:.0f} | "
+        at = "" if n == big else f" (at {n})"
+        rows.append(f"| {path} | {fmt(first, 0)} | {r['ns']:.0f}{at} | {fmt(growth)} | {r['peak']:.0f} | "
                     f"{r['base']} ({fmt(base.get('ns'), 0)}) | {fmt(ratio)} |")
     return "\n".join(rows)
 

@@ -334,3 +334,26 @@ void report(benchmark::State& st, std::size_t n, std::size_t peakbytes, const ch
   bcon.shows = 0;
   if (base) st.SetLabel(std::string("vs:") + base);
 }
+
+void outputrun(benchmark::State& state, std::size_t n, std::size_t chain, const std::string& path,
+               const std::string& typed, const std::function<void()>& out, const char* base) {
+  std::size_t peak = 0;
+  std::size_t bytes = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink(path.c_str());
+    bcon.script.clear();
+    bcon.type(typed);
+    pm.start();
+    state.ResumeTiming();
+    out();
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    bytes = filesize(path);
+    if (bytes == 0) state.SkipWithError("nothing written");
+    state.ResumeTiming();
+  }
+  report(state, n, chain + peak, base);
+  state.counters["file_B_per_rec"] = static_cast<double>(bytes) / static_cast<double>(n);
+}

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,3 +93,9 @@ class peakmem {
 // record, screen updates per run (since the last report), and the baseline
 // the summary compares the path with (the label "vs:NAME").
 void report(benchmark::State& st, std::size_t n, std::size_t peakbytes, const char* base);
+
+// Times an output of the program over the chain that stands (taking chain
+// bytes), n records: each run the keys typed, out called, the file at path
+// written anew; reported with the file's bytes per record.
+void outputrun(benchmark::State& state, std::size_t n, std::size_t chain, const std::string& path,
+               const std::string& typed, const std::function<void()>& out, const char* base);

@@ -1,6 +1,7 @@
 // The PDF label sheets dialogue: the sheet table is read, then the
 // operator gives the file name, chooses the sheet and the first free
 // label; ESC at any question goes back with nothing written.
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,12 @@ void tablewin(const std::string& msg, const std::string& line, const std::string
   message_w(1, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
 }
 
+// A reason of the sheet table as a sentence.
+std::string sentence(std::string why) {
+  if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return why + ".";
+}
+
 // The sheets of the table; none (after telling why) when it is missing or
 // has a wrong line.
 std::optional<std::vector<sheet>> loadtable() {
@@ -48,7 +55,7 @@ std::optional<std::vector<sheet>> loadtable() {
     tablewin("ERROR: the label sheet table SHEETS.LST holds no sheets!", "", "");
   else
     tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!",
-             t.text, t.why);
+             t.text, sentence(t.why));
   return std::nullopt;
 }
 
@@ -93,7 +100,7 @@ int labelno(const char* typed, int most) {
 int askfirst(const sheet& s) {
   clrmain_w();
   std::string range = "(1 to " + std::to_string(s.per()) + ")";
-  ctext(9, ("Number of the first free label on the first sheet " + range).c_str());
+  ctext(9, ("Enter number of the first free label on the first sheet " + range + ".").c_str());
   ctext(11, "Labels are counted across the sheet, row by row, from the top left.");
   ctext(24, "Press <ENTER> for label 1, or <ESC> to return to previous menu.");
   int width = static_cast<int>(std::to_string(s.per()).size());

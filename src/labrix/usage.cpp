@@ -35,6 +35,8 @@ constexpr const char* helptext =
     "  QSL.DAT      the data file (another name can be typed at start-up)\n"
     "  QSL.BAK      the previous data file, kept at every save\n"
     "  QSL.JNL      the journal of calls typed since the last save\n"
+    "  SHEETS.LST   the sheet table of the PDF label sheets, found where\n"
+    "               BUREAU.LST is found\n"
     "\n"
     "Manual: man labrix, and the LABRIX User's Manual (docs/MANUAL.md).\n";
 

@@ -72,7 +72,7 @@ TEST_F(pdfdlg, questions_one_after_another) {
 
   keys.type("\rB");
   ASSERT_TRUE(runs_out());
-  EXPECT_EQ(row(9), "Number of the first free label on the first sheet (1 to 14)");
+  EXPECT_EQ(row(9), "Enter number of the first free label on the first sheet (1 to 14).");
   EXPECT_EQ(row(24), "Press <ENTER> for label 1, or <ESC> to return to previous menu.");
   EXPECT_EQ(cell_attr(40, 15), attr(sclr.it, sclr.ib));
   EXPECT_EQ(cell_attr(41, 15), attr(sclr.it, sclr.ib));
@@ -128,7 +128,7 @@ TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
       {"; mine\nWide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\n",
        {"ERROR in line 2 of the label sheet table SHEETS.LST!",
         "\"Wide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\"",
-        "the labels do not fit the page across"}},
+        "The labels do not fit the page across."}},
       {"; nothing but comments\n", {"ERROR: the label sheet table SHEETS.LST holds no sheets!", "", ""}},
       {nullptr,
        {"ERROR: the label sheet table SHEETS.LST was not found!", "",

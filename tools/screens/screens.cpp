@@ -164,6 +164,12 @@ std::string readfile(const std::string& path) {
 
 // The shipped bureau list, copied into the current directory.
 void shippedlist() { writefile("BUREAU.LST", readfile(source_dir + "/data/BUREAU.LST")); }
+// The shipped sheet table, copied into the current directory.
+void shippedsheets() { writefile("SHEETS.LST", readfile(source_dir + "/data/SHEETS.LST")); }
+
+// Where the tour's PDF label sheets are kept, for the manual's picture of
+// a page (make.sh renders it).
+std::string sheetpdf;
 
 // Everything a run of the program leaves behind, set back to a fresh start.
 void freshstate(camera& cam) {
@@ -209,6 +215,7 @@ std::string qsorow(const std::vector<std::string>& values) {
 // imports and the quit question, in one run.
 void tour(camera& cam) {
   shippedlist();
+  shippedsheets();
   writefile("CONTEST.CSV",
             "\"W1AW\",\"12-MAR-24 1234 14 CW 599\"\r\n"
             "\"VK2/G4ABC/P\",\"13-MAR-24 2315 21 SSB 59, worked on a lovely morning\"\r\n");
@@ -232,6 +239,10 @@ void tour(camera& cam) {
   cam.type("W").type("QSL.LBL\r").snap("overwrite", "The overwrite question").type("N");
   cam.press({pckey::esc});
   cam.type("C").type("QSL.CSV\r");
+  cam.type("S").snap("pdf-name", "PDF label sheets: the file name").type("\r");
+  cam.snap("pdf-sheet", "PDF label sheets: the sheet menu").type("A");
+  cam.snap("pdf-first", "PDF label sheets: the first free label").type("4\r");
+  cam.then([] { fs::copy_file("LABELS.PDF", sheetpdf, fs::copy_options::overwrite_existing); });
   cam.type("P").snap("printer", "Printing labels: the alignment question").type("Y");
   cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
   cam.type("R");
@@ -292,6 +303,16 @@ void bureauerr(camera& cam) {
             "*Germany: DL,DA,DB,DC,DD,DF,DG,DH,DJ,DK,DM,DN,DO,DP,DQ,DR;\r\n"
             "*Fed. Rep. of Germany: DL, DA, DB;\r\n");
   cam.type(" ").snap("bureauerr", "The bureau list error screen");
+}
+
+// A sheet table with a line that does not fit its page.
+void sheeterr(camera& cam) {
+  shippedlist();
+  writefile("SHEETS.LST",
+            "; my sheets\r\n"
+            "Avery L7160: mm 210 297 3 7 63.5 38.1 7.25 15.15 66.0 38.1\r\n"
+            "Avery L7161: mm 210 297 3 7 63.5 46.6 7.25 8.7 66.0 46.6\r\n");
+  cam.type(" \rYPS").snap("pdf-tablerr", "PDF label sheets: a wrong line in SHEETS.LST").type(" ");
 }
 
 // No bureau list anywhere: the fatal exit.
@@ -358,11 +379,13 @@ int main(int argc, char** argv) {
   std::string outdir = fs::absolute(argv[1]).string();
   if (argc > 2) source_dir = fs::absolute(argv[2]).string();
   fs::create_directories(outdir);
+  sheetpdf = (fs::path(outdir) / "sheet.pdf").string();
   std::vector<scene> scenes = {
       {"tour", tour, {}, {}},           {"mono", mono, {"-m"}, {}},
       {"journal", journal, {}, {}},     {"diskfull", diskfull, {}, {}},
       {"memory", memory, {}, {}},       {"bureauerr", bureauerr, {}, {}},
       {"fatal", fatal, {}, {}},         {"reading", reading, {}, readingrun},
+      {"sheeterr", sheeterr, {}, {}},
   };
   int missed = 0, taken = 0;
   for (const scene& sc : scenes) {
