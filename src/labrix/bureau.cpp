@@ -37,11 +37,6 @@ constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using fileptr = std::unique_ptr<std::FILE, closer>;
-
 // One line as the file holds it, without its line end.
 struct rawline {
   std::string text;
@@ -157,15 +152,15 @@ std::string notfound(const std::vector<std::string>& places) {
 
 // Opens the list: in the current directory, else in LBXPATH's directory,
 // else (LBXPATH not set) the installed one; ends the program without one.
-fileptr openlist() {
-  if (std::FILE* f = open_file(listname, "r")) return fileptr(f);
+file_ptr openlist() {
+  if (std::FILE* f = open_file(listname, "r")) return file_ptr(f);
   const char* dir = std::getenv("LBXPATH");
   if (dir && *dir) {
     std::FILE* f = open_file(inpath(dir).c_str(), "r");
     if (!f) errexit(notfound({"the directory named by LBXPATH"}).c_str());
-    return fileptr(f);
+    return file_ptr(f);
   }
-  if (std::FILE* f = open_datafile(listname, "r")) return fileptr(f);
+  if (std::FILE* f = open_datafile(listname, "r")) return file_ptr(f);
   errexit(notfound(datadirs()).c_str());
 }
 
@@ -248,7 +243,7 @@ int maketbl() {
   cptr = table.get();
   con_clear();
   ctext(12, "Creating Prefix and Country Tables");
-  fileptr f = openlist();
+  file_ptr f = openlist();
   int n = 0;
   rawline ln;
   while (readline(f.get(), ln)) {

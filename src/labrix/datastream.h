@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/pagebuf.h"
 
 namespace dfio {
@@ -14,26 +15,22 @@ namespace dfio {
 // save in a few seconds.
 constexpr std::size_t iobuf_size = std::size_t{1} << 20;
 
-// A stdio stream with its own large buffer, closed when dropped.
+// A stdio stream with its own large buffer, closed when dropped (the
+// buffer outlives the stream: it is declared first).
 struct stream {
-  std::FILE* f = nullptr;
   pagebuf buf;
+  file_ptr file;
+  std::FILE* f = nullptr;
 
-  explicit stream(std::FILE* file) : f(file) {
+  explicit stream(std::FILE* opened) : file(opened), f(opened) {
     if (!f) return;
     buf = pagebuf(iobuf_size);
     std::setvbuf(f, buf.data(), _IOFBF, iobuf_size);
   }
-  stream(const stream&) = delete;
-  stream& operator=(const stream&) = delete;
-  ~stream() {
-    if (f) std::fclose(f);
-  }
   // Closes the stream; 0 or the error of the close.
   int close() {
-    int rc = std::fclose(f);
     f = nullptr;
-    return rc == 0 ? 0 : errno;
+    return close_file(file);
   }
 };
 

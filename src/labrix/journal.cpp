@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "labrix/datafile.h"
@@ -22,7 +23,7 @@ namespace {
 std::string jname;      // the journal's path; empty before journal_open
 std::string jdname;     // the dname passed to journal_open
 std::string jheader;    // the header a journal of this data file begins with
-std::FILE* jfile = nullptr;
+file_ptr jfile;
 bool jbroken = false;   // reported once; no more writes
 bool jforeign = false;  // the file under the name is not ours to remove
 bool jkept = false;     // the journal on the disk is ours and appended to
@@ -100,20 +101,20 @@ void trim(long long size) {
 }
 
 // Offers the records of our journal back; size is the file's size.
-void offer(std::FILE* f, long long size) {
+void offer(file_ptr f, long long size) {
   long long n = (size - static_cast<long long>(jheader.size())) / static_cast<long long>(recsize);
   if (n == 0) {
-    std::fclose(f);
+    f.reset();
     remove_file(jname.c_str());  // a header, perhaps a torn record: no call
     return;
   }
   if (!askback(n)) {
-    std::fclose(f);
+    f.reset();
     setaside();
     return;
   }
-  rdjournal(f);
-  std::fclose(f);
+  rdjournal(f.get());
+  f.reset();
   jkept = true;
   trim(size);
 }
@@ -121,18 +122,14 @@ void offer(std::FILE* f, long long size) {
 // Looks at the file under the journal's name: our journal is offered, an
 // empty or torn start of one removed, anything else left alone.
 void examine(long long size) {
-  std::FILE* f = open_file(jname.c_str(), "rb");
+  file_ptr f(open_file(jname.c_str(), "rb"));
   if (!f) return leavealone("Reading the journal", errno);
   std::string got(jheader.size(), '\0');
-  std::size_t n = std::fread(got.data(), 1, got.size(), f);
-  if (std::ferror(f)) {
-    int e = errno ? errno : EIO;
-    std::fclose(f);
-    return leavealone("Reading the journal", e);
-  }
+  std::size_t n = std::fread(got.data(), 1, got.size(), f.get());
+  if (std::ferror(f.get())) return leavealone("Reading the journal", errno ? errno : EIO);
   got.resize(n);
-  if (n == jheader.size() && got == jheader) return offer(f, size);
-  std::fclose(f);
+  if (n == jheader.size() && got == jheader) return offer(std::move(f), size);
+  f.reset();
   if (static_cast<long long>(n) == size && jheader.compare(0, n, got) == 0)
     remove_file(jname.c_str());  // a journal cut short in its header
   else
@@ -145,13 +142,13 @@ bool jopen() {
     jfail("Opening the journal", ENODEV);
     return false;
   }
-  jfile = open_file(jname.c_str(), jkept ? "ab" : "wbx");
+  jfile.reset(open_file(jname.c_str(), jkept ? "ab" : "wbx"));
   if (!jfile) {
     jfail("Opening the journal", errno);
     return false;
   }
   sync_dir_of(jname);
-  if (!jkept && std::fwrite(jheader.data(), 1, jheader.size(), jfile) != jheader.size()) {
+  if (!jkept && std::fwrite(jheader.data(), 1, jheader.size(), jfile.get()) != jheader.size()) {
     jfail("Writing the journal", errno ? errno : EIO);
     return false;
   }
@@ -190,9 +187,9 @@ void journal_add(const qsl* rec) {
   unsigned char img[recsize];
   recimage(rec, img);
   errno = 0;
-  if (std::fwrite(img, 1, recsize, jfile) != recsize || std::fflush(jfile) != 0)
+  if (std::fwrite(img, 1, recsize, jfile.get()) != recsize || std::fflush(jfile.get()) != 0)
     jfail("Writing the journal", errno ? errno : EIO);
-  else if (int e = sync_file(jfile))
+  else if (int e = sync_file(jfile.get()))
     jfail("Writing the journal to disk", e);
 }
 
@@ -208,8 +205,7 @@ void journal_clear() {
 }
 
 void journal_close() {
-  if (jfile) std::fclose(jfile);
-  jfile = nullptr;
+  jfile.reset();
 }
 
 const char* journal_name() { return jname.c_str(); }

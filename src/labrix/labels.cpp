@@ -75,16 +75,12 @@ bool overwrite() {
 // hundred writes instead of tens of thousands.
 constexpr std::size_t outbuf_size = std::size_t{1} << 16;
 
-// Closes the stream also when a bad marker ends the program during the
-// writing, so that the labels written before stay in the file.
-struct closer {
-  void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-
 // Opens, writes and closes the output file, reporting what went wrong.
 void wtfile(const char* name, int format) {
   std::unique_ptr<char[]> buf(new char[outbuf_size]);
-  std::unique_ptr<std::FILE, closer> fp(open_file(name, "w"));
+  // Closed also when a bad marker ends the program during the writing, so
+  // that the labels written before stay in the file.
+  file_ptr fp(open_file(name, "w"));
   if (!fp) {
     errwin("ERROR opening this file!", "");
     return;

@@ -177,14 +177,6 @@ void flawsummary(const chainsink& out) {
   problem(13, 8, 67, 16, rows);
 }
 
-// A stream closed when dropped.
-struct infile {
-  std::FILE* f;
-  ~infile() {
-    if (f) std::fclose(f);
-  }
-};
-
 }  // namespace
 
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
@@ -203,17 +195,16 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
   open_w(0);
   ctext_w(0, 1, heading);
   con_flush();  // seen at once, also while lines without labels come
-  infile in{open_file(ifile, "rb")};
-  if (!in.f) {
+  file_ptr in(open_file(ifile, "rb"));
+  if (!in) {
     int err = errno ? errno : ENOENT;
     close_w(0);
     openfailed(err);
     return -1;
   }
   chainsink out(errname);
-  readend end = read(in.f, out);
-  std::fclose(in.f);
-  in.f = nullptr;
+  readend end = read(in.get(), out);
+  in.reset();
   close_w(0);
   if (out.nomem) nomemory();
   if (end.err) readfailed(end.err, out.rctr);

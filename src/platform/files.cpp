@@ -220,3 +220,11 @@ bool same_file(const std::string& a, const std::string& b) {
   auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
   return !ea && !eb && ca == cb;
 }
+
+void file_closer::operator()(std::FILE* f) const { std::fclose(f); }
+
+int close_file(file_ptr& f) {
+  if (!f) return 0;
+  int rc = std::fclose(f.release());
+  return rc == 0 ? 0 : errno;
+}

@@ -16,11 +16,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 // The Linux path for a typed name; none for a drive without a mapping.
 std::optional<std::string> host_path(const char* typed);
+
+// A stdio stream closed when dropped; close_file closes it at once and
+// tells the error of the close (0 when none).
+struct file_closer {
+  void operator()(std::FILE* f) const;
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+int close_file(file_ptr& f);
 
 // fopen through the mapping (modes as fopen; "t" is dropped).  A directory
 // does not open; a drive without a mapping fails with errno ENODEV.
