@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -124,13 +125,14 @@ bool savefiles(failure& f) {
   }
   if (!keepdamaged(f)) return false;
   // The buffer outlives the stream, which the replacer may close last.
-  std::unique_ptr<char[]> buf(new char[dfio::iobuf_size]);
+  // Without memory for it the stream keeps its own small one.
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[dfio::iobuf_size]);
   replacer r(*data);
   if (!r.open()) {
     f = stepfail(r);
     return false;
   }
-  std::setvbuf(r.file(), buf.get(), _IOFBF, dfio::iobuf_size);
+  if (buf) std::setvbuf(r.file(), buf.get(), _IOFBF, dfio::iobuf_size);
   errno = 0;
   if (!writechain(r)) {
     f = {"Writing the data file", errno ? errno : EIO};

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 
 #include "platform/files.h"
 #include "platform/pagebuf.h"
@@ -22,9 +23,14 @@ struct stream {
   file_ptr file;
   std::FILE* f = nullptr;
 
+  // Without memory for the large buffer the stream keeps its own small one.
   explicit stream(std::FILE* opened) : file(opened), f(opened) {
     if (!f) return;
-    buf = pagebuf(iobuf_size);
+    try {
+      buf = pagebuf(iobuf_size);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
     std::setvbuf(f, buf.data(), _IOFBF, iobuf_size);
   }
   // Closes the stream; 0 or the error of the close.

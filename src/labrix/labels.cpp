@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -77,7 +78,7 @@ constexpr std::size_t outbuf_size = std::size_t{1} << 16;
 
 // Opens, writes and closes the output file, reporting what went wrong.
 void wtfile(const char* name, int format) {
-  std::unique_ptr<char[]> buf(new char[outbuf_size]);
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[outbuf_size]);  // else stdio's own
   // Closed also when a bad marker ends the program during the writing, so
   // that the labels written before stay in the file.
   file_ptr fp(open_file(name, "w"));
@@ -85,7 +86,7 @@ void wtfile(const char* name, int format) {
     errwin("ERROR opening this file!", "");
     return;
   }
-  std::setvbuf(fp.get(), buf.get(), _IOFBF, outbuf_size);
+  if (buf) std::setvbuf(fp.get(), buf.get(), _IOFBF, outbuf_size);
   open_w(0);
   ctext_w(0, 1, "Now writing label file");
   int err = format == 1 ? wtcomdel(fp.get()) : wtlabel(fp.get());

@@ -1,6 +1,7 @@
 #include "labrix/program.h"
 
 #include <cstring>
+#include <new>
 
 #include "console/console.h"
 #include "labrix/bureau.h"
@@ -12,9 +13,13 @@
 #include "labrix/menus.h"
 #include "labrix/quit.h"
 #include "toolkit/beep.h"
+#include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
-void lbx_main(int argc, const char* const* argv) {
+namespace {
+
+// The start of a run, up to the main menu.
+void startup(int argc, const char* const* argv) {
   cmd(argc, argv);
   origattr = getattr();
   setmain_w(sclr.tx, sclr.bk);
@@ -30,6 +35,18 @@ void lbx_main(int argc, const char* const* argv) {
   dfmatch();
   journal_open(datname);
   con_clear();
+}
+
+}  // namespace
+
+// Memory that runs out before the main menu ends the run: nothing has
+// been typed or imported yet, and the files are as they were.
+void lbx_main(int argc, const char* const* argv) {
+  try {
+    startup(argc, argv);
+  } catch (const std::bad_alloc&) {
+    errexit("Insufficient memory to start LABRIX!");
+  }
   mainloop();
 }
 
@@ -43,8 +60,12 @@ namespace {
 
 // Draws the status row of the main menu in the menu's colours.
 void prstatus() {
-  std::string s = heldtext(totrec, unsaved());
-  if (!s.empty()) ctext(status_row, s.c_str());
+  try {
+    std::string s = heldtext(totrec, unsaved());
+    if (!s.empty()) ctext(status_row, s.c_str());
+  } catch (const std::bad_alloc&) {
+    // Without memory for its text the row is left out; the menu works.
+  }
 }
 
 // Acts on a main menu choice, compared as returned: there a control key is
@@ -65,10 +86,37 @@ void mainact(int fcnnumb) {
 
 }  // namespace
 
+namespace {
+
+// Tells that memory ran out in the middle of something that could not go
+// on; the calls stay.  Nothing here asks for memory.
+void outofmemory() {
+  retmain_w();
+  con_clear();
+  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  ctext_w(1, 1, "ERROR - NOT ENOUGH MEMORY TO FINISH THIS!");
+  ctext_w(1, 2, "Your calls are kept.  Save them at Quit, or write");
+  ctext_w(1, 3, "their labels to a file, before you add more.");
+  ctext_w(1, 5, "Press any key to continue.");
+  anykey();
+  close_w(1);
+  con_clear();
+}
+
+}  // namespace
+
+// Memory that runs out anywhere below ends only what was being done: the
+// main menu comes back with every call.
 void mainloop() {
   for (;;) {
-    int fcnnumb = menuctl(mmen, prstatus);
-    con_clear();
-    mainact(fcnnumb);
+    try {
+      int fcnnumb = menuctl(mmen, prstatus);
+      con_clear();
+      mainact(fcnnumb);
+    } catch (const std::bad_alloc&) {
+      outofmemory();
+    }
   }
 }

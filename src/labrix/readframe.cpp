@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "console/console.h"
 #include "labrix/chain.h"
@@ -177,6 +178,18 @@ void flawsummary(const chainsink& out) {
   problem(13, 8, 67, 16, rows);
 }
 
+// Runs a reader over a stream.  Memory that runs out for the line source
+// or for the text of a line ends the reading as memory for the records
+// does: the labels stored so far stay.
+readend guarded(const impread& read, std::FILE* f, chainsink& out) {
+  try {
+    return read(f, out);
+  } catch (const std::bad_alloc&) {
+    out.nomem = true;
+    return {};
+  }
+}
+
 }  // namespace
 
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
@@ -203,7 +216,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
     return -1;
   }
   chainsink out(errname);
-  readend end = read(in.get(), out);
+  readend end = guarded(read, in.get(), out);
   in.reset();
   close_w(0);
   if (out.nomem) nomemory();
