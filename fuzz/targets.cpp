@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "labrix/adif.h"
 #include "labrix/bureau.h"
 #include "labrix/chain.h"
 #include "labrix/datafile.h"
@@ -292,6 +293,62 @@ int labelrun(const std::uint8_t* data, std::size_t size, int (*reader)(const cha
   return outcome;
 }
 
+// Keeps every label the ADIF reader makes.
+class adifsink : public impsink {
+ public:
+  bool put(const implabel& lab) override {
+    labels.push_back(lab);
+    return true;
+  }
+  std::vector<implabel> labels;
+};
+
+// Reads ADIF bytes with the reader itself.
+adiftally adifread(std::string_view bytes, const qsoindex* seen, adifsink& out) {
+  adifopts opt;
+  opt.seen = seen;
+  adiftally t;
+  bytesrc in(bytes);
+  require(rdadif_bytes(in, out, opt, t) == 0, "the ADIF reader stopped with nothing stopping it");
+  return t;
+}
+
+// Checks the labels of an ADIF reading: each ended within its fields, a
+// call without control characters, in call order, one to three QSOs.
+void checkadiflabels(const std::vector<implabel>& labels) {
+  const implabel* prev = nullptr;
+  for (const implabel& lab : labels) {
+    require(ended(lab.call) && ended(lab.q1) && ended(lab.q2) && ended(lab.q3) && ended(lab.q4),
+            "an ADIF label's text runs past its field");
+    require(lab.call[0] != 0 && !hasctrl(lab.call) && !hasctrl(lab.q1) && !hasctrl(lab.q2) &&
+                !hasctrl(lab.q3) && !hasctrl(lab.q4),
+            "an ADIF label without a call or with a control character");
+    require(std::strcmp(lab.q2, " ") != 0, "an ADIF label without its first QSO");
+    require(!prev || std::strcmp(prev->call, lab.call) <= 0, "ADIF labels out of call order");
+    prev = &lab;
+  }
+}
+
+// The figures add up, and a second reading against the labels of the
+// first finds every QSO it took already there.
+void checkadif(std::string_view bytes) {
+  adifsink first;
+  adiftally t = adifread(bytes, nullptr, first);
+  require(t.read == t.taken + t.skipped + t.there + t.refusals(), "the ADIF figures do not add up");
+  require(t.labels == static_cast<int>(first.labels.size()) && t.taken >= t.labels &&
+              t.taken <= 3 * t.labels,
+          "the ADIF labels do not hold the QSOs taken");
+  checkadiflabels(first.labels);
+  qsoindex seen;
+  for (const implabel& lab : first.labels)
+    for (const char* line : {lab.q1, lab.q2, lab.q3, lab.q4}) seen.add(lab.call, line);
+  seen.ready();
+  adifsink second;
+  adiftally again = adifread(bytes, &seen, second);
+  require(second.labels.empty() && again.there == t.taken + t.there,
+          "a second ADIF reading against the first's labels added QSOs");
+}
+
 // The two uses of the "Confirming" reader.
 int ctlabels(const char* name) { return rdimport(name, 0); }
 int ownlabels(const char* name) { return rdimport(name, 1); }
@@ -345,10 +402,22 @@ int fuzz_generic2(const std::uint8_t* data, std::size_t size) {
   return labelrun(data, size, generic2);
 }
 
+int fuzz_adif(const std::uint8_t* data, std::size_t size) {
+  checkadif(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string path = inscratch("IMPORT.ADI");
+  writefile(path, data, size);
+  int outcome = fz_done;
+  for (std::string choice : {"\r\r", "QTNX\r"}) {
+    outcome |= readrun(choice + std::string(few_keys), true, [&] { rdadif(path.c_str()); });
+    require(outcome == fz_done, "the ADIF import ended the program or asked for many keys");
+  }
+  return outcome;
+}
+
 const fuzz_target fuzz_targets[] = {
     {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
     {"rdna", fuzz_rdna},     {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
-    {"generic2", fuzz_generic2},
+    {"generic2", fuzz_generic2}, {"adif", fuzz_adif},
 };
 const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
 

@@ -35,6 +35,10 @@ int fuzz_rdeqf(const std::uint8_t* data, std::size_t size);
 int fuzz_generic1(const std::uint8_t* data, std::size_t size);
 // A line-delimited file through generic2.
 int fuzz_generic2(const std::uint8_t* data, std::size_t size);
+// An ADIF file through the reader (its figures, its labels, a second
+// reading against the first's labels) and through rdadif, all QSOs and
+// the queued ones.
+int fuzz_adif(const std::uint8_t* data, std::size_t size);
 
 // A reader's name (its folder under fuzz/corpus and fuzz/repro) and entry.
 struct fuzz_target {

@@ -20,7 +20,7 @@ namespace {
 
 // A band: its ADIF name, its edges in Hz and the figure a card shows.
 struct bandrow {
-  const char* name;
+  std::string_view name;
   std::uint64_t lo, hi;
   const char* fig;
 };
@@ -61,7 +61,7 @@ const bandrow bands[] = {
 // A MODE or SUBMODE of ADIF (or a mode older files write) and its name on
 // a card.
 struct moderow {
-  const char* name;
+  std::string_view name;
   const char* card;
 };
 
@@ -129,12 +129,14 @@ const bandrow* bandat(std::uint64_t hz) {
 }
 
 const bandrow* bandnamed(std::string_view name) {
+  if (name.empty()) return nullptr;
   for (const bandrow& b : bands)
     if (same_but_case(name, b.name)) return &b;
   return nullptr;
 }
 
 const moderow* modenamed(std::string_view name) {
+  if (name.empty()) return nullptr;
   for (const moderow& m : modes)
     if (same_but_case(name, m.name)) return &m;
   return nullptr;
@@ -219,7 +221,7 @@ namespace {
 
 // The fields the reader uses.
 enum fieldid : int { f_call, f_date, f_time, f_freq, f_band, f_mode, f_submode, f_rst, f_sent, f_via, f_kinds };
-const char* const fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",  "FREQ",     "BAND",
+constexpr std::string_view fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",  "FREQ",     "BAND",
                                          "MODE", "SUBMODE",  "RST_SENT", "QSL_SENT", "QSL_VIA"};
 
 constexpr std::size_t used_most = 255;      // a used field longer than this has a bad length
@@ -251,7 +253,7 @@ struct tagspec {
 
 int fieldnamed(std::string_view name) {
   for (int f = 0; f < f_kinds; ++f)
-    if (same_but_case(name, fieldnames[f])) return f;
+    if (name.size() == fieldnames[f].size() && same_but_case(name, fieldnames[f])) return f;
   return -1;
 }
 
@@ -283,20 +285,27 @@ tagspec readlength(bytesrc& in, int field) {
   return {tk_field, field, len > data_most ? data_most + 1 : len};
 }
 
+// A tag's name as read: at most spec_most bytes.
+struct tagname {
+  char text[spec_most];
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+
 // Reads a tag after its "<".  A "<" inside it is left for the next tag.
-tagspec readtag(bytesrc& in, std::string& name) {
-  name.clear();
+tagspec readtag(bytesrc& in, tagname& name) {
+  name.size = 0;
   for (;;) {
     int c = in.peek();
     if (c < 0) return {tk_end};
-    if (c == '<' || name.size() == spec_most) return {tk_bad};
+    if (c == '<' || name.size == spec_most) return {tk_bad};
     in.get();
-    if (c == '>') return baretag(name);
+    if (c == '>') return baretag(name.view());
     if (c == ':') break;
-    name.push_back(static_cast<char>(c));
+    name.text[name.size++] = static_cast<char>(c);
   }
-  if (name.empty()) return {tk_bad};
-  return readlength(in, fieldnamed(name));
+  if (name.size == 0) return {tk_bad};
+  return readlength(in, fieldnamed(name.view()));
 }
 
 // Takes a field's data into the record, or passes over it; false when the
@@ -316,24 +325,63 @@ bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
 
 // ---- QSOs and labels ----------------------------------------------------
 
-// One QSO as the import keeps it until its labels are made.
+// One QSO as the import keeps it until its labels are made, in 32 bytes:
+// one word holds its time, its manager and whether a value was cut; the
+// texts fill their columns without an ending NUL, shorter ones padded with
+// NULs, so that comparing whole columns orders them as texts.
 struct adifqso {
-  std::uint64_t when;  // YYYYMMDDHHMMSS
-  std::uint32_t via;   // the index of its manager, 0 for none
-  char call[12];
-  char mhz[6];
-  char mode[5];
-  char rst[4];
-  bool cut;  // a value was cut to its column
+  std::uint64_t word;  // time (bits 63-24), manager (23-1), cut (0)
+  char call[11];
+  char mhz[5];
+  char mode[4];
+  char rst[3];
 };
+static_assert(sizeof(adifqso) == 32);
 
-// Copies a value into a column of room - 1 characters; true when cut.
+// The parts of a QSO's word.  The time packs year, month, day, hour,
+// minute and second in 14, 4, 5, 5, 6 and 6 bits, so that it orders as
+// time does.
+constexpr int time_shift = 24;
+constexpr std::uint32_t via_most = (1u << 23) - 1;
+std::uint64_t timeof(const adifqso& q) { return q.word >> time_shift; }
+std::uint64_t minuteof(const adifqso& q) { return q.word >> (time_shift + 6); }
+std::uint32_t viaof(const adifqso& q) { return static_cast<std::uint32_t>(q.word >> 1) & via_most; }
+bool cutof(const adifqso& q) { return q.word & 1; }
+
+// A time of year, month, day, hour, minute and second as the word packs it.
+std::uint64_t packtime(int y, int mo, int d, int h, int mi, int s) {
+  std::uint64_t t = static_cast<std::uint64_t>(y);
+  for (auto [v, bits] : {std::pair{mo, 4}, {d, 5}, {h, 5}, {mi, 6}, {s, 6}})
+    t = t << bits | static_cast<std::uint64_t>(v);
+  return t;
+}
+
+// Copies a value into a field of N bytes, ended by a NUL; true when cut.
 template <std::size_t N>
 bool putcol(char (&col)[N], std::string_view s) {
   std::size_t n = std::min(s.size(), N - 1);
   std::memcpy(col, s.data(), n);
   col[n] = '\0';
   return n < s.size();
+}
+
+// Copies a value into a column of N characters, padded with NULs; true
+// when cut.
+template <std::size_t N>
+bool putpad(char (&col)[N], std::string_view s) {
+  std::size_t n = std::min(s.size(), N);
+  std::memset(col, 0, N);
+  std::memcpy(col, s.data(), n);
+  return n < s.size();
+}
+
+// A column's text, ended by a NUL in text (room for N + 1).
+template <std::size_t N>
+const char* coltext(const char (&col)[N], char* text) {
+  std::size_t n = strnlen(col, N);
+  std::memcpy(text, col, n);
+  text[n] = '\0';
+  return text;
 }
 
 // n digits of s as a number; -1 when one is not a digit.
@@ -346,8 +394,8 @@ int digitsof(std::string_view s, std::size_t at, std::size_t n) {
   return v;
 }
 
-// QSO_DATE (YYYYMMDD) and TIME_ON (HHMM or HHMMSS) as YYYYMMDDHHMMSS; 0
-// when either is missing or no date or time.
+// QSO_DATE (YYYYMMDD) and TIME_ON (HHMM or HHMMSS) as a QSO's word packs
+// them; 0 when either is missing or no date or time.
 std::uint64_t whenof(std::string_view date, std::string_view time) {
   if (date.size() != 8 || (time.size() != 4 && time.size() != 6)) return 0;
   int y = digitsof(date, 0, 4), m = digitsof(date, 4, 2), d = digitsof(date, 6, 2);
@@ -355,42 +403,53 @@ std::uint64_t whenof(std::string_view date, std::string_view time) {
   int ss = time.size() == 6 ? digitsof(time, 4, 2) : 0;
   if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
   if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return 0;
-  std::uint64_t ymd = static_cast<std::uint64_t>(y * 10000 + m * 100 + d);
-  return ymd * 1000000 + static_cast<std::uint64_t>(hh * 10000 + mm * 100 + ss);
+  return packtime(y, m, d, hh, mm, ss);
+}
+
+// Writes v as n digits, leading zeros kept.
+void putdigits(char* at, std::uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
+  at[n] = '\0';
 }
 
 // The QSO line of a QSO, as the entry form lays out its row.
 void qsotext(char* line, const adifqso& q) {
-  std::uint64_t ymd = q.when / 1000000, hms = q.when % 1000000;
-  char day[3], yr[3], utc[5];
-  std::snprintf(day, sizeof day, "%d", static_cast<int>(ymd % 100));
-  std::snprintf(yr, sizeof yr, "%02d", static_cast<int>(ymd / 10000 % 100));
-  std::snprintf(utc, sizeof utc, "%04d", static_cast<int>(hms / 100));
-  const char* row[7] = {day, months[ymd / 100 % 100 - 1], yr, utc, q.mhz, q.mode, q.rst};
+  std::uint64_t t = timeof(q);
+  std::uint64_t mi = t >> 6 & 63, h = t >> 12 & 31, d = t >> 17 & 31, mo = t >> 22 & 15, y = t >> 26;
+  char day[3], yr[3], utc[5], band[6], mode[5], rst[4];
+  putdigits(day, d, d < 10 ? 1 : 2);
+  putdigits(yr, y % 100, 2);
+  putdigits(utc, h * 100 + mi, 4);
+  const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode),
+                        coltext(q.rst, rst)};
   buildqso(line, row);
+}
+
+// Compares the band, mode and report columns, which stand side by side.
+int bandmode(const adifqso& a, const adifqso& b) {
+  constexpr std::size_t span = sizeof a.mhz + sizeof a.mode + sizeof a.rst;
+  return std::memcmp(a.mhz, b.mhz, span);
 }
 
 // The order that brings QSOs with the same call and line next to each
 // other: call, minute, band, mode, report, then second and manager.
 bool byline(const adifqso& a, const adifqso& b) {
-  if (int c = std::strcmp(a.call, b.call)) return c < 0;
-  if (a.when / 100 != b.when / 100) return a.when / 100 < b.when / 100;
-  if (int c = std::strcmp(a.mhz, b.mhz)) return c < 0;
-  if (int c = std::strcmp(a.mode, b.mode)) return c < 0;
-  if (int c = std::strcmp(a.rst, b.rst)) return c < 0;
-  if (a.when != b.when) return a.when < b.when;
-  return a.via < b.via;
+  if (int c = std::memcmp(a.call, b.call, sizeof a.call)) return c < 0;
+  if (minuteof(a) != minuteof(b)) return minuteof(a) < minuteof(b);
+  if (int c = bandmode(a, b)) return c < 0;
+  return a.word < b.word;
 }
 
 // True when two QSOs give the same call and line.
 bool sameline(const adifqso& a, const adifqso& b) {
-  return std::strcmp(a.call, b.call) == 0 && a.when / 100 == b.when / 100 &&
-         std::strcmp(a.mhz, b.mhz) == 0 && std::strcmp(a.mode, b.mode) == 0 &&
-         std::strcmp(a.rst, b.rst) == 0;
+  return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) &&
+         bandmode(a, b) == 0;
 }
 
 // The order of a call's labels: by manager, then as byline.
-bool byvia(const adifqso& a, const adifqso& b) { return a.via != b.via ? a.via < b.via : byline(a, b); }
+bool byvia(const adifqso& a, const adifqso& b) {
+  return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b);
+}
 
 // Gathers the QSOs of the records and makes the labels of them.
 class gatherer {
@@ -402,7 +461,7 @@ class gatherer {
  private:
   static int refusal(const rawrec& r);
   bool due(const rawrec& r) const;
-  std::uint32_t viaof(const rawrec& r, bool& cut);
+  std::uint32_t manager(const rawrec& r, bool& cut);
   void dropthere();
   bool putlabels(impsink& out, const adifqso* q, std::size_t n);
   bool putlabel(impsink& out, const adifqso* q, std::size_t n);
@@ -422,8 +481,9 @@ bool gatherer::due(const rawrec& r) const {
 }
 
 // The index of the record's manager (QSL_VIA), 0 for none; an index is
-// given to each manager when first met.
-std::uint32_t gatherer::viaof(const rawrec& r, bool& cut) {
+// given to each manager when first met (past via_most managers, the
+// manager is dropped and counted as a value cut).
+std::uint32_t gatherer::manager(const rawrec& r, bool& cut) {
   std::string via = clean(r.get(f_via));
   if (via.size() > 4 && via.compare(0, 4, "VIA ") == 0) via = clean(std::string_view(via).substr(4));
   if (via.empty()) return 0;
@@ -431,9 +491,16 @@ std::uint32_t gatherer::viaof(const rawrec& r, bool& cut) {
     via.resize(29);
     cut = true;
   }
-  auto [at, fresh] = vias.try_emplace(via, static_cast<std::uint32_t>(vianames.size()));
-  if (fresh) vianames.push_back(via);
-  return at->second;
+  auto found = vias.find(via);
+  if (found != vias.end()) return found->second;
+  if (vianames.size() > via_most) {
+    cut = true;
+    return 0;
+  }
+  auto index = static_cast<std::uint32_t>(vianames.size());
+  vias.emplace(via, index);
+  vianames.push_back(std::move(via));
+  return index;
 }
 
 // Why a record gives no QSO, or -1 when it gives one.
@@ -456,13 +523,14 @@ void gatherer::take(const rawrec& r) {
     ++t.skipped;
     return;
   }
-  adifqso q{};
-  q.when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
-  putcol(q.call, clean(r.get(f_call)));
-  q.cut = putcol(q.mhz, bandfig(r.get(f_freq), r.get(f_band)));
-  q.cut |= putcol(q.mode, modecard(r.get(f_mode), r.get(f_submode)));
-  q.cut |= putcol(q.rst, clean(r.get(f_rst)));
-  q.via = viaof(r, q.cut);
+  adifqso q;
+  putpad(q.call, clean(r.get(f_call)));
+  bool cut = putpad(q.mhz, bandfig(r.get(f_freq), r.get(f_band)));
+  cut |= putpad(q.mode, modecard(r.get(f_mode), r.get(f_submode)));
+  cut |= putpad(q.rst, clean(r.get(f_rst)));
+  std::uint32_t via = manager(r, cut);
+  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift |
+           static_cast<std::uint64_t>(via) << 1 | (cut ? 1 : 0);
   qsos.push_back(q);
 }
 
@@ -476,7 +544,7 @@ void gatherer::dropthere() {
     bool there = i > 0 && sameline(qsos[i], qsos[i - 1]);
     if (!there && check) {
       qsotext(line, qsos[i]);
-      there = opt.seen->has(qsos[i].call, line);
+      there = opt.seen->has(std::string_view(qsos[i].call, strnlen(qsos[i].call, sizeof qsos[i].call)), line);
     }
     if (there)
       ++t.there;
@@ -490,7 +558,7 @@ void gatherer::dropthere() {
 // its first, second and third QSO.
 bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
   implabel lab;
-  std::memcpy(lab.call, q->call, sizeof lab.call);
+  coltext(q->call, lab.call);
   char* place[3] = {lab.q2, lab.q3, lab.q1};
   for (std::size_t i = 0; i < 3; ++i) {
     if (i < n)
@@ -498,14 +566,15 @@ bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
     else
       std::strcpy(place[i], " ");
   }
-  std::string fourth = q->via ? "via " + vianames[q->via] : std::string(opt.comment.substr(0, 32));
+  std::string fourth =
+      viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
   char centred[80];
   centstr(33, centred, fourth.c_str());
   putcol(lab.q4, centred);
   if (!out.put(lab)) return false;
   ++t.labels;
   t.taken += static_cast<int>(n);
-  for (std::size_t i = 0; i < n; ++i) t.cut += q[i].cut;
+  for (std::size_t i = 0; i < n; ++i) t.cut += cutof(q[i]);
   return true;
 }
 
@@ -517,14 +586,15 @@ bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
 }
 
 int gatherer::emit(impsink& out) {
+  qsos.shrink_to_fit();  // the labels' records come next: no room left unused
   std::sort(qsos.begin(), qsos.end(), byline);
   dropthere();
   for (std::size_t i = 0, j = 0; i < qsos.size(); i = j) {
     stopcheck();
-    for (j = i + 1; j < qsos.size() && std::strcmp(qsos[j].call, qsos[i].call) == 0;) ++j;
+    for (j = i + 1; j < qsos.size() && std::memcmp(qsos[j].call, qsos[i].call, sizeof qsos[i].call) == 0;) ++j;
     std::sort(qsos.begin() + static_cast<std::ptrdiff_t>(i), qsos.begin() + static_cast<std::ptrdiff_t>(j), byvia);
     for (std::size_t a = i, b = i; a < j; a = b) {
-      for (b = a + 1; b < j && qsos[b].via == qsos[a].via;) ++b;
+      for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
       if (!putlabels(out, &qsos[a], b - a)) return -1;
     }
   }
@@ -539,12 +609,12 @@ int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t) {
   t = adiftally{};
   gatherer g(opt, t);
   auto r = std::make_unique<rawrec>();
-  std::string name;
+  tagname name;
   bool first = true;
   while (in.skipto('<')) {
     in.get();
     tagspec tg = readtag(in, name);
-    if (first && tg.kind == tk_other && isadx("<" + name)) {
+    if (first && tg.kind == tk_other && isadx("<" + std::string(name.view()))) {
       t.adx = true;
       return 0;
     }
