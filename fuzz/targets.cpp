@@ -19,6 +19,7 @@
 #include "labrix/journal.h"
 #include "labrix/lookup.h"
 #include "labrix/readers.h"
+#include "labrix/sheets.h"
 #include "platform/datadir.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -414,10 +415,45 @@ int fuzz_adif(const std::uint8_t* data, std::size_t size) {
   return outcome;
 }
 
+namespace {
+
+// True when a sheet's labels and their text lie inside its page and
+// labels: what the PDF writer relies on.
+bool drawable(const sheet& s) {
+  constexpr double slack = 0.01 * pt_per_mm;
+  if (s.name.empty() || s.name.size() > sheet_name_max || s.per() < 1) return false;
+  point last = labelcorner(s, s.per() - 1);
+  if (last.x + s.lw > s.pw + slack || last.y + s.lh > s.ph + slack) return false;
+  labelfit f = fitlabel(s, mono_metrics);
+  double w = f.size * text_cols * mono_metrics.advance;
+  double h = f.size * text_rows * (mono_metrics.ascent + mono_metrics.descent);
+  double top = f.y - f.size * mono_metrics.ascent;
+  return f.size >= text_least && f.size <= text_most && f.x >= 0 && f.x + w <= s.lw && top >= 0 &&
+         top + h <= s.lh;
+}
+
+}  // namespace
+
+int fuzz_sheets(const std::uint8_t* data, std::size_t size) {
+  std::string path = inscratch("SHEETS.LST");
+  writefile(path, data, size);
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  require(f != nullptr, "cannot open the scratch sheet table");
+  sheettable t = readsheets(f);
+  std::fclose(f);
+  if (t.badline) {
+    require(t.sheets.empty() && !t.why.empty() && t.why != "-", "a refused table kept sheets or no reason");
+    return fz_done;
+  }
+  require(t.sheets.size() <= sheets_max, "more sheets than the menu shows");
+  for (const sheet& s : t.sheets) require(drawable(s), "a sheet taken that cannot be drawn");
+  return fz_done;
+}
+
 const fuzz_target fuzz_targets[] = {
     {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
     {"rdna", fuzz_rdna},     {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
-    {"generic2", fuzz_generic2}, {"adif", fuzz_adif},
+    {"generic2", fuzz_generic2}, {"adif", fuzz_adif}, {"sheets", fuzz_sheets},
 };
 const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
 

@@ -39,6 +39,8 @@ int fuzz_generic2(const std::uint8_t* data, std::size_t size);
 // reading against the first's labels) and through rdadif, all QSOs and
 // the queued ones.
 int fuzz_adif(const std::uint8_t* data, std::size_t size);
+// SHEETS.LST, the sheet table of the PDF label sheets, through readsheets.
+int fuzz_sheets(const std::uint8_t* data, std::size_t size);
 
 // A reader's name (its folder under fuzz/corpus and fuzz/repro) and entry.
 struct fuzz_target {

@@ -38,21 +38,7 @@ struct glyphs {
   std::string utf8[256];
 
   glyphs() {
-    for (int b = 0; b < 256; ++b) utf8[b] = encode(cp437_glyph(static_cast<unsigned char>(b)));
-  }
-  static std::string encode(char32_t u) {
-    std::string s;
-    if (u < 0x80) {
-      s += static_cast<char>(u);
-    } else if (u < 0x800) {
-      s += static_cast<char>(0xC0 | (u >> 6));
-      s += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      s += static_cast<char>(0xE0 | (u >> 12));
-      s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (u & 0x3F));
-    }
-    return s;
+    for (int b = 0; b < 256; ++b) put_utf8(utf8[b], cp437_glyph(static_cast<unsigned char>(b)));
   }
   // Appends the glyphs of text's bytes to out.
   void add(std::string& out, std::string_view text) const {

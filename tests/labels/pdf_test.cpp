@@ -1,5 +1,7 @@
 // PDF label sheets: pages, the place of every word, the order of the
 // labels and the first label used, read back with poppler.
+#include <cairo.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -7,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "console/cp437.h"
 #include "labfix.h"
 #include "labrix/labelwalk.h"
 #include "labrix/pdfout.h"
@@ -118,4 +121,49 @@ TEST_F(labels_test, pdf_write_failures_are_told_and_lose_no_calls) {
     EXPECT_EQ(writepdf("/dev/full", shippedsheets()[0], 1), "No space left on device") << calls;
     EXPECT_EQ(walkcalls().size(), static_cast<std::size_t>(calls));
   }
+}
+
+TEST_F(labels_test, pdf_font_has_a_glyph_for_every_byte) {
+  // The font has each character the screen shows (glyph 0 is the box of a
+  // missing one).
+  cairo_font_face_t* face =
+      cairo_toy_font_face_create(label_font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_matrix_t m;
+  cairo_matrix_init_identity(&m);
+  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &m, &m, opt);
+  for (int b = 1; b < 256; ++b) {
+    std::string one;
+    put_utf8(one, cp437_glyph(static_cast<unsigned char>(b)));
+    cairo_glyph_t* g = nullptr;
+    int n = 0;
+    ASSERT_EQ(cairo_scaled_font_text_to_glyphs(font, 0, 0, one.c_str(), -1, &g, &n, nullptr, nullptr, nullptr),
+              CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(n, 1) << b;
+    if (n == 1) {
+      EXPECT_NE(g[0].index, 0u) << "no glyph for byte " << b;
+    }
+    cairo_glyph_free(g);
+  }
+  cairo_scaled_font_destroy(font);
+  cairo_font_options_destroy(opt);
+  cairo_font_face_destroy(face);
+
+  // Bytes 1 to 255 over two labels, 34 a line, read back as text: every
+  // character comes out as the screen shows it.
+  std::string want;
+  for (int b = 1; b < 256; ++b) {
+    char32_t u = cp437_glyph(static_cast<unsigned char>(b));
+    if (u != U' ' && u != 0xA0) put_utf8(want, u);
+  }
+  for (int from : {1, 137}) {
+    std::string lines[4];
+    for (int i = 0; i < 4 * 34 && from + i < 256; ++i) lines[i / 34] += static_cast<char>(from + i);
+    addcall("X", "DL", lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
+  }
+  ASSERT_EQ(writepdf("T.PDF", shippedsheets()[1], 1), "");
+  std::string got;
+  for (const pdfword& w : readpdf("T.PDF").words)
+    if (w.text != "Confirming" && w.text != "QSO" && w.text != "with:" && w.text != "X") got += w.text;
+  EXPECT_EQ(got, want);
 }
