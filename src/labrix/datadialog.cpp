@@ -205,3 +205,19 @@ int ginfnam(char* name) {
 }
 
 void dfunlock() { dflock.release(); }
+
+long dfrelock(const char* name) {
+  if (!dflock.held()) return 0;
+  std::optional<std::string> path = sidepath(name, ".LCK", true);
+  if (!path || *path == dflock.path()) return 0;
+  filelock next;
+  switch (next.take(*path)) {
+    case filelock::busy: return next.holder() > 0 ? next.holder() : -1;
+    case filelock::taken:
+      dflock.swap(next);
+      next.release();
+      break;
+    case filelock::failed: break;  // nowhere to lock: as the dialogue, go on
+  }
+  return 0;
+}

@@ -67,6 +67,11 @@ int ginfnam(char* name);
 // another copy holds is refused.  dfunlock removes the lock file and lets
 // go of the lock, when the program ends normally.
 void dfunlock();
+// Moves the lock to the data file name (after quit chose another drive
+// for it): 0 when this copy may write there (the lock is had, or there is
+// nowhere to lock), else the process id of the copy that holds it (-1 when
+// unknown); the lock held stays as it was then.
+long dfrelock(const char* name);
 // Draws the dialogue's screen with the default name.
 void wtdfs(const char* dftxt);
 // 1 when the file's first record carries the marker 1234, else 0.

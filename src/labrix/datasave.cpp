@@ -123,6 +123,10 @@ bool savefiles(failure& f) {
     f = {"The drive of the data file cannot be reached", 0};
     return false;
   }
+  if (dfrelock(datname) != 0) {
+    f = {"The data file is in use by another copy of LABRIX", 0};
+    return false;
+  }
   if (!keepdamaged(f)) return false;
   // The buffer outlives the stream, which the replacer may close last.
   // Without memory for it the stream keeps its own small one.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,13 @@ filelock::result filelock::take(const std::string& path) {
   }
   err = EAGAIN;
   return failed;
+}
+
+void filelock::swap(filelock& o) noexcept {
+  std::swap(fd, o.fd);
+  std::swap(name, o.name);
+  std::swap(other, o.other);
+  std::swap(err, o.err);
 }
 
 void filelock::release() {

@@ -28,6 +28,9 @@ class filelock {
   // without it).
   void drop();
 
+  // Exchanges the locks (held or not) of two lock objects.
+  void swap(filelock& other) noexcept;
+
   bool held() const { return fd >= 0; }
   // The process id the holder wrote into the lock file, 0 when unknown.
   long holder() const { return other; }

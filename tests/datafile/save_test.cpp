@@ -16,6 +16,7 @@
 
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
+#include "platform/lock.h"
 
 namespace {
 
@@ -156,6 +157,40 @@ TEST_F(save_test, damaged_data_file_is_kept_under_its_own_name_by_the_first_save
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.DM1"), again);
   EXPECT_EQ(read_file("QSL.DMG"), damaged);
+}
+
+// A save under another name (quit's other drive) takes the lock there
+// first: a name another copy holds is not written.
+TEST_F(save_test, save_under_a_name_another_copy_holds_is_refused) {
+  std::filesystem::create_directory("bdrive");
+  setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
+  char name[81] = "QSL.DAT";
+  keys.type("\rY");
+  ASSERT_EQ(ginfnam(name), 0);  // this copy holds QSL.DAT.LCK
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    filelock lock;
+    char c = lock.take(dir.file("bdrive/QSL.DAT.LCK")) == filelock::taken ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  std::strcpy(datname, "B:QSL.DAT");
+  fill(2);
+  EXPECT_EQ(failed_save(), "The data file is in use by another copy of LABRIX");
+  EXPECT_FALSE(std::filesystem::exists("bdrive/QSL.DAT"));
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT.LCK"));  // the lock moved with the name
+  unsetenv("LBXDRIVE_B");
 }
 
 TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
