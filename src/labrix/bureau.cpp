@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
-#include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 cpx* cptr = nullptr;
@@ -212,14 +212,8 @@ void linetoolong(long number) {
   char where[64];
   std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", number, line_cap);
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  open_w(1);
-  beep();
-  ctext_w(1, 1, "WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!");
-  ctext_w(1, 2, where);
-  ctext_w(1, 3, "Only the prefixes of the lines before it are used.");
-  ctext_w(1, 5, "Press any key to continue.");
-  anykey();
-  close_w(1);
+  message_w(1, {"WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!", where,
+                "Only the prefixes of the lines before it are used.", "", "Press any key to continue."});
 }
 
 // The bureau list error screen for a line; ends the program, leaving the
