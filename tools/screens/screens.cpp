@@ -219,6 +219,15 @@ void tour(camera& cam) {
   writefile("CONTEST.CSV",
             "\"W1AW\",\"12-MAR-24 1234 14 CW 599\"\r\n"
             "\"VK2/G4ABC/P\",\"13-MAR-24 2315 21 SSB 59, worked on a lovely morning\"\r\n");
+  writefile("LOG.ADI",
+            "Log export\r\n<ADIF_VER:5>3.1.4 <EOH>\r\n"
+            "<CALL:6>DL2ABC <QSO_DATE:8>20240106 <TIME_ON:4>0815 <FREQ:5>7.074 <MODE:3>FT8 "
+            "<RST_SENT:3>-12 <QSL_SENT:1>Q <EOR>\r\n"
+            "<CALL:5>K1ABC <QSO_DATE:8>20240105 <TIME_ON:4>1234 <BAND:3>20m <MODE:2>CW "
+            "<RST_SENT:3>599 <QSL_SENT:1>R <EOR>\r\n"
+            "<CALL:5>K1ABC <QSO_DATE:8>20240212 <TIME_ON:4>2130 <FREQ:6>21.285 <MODE:3>SSB "
+            "<SUBMODE:3>USB <RST_SENT:2>59 <QSL_SENT:1>N <EOR>\r\n"
+            "<CALL:4>W1AW <QSO_DATE:8>2024");
   cam.snap("banner", "The LABRIX banner").type(" ");
   cam.snap("datafile", "The data file dialogue").type("BUREAU.LST\r");
   cam.snap("datafile-notdata", "The data file dialogue: not a data file").type("QSL.DAT\r");
@@ -252,6 +261,9 @@ void tour(camera& cam) {
   cam.type("G").snap("import-name", "The import file name prompt").type("CONTEST.CSV\r");
   cam.snap("genericmenu", "The generic format selection menu").type("C");
   cam.snap("import-warning", "Import: labels not read as written").type(" ");
+  cam.type("A").type("LOG.ADI\r").snap("adif-which", "ADIF import: which QSOs").type("Q");
+  cam.snap("adif-comment", "ADIF import: the comment of the labels").type("TNX QSO\r");
+  cam.snap("adif-figures", "ADIF import: the figures").type(" ");
   cam.type("R");
   cam.type("Q").snap("quit", "Quit: the save question").type("N");
   cam.snap("quit-sure", "Quit: are you sure?").type("N");
