@@ -96,8 +96,9 @@ int labelno(const char* typed, int most) {
 }
 
 // Asks for the first free label of the first sheet; 1 for ENTER alone,
-// 0 on ESC.
+// 0 on ESC.  A sheet of one label needs no question.
 int askfirst(const sheet& s) {
+  if (s.per() == 1) return 1;
   clrmain_w();
   std::string range = "(1 to " + std::to_string(s.per()) + ")";
   ctext(9, ("Enter number of the first free label on the first sheet " + range + ".").c_str());

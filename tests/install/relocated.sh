@@ -14,6 +14,8 @@ mv "$WORK/first" "$WORK/moved"
 mkdir "$WORK/qsl"
 list=$WORK/moved/share/labrix/BUREAU.LST
 cmp -s "$list" "$SOURCE_DIR/data/BUREAU.LST" || fail "the installed bureau list is not the shipped one"
+cmp -s "$WORK/moved/share/labrix/SHEETS.LST" "$SOURCE_DIR/data/SHEETS.LST" ||
+  fail "the installed sheet table is not the shipped one"
 
 # The moved list is the one read: a line of it without a colon shows.
 cp "$list" "$WORK/shipped.lst"

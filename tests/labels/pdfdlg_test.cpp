@@ -95,7 +95,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
   mixedchain();
   write_file("OLD.PDF", "old");
   // (The overwrite question takes Y or N only, as for the label file.)
-  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYG\x1b", "X.PDF\rA5\x1b"}) {
+  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYB\x1b", "X.PDF\rA5\x1b"}) {
     keys.script.clear();
     keys.type(typed);
     EXPECT_EQ(wtpdf(), 0) << typed;
@@ -103,6 +103,16 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
     EXPECT_EQ(names(), (std::vector<std::string>{"OLD.PDF"})) << typed;
     EXPECT_EQ(read_file("OLD.PDF"), "old");
   }
+}
+
+TEST_F(pdfdlg, a_sheet_of_one_label_asks_no_first_label) {
+  mixedchain();
+  keys.type("\rG");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(keys.left(), 0u);
+  pdfread r = readpdf("LABELS.PDF");
+  EXPECT_EQ(r.pages, 6);  // five calls and the "NO BUREAU!" label
+  EXPECT_NEAR(r.pw, 89 * 72 / 25.4, 0.01);
 }
 
 TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
