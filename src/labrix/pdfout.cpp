@@ -118,7 +118,7 @@ class sheetpen {
 
   // Ends the last page that holds labels.
   void finish() {
-    if (drawn && slot > 0) cairo_show_page(cr);
+    if (drawn) cairo_show_page(cr);
   }
 
  private:
@@ -137,18 +137,17 @@ std::string cairowhy(cairo_status_t st) {
   return cairo_status_to_string(st);
 }
 
-// Draws every label of the walk; false when a write failed on the way.
-bool drawall(cairo_t* cr, const sheet& s, int first, const sink& k) {
+// Draws every label of the walk; stops at the first failed write.
+void drawall(cairo_t* cr, const sheet& s, int first, const sink& k) {
   sheetpen pen(cr, s, first);
   int n = 0;
   for (qsl* rec = labfirst(firstmsg); labgives(rec);) {
     pen.draw(rec);
-    if (k.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (k.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     rec = labnext(rec, nextmsg);
     labprogress(++n);
   }
   pen.finish();
-  return true;
 }
 
 // Gives back the font caches of cairo and fontconfig: a PDF is made now
