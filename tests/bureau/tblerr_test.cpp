@@ -39,16 +39,13 @@ std::vector<std::string> expected_rows(const std::string& shown) {
   };
 }
 
-// Row n of the screen, padded to 80 columns.
-std::string row80(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
-
 TEST_F(bureau_test, error_screen_shows_the_line_as_read) {
   write_file("BUREAU.LST", "*A: AA;\n*germany: dl, da;  note\r\n*B: BB;\n");
   con_attr(0x1e);
   EXPECT_EQ(exit_code_of([] { maketbl(); }), 255);
   // " \"*germany: dl, da;  note\"" is 26 characters: 27 blanks before it.
   std::vector<std::string> want = expected_rows(std::string(27, ' ') + " \"*germany: dl, da;  note\"");
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen_row(row), row80(want[row - 1])) << "row " << row;
+  expect_screen(want);
   EXPECT_EQ(keys.bells, 1);
   EXPECT_EQ(cell_attr(1, 1), 0x1e);
   EXPECT_EQ(cell_attr(28, 2), 0x1e);
@@ -58,7 +55,7 @@ TEST_F(bureau_test, error_screen_without_beep) {
   beepflag = 0;
   EXPECT_EQ(exit_code_of([] { tblerr("GERMANY DL,DA;"); }), 255);
   EXPECT_EQ(keys.bells, 0);
-  EXPECT_EQ(screen_row(10), row80(std::string(31, ' ') + " \"GERMANY DL,DA;\""));
+  EXPECT_EQ(screen_row(10), (std::string(31, ' ') + " \"GERMANY DL,DA;\"").append(32, ' '));
 }
 
 TEST_F(bureau_test, error_screen_centring) {

@@ -22,18 +22,8 @@ qsl* chain_test_put(const std::string& cty, const std::string& call) {
   return r;
 }
 
-class chain_test : public console_test {
+class chain_test : public chain_fixture {
  protected:
-  void SetUp() override {
-    console_test::SetUp();
-    chain_reset();
-    initchn();
-    mksep();
-  }
-  void TearDown() override {
-    chain_reset();
-    console_test::TearDown();
-  }
 
   // Stores a record with a key, a call and a tag in q1.
   static qsl* put(const std::string& cty, const std::string& call, const std::string& tag = "") {

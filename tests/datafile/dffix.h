@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,10 @@
 // DL and K have bureaus; ZS has none.
 inline cpx df_table[] = {{"DA", "DL"}, {"DL", "DL"}, {"K", "K"}, {"W", "K"}, {"ZS", "^ZS"}};
 
-class df_test : public console_test {
+class df_test : public chain_fixture {
  protected:
   void SetUp() override {
-    console_test::SetUp();
-    saved_cptr = cptr;
-    saved_numpx = numpx;
-    cptr = df_table;
-    numpx = static_cast<int>(std::size(df_table));
-    chain_reset();
-    initchn();
-    mksep();
+    chain_fixture::SetUp();
     std::strcpy(datname, "QSL.DAT");
     dfstat = 0;
     dfdamaged = false;
@@ -37,10 +29,7 @@ class df_test : public console_test {
   void TearDown() override {
     journal_close();
     dfunlock();
-    chain_reset();
-    cptr = saved_cptr;
-    numpx = saved_numpx;
-    console_test::TearDown();
+    chain_fixture::TearDown();
   }
 
   // Stores a call with its four lines, as the entry form does.
@@ -87,8 +76,7 @@ class df_test : public console_test {
   scratch_dir dir;
 
  private:
-  cpx* saved_cptr = nullptr;
-  int saved_numpx = 0;
+  prefix_table table{df_table};
 };
 
 // A record image with a call and the marker, zeros elsewhere.

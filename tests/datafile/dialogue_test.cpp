@@ -18,11 +18,9 @@ class dialogue_test : public df_test {
   // Runs the dialogue on the default name; the result, or -2 when the
   // script ran out.
   int run() {
-    try {
-      return ginfnam(name);
-    } catch (const keys_exhausted&) {
-      return -2;
-    }
+    int result = -2;
+    runs_out([&] { result = ginfnam(name); });
+    return result;
   }
   // The names in the scratch directory.
   std::vector<std::string> files() const {

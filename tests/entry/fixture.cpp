@@ -12,26 +12,7 @@ cpx prefixes[] = {
 
 }  // namespace
 
-void entry_test::SetUp() {
-  console_test::SetUp();
-  chain_memlimit(0);
-  chain_reset();
-  initchn();
-  mksep();
-  if (cptr != prefixes) {  // a test may set up afresh part-way
-    saved_cptr = cptr;
-    saved_numpx = numpx;
-  }
-  cptr = prefixes;
-  numpx = static_cast<int>(std::size(prefixes));
-}
-
-void entry_test::TearDown() {
-  cptr = saved_cptr;
-  numpx = saved_numpx;
-  chain_memlimit(0);
-  console_test::TearDown();
-}
+entry_test::entry_test() : table(prefixes) {}
 
 void entry_test::run() {
   EXPECT_EQ(enterq(), 0);

@@ -9,10 +9,9 @@
 #include "labrix/entry.h"
 #include "support/harness.h"
 
-class entry_test : public console_test {
+class entry_test : public chain_fixture {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  entry_test();
 
   // Runs the form to its end and checks that it returned 0.
   void run();
@@ -26,8 +25,7 @@ class entry_test : public console_test {
   static std::pair<int, int> at(int fld);
 
  private:
-  cpx* saved_cptr = nullptr;
-  int saved_numpx = 0;
+  prefix_table table;
 };
 
 // Keys for one QSO row: each of the seven values followed by ENTER.

@@ -78,7 +78,7 @@ TEST_F(frame, banner_goes_after_any_key) {
   keys.type("x!");
   prbanner();
   EXPECT_EQ(keys.keys_read, 1);
-  for (int r = 1; r <= con_rows; ++r) EXPECT_EQ(screen_row(r), std::string(80, ' ')) << r;
+  expect_screen({});
   EXPECT_EQ(cell_attr(1, 1), 0x1f);
   EXPECT_EQ(con_key(), '!');  // the next key is still there for the next reader
 }

@@ -1,7 +1,6 @@
 #include "impfix.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "labrix/lookup.h"
 
@@ -14,24 +13,7 @@ const char* const flawnames[fl_kinds] = {"cut", "missing", "unclosed", "ctrl", "
 
 }  // namespace
 
-void import_test::SetUp() {
-  console_test::SetUp();
-  saved_cptr = cptr;
-  saved_numpx = numpx;
-  cptr = imp_table;
-  numpx = static_cast<int>(std::size(imp_table));
-  chain_reset();
-  initchn();
-  mksep();
-}
-
-void import_test::TearDown() {
-  chain_memlimit(0);
-  chain_reset();
-  cptr = saved_cptr;
-  numpx = saved_numpx;
-  console_test::TearDown();
-}
+import_test::import_test() : table(imp_table) {}
 
 std::string fixture(const std::string& name) {
   return read_file(std::string(LBX_FIXTURES) + "/import/" + name);

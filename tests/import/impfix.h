@@ -12,16 +12,14 @@
 #include "labrix/readframe.h"
 #include "support/harness.h"
 
-class import_test : public console_test {
+class import_test : public chain_fixture {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  import_test();
 
   scratch_dir dir;
 
  private:
-  cpx* saved_cptr = nullptr;
-  int saved_numpx = 0;
+  prefix_table table;
 };
 
 // The bytes of tests/fixtures/import/name.

@@ -17,16 +17,6 @@ namespace {
 
 constexpr const char* one_label = "Confirming QSO with:  DL1ABC\r\none\r\n\r\n\r\n\r\n\r\n";
 
-// Runs wtlst until the key script runs out; true when it did.
-bool runs_out(int format) {
-  try {
-    wtlst(format);
-  } catch (const keys_exhausted&) {
-    return true;
-  }
-  return false;
-}
-
 // The text of slot 1's line (screen rows 4 to 6, columns 15 to 65).
 std::string slotline(int line) { return screen_text(15, 3 + line, 51); }
 
@@ -39,7 +29,7 @@ std::string centred(const std::string& text) {
 }  // namespace
 
 TEST_F(labels_test, dialogue_screen_asks_for_the_name_in_an_inverse_field) {
-  ASSERT_TRUE(runs_out(0));
+  ASSERT_TRUE(runs_out([] { wtlst(0); }));
   int main_attr = attr(sclr.tx, sclr.bk);
   EXPECT_EQ(screen_text(24, 9, 32), "Enter name of output label file.");
   EXPECT_EQ(screen_text(20, 24, 39), "Press <ESC> to return to previous menu.");
@@ -55,7 +45,7 @@ TEST_F(labels_test, dialogue_screen_asks_for_the_name_in_an_inverse_field) {
 TEST_F(labels_test, existing_file_brings_the_overwrite_question) {
   write_file("OLD.LBL", "old\r\n");
   keys.type("OLD.LBL\r");
-  ASSERT_TRUE(runs_out(0));
+  ASSERT_TRUE(runs_out([] { wtlst(0); }));
   EXPECT_EQ(slotline(2), centred("File already exists! Overwrite it? (Y/N) ").replace(46, 1, "N"));
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(cell_attr(15, row), attr(sclr.et, sclr.eb));
   EXPECT_EQ(con_screen().curx, 61);
@@ -102,7 +92,7 @@ TEST_F(labels_test, name_that_cannot_be_opened_is_reported) {
     keys.bells = 0;
     keys.type(name);
     keys.type("\r");
-    ASSERT_TRUE(runs_out(0)) << name;
+    ASSERT_TRUE(runs_out([] { wtlst(0); })) << name;
     EXPECT_EQ(slotline(1), centred("ERROR opening this file!")) << name;
     EXPECT_EQ(slotline(3), centred("Press any key to continue")) << name;
     EXPECT_EQ(cell_attr(15, 4), attr(sclr.et, sclr.eb));
@@ -145,7 +135,7 @@ TEST_F(labels_test, names_of_own_files_and_of_no_regular_file_are_refused) {
     SCOPED_TRACE(c.typed);
     keys.script.clear();
     keys.type(std::string(c.typed) + "\r");
-    ASSERT_TRUE(runs_out(0));
+    ASSERT_TRUE(runs_out([] { wtlst(0); }));
     EXPECT_EQ(slotline(1), centred(c.line1));
     EXPECT_EQ(slotline(2), centred("Choose another name."));
     keys.type(" ");
@@ -174,7 +164,7 @@ TEST_F(labels_test, failed_writes_are_reported_and_lose_no_calls) {
       keys.bells = 0;
       std::filesystem::remove("full/OUT.LBL");
       keys.type("full/OUT.LBL\r");
-      ASSERT_TRUE(runs_out(format));
+      ASSERT_TRUE(runs_out([&] { wtlst(format); }));
       EXPECT_EQ(slotline(1), centred("ERROR writing this file - it is incomplete!"));
       EXPECT_EQ(slotline(2), centred("No space left on device"));
       EXPECT_EQ(slotline(3), centred("Press any key to continue"));

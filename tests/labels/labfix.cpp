@@ -7,18 +7,10 @@
 #include "labrix/labelwalk.h"
 
 void labels_test::SetUp() {
-  console_test::SetUp();
+  chain_fixture::SetUp();
   unsetenv("LBXPRN");
   unsetenv("LBXPRN_TIMEOUT");
   unsetenv("LBXDRIVE_Q");
-  chain_reset();
-  initchn();
-  mksep();
-}
-
-void labels_test::TearDown() {
-  chain_reset();
-  console_test::TearDown();
 }
 
 void addcall(const char* call, const char* cty, const char* q1, const char* q2, const char* q3,

@@ -8,10 +8,9 @@
 #include "labrix/chain.h"
 #include "support/harness.h"
 
-class labels_test : public console_test {
+class labels_test : public chain_fixture {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   scratch_dir dir;
 };

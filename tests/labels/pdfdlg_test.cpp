@@ -27,16 +27,6 @@ class pdfdlg : public labels_test {
   }
 };
 
-// Runs wtpdf until the key script runs out; true when it did.
-bool runs_out() {
-  try {
-    wtpdf();
-  } catch (const keys_exhausted&) {
-    return true;
-  }
-  return false;
-}
-
 // The names in the current directory.
 std::vector<std::string> names() {
   std::vector<std::string> n;
@@ -56,13 +46,13 @@ std::string row(int r) {
 
 TEST_F(pdfdlg, questions_one_after_another) {
   mixedchain();
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(9), "Enter name of output PDF file (<ENTER> for LABELS.PDF).");
   EXPECT_EQ(row(24), "Press <ESC> to return to previous menu.");
   EXPECT_EQ(cell_attr(18, 15), attr(sclr.it, sclr.ib));
 
   keys.type("\r");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(28, 4, 16), "LABEL SHEET MENU");
   EXPECT_EQ(row(7), "A  Avery L7160              A4            3 x 7   63.5 x 38.1 mm");
   EXPECT_EQ(row(19), "G  Label printer 89 x 36    89 x 36 mm    1 x 1   89 x 36 mm");
@@ -71,7 +61,7 @@ TEST_F(pdfdlg, questions_one_after_another) {
   EXPECT_EQ(cell_attr(9, 7), attr(sclr.bk, sclr.tx));  // the first sheet highlighted
 
   keys.type("\rB");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(9), "Enter number of the first free label on the first sheet (1 to 14).");
   EXPECT_EQ(row(24), "Press <ENTER> for label 1, or <ESC> to return to previous menu.");
   EXPECT_EQ(cell_attr(40, 15), attr(sclr.it, sclr.ib));
@@ -119,7 +109,7 @@ TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
   addcall("DL1ABC", "DL", "one");
   write_file("LABELS.PDF", "old");
   keys.type("\r");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 5, 51).find("File already exists! Overwrite it? (Y/N) "), 5u);
   keys.type("N\rY\x1b");  // refused, offered again, allowed, then ESC at the sheet menu
   EXPECT_EQ(wtpdf(), 0);
@@ -153,7 +143,7 @@ TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
       datadirs_set({});
     keys.script.clear();
     keys.bells = 0;
-    ASSERT_TRUE(runs_out());
+    ASSERT_TRUE(runs_out(wtpdf));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + 2 * i), c.rows[i]) << i;
     EXPECT_EQ(row(14), "Press any key to continue");
     EXPECT_EQ(cell_attr(6, 8), attr(sclr.et, sclr.eb));
@@ -171,7 +161,7 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   bureauchain(3000);
   write_file("disk/LABELS.PDF", "the old PDF");
   keys.type("disk/LABELS.PDF\rYA\r");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR writing this file - it was not changed!"), 3u);
   EXPECT_NE(screen_text(15, 5, 51).find("No space left on device"), std::string::npos);
   keys.type("disk/LABELS.PDF\rYA\rx");
@@ -183,6 +173,6 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
 
   // A name that cannot be made is told as for the label file.
   keys.type("nodir/X.PDF\rA\r");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR opening this file!"), 13u);
 }

@@ -12,16 +12,6 @@
 
 namespace {
 
-// Runs wtprn until the key script runs out; true when it did.
-bool runs_out() {
-  try {
-    wtprn();
-  } catch (const keys_exhausted&) {
-    return true;
-  }
-  return false;
-}
-
 // What the printer got: the bytes of the default printer file.
 std::string printed() { return read_file("LABRIX.PRN"); }
 
@@ -46,7 +36,7 @@ std::string times(int n, const std::string& s) {
 
 TEST_F(labels_test, printing_screen_shows_the_count_and_asks_for_alignment) {
   mixedchain();
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtprn));
   EXPECT_EQ(screen_text(32, 5, 15), "Printing Labels");
   EXPECT_EQ(screen_text(29, 7, 22), "Be sure printer is on!");
   EXPECT_EQ(screen_text(20, 10, 39), "Total number of labels to be printed: 5");
@@ -61,7 +51,7 @@ TEST_F(labels_test, printing_screen_shows_the_count_and_asks_for_alignment) {
   EXPECT_FALSE(std::filesystem::exists("LABRIX.PRN"));  // nothing opened before an answer
 
   keys.type("Y");
-  ASSERT_TRUE(runs_out());
+  ASSERT_TRUE(runs_out(wtprn));
   EXPECT_EQ(screen_text(14, 12, 53), "Do you wish to print another alignment label? (Y/N) N");
   EXPECT_EQ(printed(), alignlabel());
 }
@@ -136,7 +126,7 @@ TEST_F(labels_test, printer_failures_are_reported_and_lose_no_calls) {
     keys.script.clear();
     keys.bells = 0;
     keys.type(c.typed);
-    ASSERT_TRUE(runs_out()) << c.lbxprn;
+    ASSERT_TRUE(runs_out(wtprn)) << c.lbxprn;
     std::string msg = c.msg;
     EXPECT_EQ(winline(1).substr((61 - msg.size()) / 2, msg.size()), msg) << c.lbxprn;
     EXPECT_EQ(reason_rows(), c.why) << c.lbxprn;

@@ -20,27 +20,10 @@ using pckey::ctrl;
 constexpr int enter = pckey::enter, esc = pckey::esc;
 constexpr int up = pckey::up, down = pckey::down, left = pckey::left, right = pckey::right;
 
-class menus : public console_test {
+class menus : public chain_fixture {
  protected:
-  void SetUp() override {
-    console_test::SetUp();
-    chain_reset();
-    initchn();
-    mksep();
-  }
   void press(const std::vector<int>& words) {
     for (int w : words) keys.press({w});
-  }
-  // Runs f until the keys run out; false when it returned or ended first.
-  template <class F>
-  bool runs_out(F f) {
-    try {
-      f();
-    } catch (const keys_exhausted&) {
-      return true;
-    } catch (const exit_event&) {
-    }
-    return false;
   }
   // The attribute of a highlighted item and of normal text.
   int hilite() const { return (sclr.tx & 7) << 4 | (sclr.bk & 15); }
@@ -262,10 +245,7 @@ std::string screen_after(F menu, const std::vector<int>& k) {
   headless& keys = *static_cast<headless*>(con_backend());
   keys.script.clear();
   for (int w : k) keys.press({w});
-  try {
-    menu();
-  } catch (const keys_exhausted&) {
-  }
+  runs_out(menu);
   return screen_dump();
 }
 

@@ -27,10 +27,7 @@ class status_test : public df_test {
   std::string menu(const std::string& typed = "") {
     keys.script.clear();
     keys.type(typed);
-    try {
-      mainloop();
-    } catch (const keys_exhausted&) {
-    }
+    EXPECT_TRUE(runs_out(mainloop));
     EXPECT_EQ(screen_text(mmen[4].x, mmen[4].y, 16), "LABRIX MAIN MENU");
     return trimmed(status_row);
   }
@@ -118,10 +115,7 @@ TEST_F(status_test, calls_from_the_journal_are_not_saved) {
   keys.script.clear();
   keys.type("x\rY");  // the banner, the data file offered, the journal
   const char* args[] = {"labrix"};
-  try {
-    lbx_main(1, args);
-  } catch (const keys_exhausted&) {
-  }
+  EXPECT_TRUE(runs_out([&] { lbx_main(1, args); }));
   EXPECT_EQ(trimmed(status_row), "3 calls held, 2 not saved");
 }
 

@@ -33,11 +33,9 @@ class quit_test : public df_test {
   // Runs quit: its exit code, -1 when it returned 0 (the main menu), -2
   // when the script ran out.
   static int run() {
-    try {
-      return exit_code_of([] { EXPECT_EQ(quit(), 0); });
-    } catch (const keys_exhausted&) {
-      return -2;
-    }
+    int code = -2;
+    runs_out([&] { code = exit_code_of([] { EXPECT_EQ(quit(), 0); }); });
+    return code;
   }
   static void fill(int n) {
     for (int i = 0; i < n; ++i) add(("DL" + std::to_string(i)).c_str());

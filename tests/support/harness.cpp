@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "labrix/chain.h"
 #include "labrix/frame.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -17,6 +18,39 @@ void console_test::SetUp() {
 }
 
 void console_test::TearDown() { con_init(nullptr, 0x07); }
+
+void chain_fixture::SetUp() {
+  console_test::SetUp();
+  chain_memlimit(0);
+  chain_reset();
+  initchn();
+  mksep();
+}
+
+void chain_fixture::TearDown() {
+  chain_memlimit(0);
+  chain_reset();
+  console_test::TearDown();
+}
+
+prefix_table::prefix_table(cpx* table, int n) : saved_cptr(cptr), saved_numpx(numpx) {
+  cptr = table;
+  numpx = n;
+}
+
+prefix_table::~prefix_table() {
+  cptr = saved_cptr;
+  numpx = saved_numpx;
+}
+
+void expect_screen(const std::vector<std::string>& rows) {
+  EXPECT_LE(rows.size(), static_cast<std::size_t>(con_rows)) << "more rows than the screen has";
+  for (int row = 1; row <= con_rows; ++row) {
+    std::string want = static_cast<std::size_t>(row) <= rows.size() ? rows[row - 1] : "";
+    if (want.size() < static_cast<std::size_t>(con_cols)) want.resize(con_cols, ' ');
+    EXPECT_EQ(screen_row(row), want) << "row " << row;
+  }
+}
 
 scratch_dir::scratch_dir() {
   char tmpl[] = "/tmp/lbxtest.XXXXXX";

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "console/headless.h"
 #include "console/pckeys.h"
+#include "labrix/bureau.h"
 
 class console_test : public ::testing::Test {
  protected:
@@ -15,6 +18,47 @@ class console_test : public ::testing::Test {
 
   headless keys;  // type() and press() queue keys; bells counts beeps
 };
+
+// A console test with a fresh chain (head, separator and tail, no memory
+// limit), emptied again afterwards.
+class chain_fixture : public console_test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A small prefix table in force while the object lives, in place of the
+// one the bureau list gave; the one before comes back afterwards.
+class prefix_table {
+ public:
+  template <std::size_t N>
+  explicit prefix_table(cpx (&table)[N]) : prefix_table(table, static_cast<int>(N)) {}
+  prefix_table(cpx* table, int n);
+  ~prefix_table();
+  prefix_table(const prefix_table&) = delete;
+  prefix_table& operator=(const prefix_table&) = delete;
+
+ private:
+  cpx* saved_cptr;
+  int saved_numpx;
+};
+
+// Runs f until the key script runs out; true when it did, false when f
+// returned first.
+template <class F>
+bool runs_out(F&& f) {
+  try {
+    f();
+  } catch (const keys_exhausted&) {
+    return true;
+  }
+  return false;
+}
+
+// Expects the whole screen to show rows, each padded with blanks to 80
+// columns, and blank rows below the last one given; names every row that
+// differs.
+void expect_screen(const std::vector<std::string>& rows);
 
 // Runs f and returns the exit code it ended the program with, or -1 when
 // it returned normally.
