@@ -202,7 +202,7 @@ void checktable(int n) {
 std::size_t records_at(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof jnl_mark + 2 || std::memcmp(data, jnl_mark, sizeof jnl_mark) != 0) return 0;
   std::size_t len = data[8] | data[9] << 8;
-  return len <= jnl_name_most ? sizeof jnl_mark + 2 + len : 0;
+  return len >= 1 && len <= jnl_name_most ? sizeof jnl_mark + 2 + len : 0;
 }
 
 // The count of whole records with the marker 1234 in a data file's bytes.

@@ -106,7 +106,7 @@ bool skipjnl(std::FILE* f) {
   unsigned char h[sizeof jnl_mark + 2];
   bool marked = std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, jnl_mark, sizeof jnl_mark) == 0;
   std::size_t len = marked ? h[8] | h[9] << 8 : 0;
-  if (marked && len <= jnl_name_most && std::fseek(f, static_cast<long>(sizeof h + len), SEEK_SET) == 0) return true;
+  if (marked && len >= 1 && len <= jnl_name_most && std::fseek(f, static_cast<long>(sizeof h + len), SEEK_SET) == 0) return true;
   std::rewind(f);
   return false;
 }

@@ -24,8 +24,10 @@ inline constexpr std::size_t img_last = 165;
 inline constexpr std::size_t img_next = 169;
 
 // A journal of typed calls begins with a header: the format mark, the
-// length of the data file's name (two bytes, low byte first) and that name;
-// its records follow as in a data file.
+// length of the data file's name (two bytes, low byte first, never 0) and
+// that name; its records follow as in a data file.  No data file that
+// LABRIX writes begins so: a record whose call is the mark's text has
+// zeros after it, where a header has its length.
 inline constexpr char jnl_mark[8] = {'L', 'B', 'X', 'J', 'N', 'L', 1, 0};
 inline constexpr std::size_t jnl_name_most = 4096;
 // The header of the journal of the data file named dfile (at most

@@ -32,7 +32,8 @@ bool jkept = false;     // the journal on the disk is ours and appended to
 // name of the file that is saved (a link's target).
 std::string dfilename(const char* dname) {
   std::optional<std::string> path = host_path(dname);
-  std::string name = path ? std::filesystem::path(link_target(*path)).filename().string() : dname;
+  std::string name = path ? std::filesystem::path(link_target(*path)).filename().string() : "";
+  if (name.empty()) name = dname;
   return name.size() > jnl_name_most ? name.substr(0, jnl_name_most) : name;
 }
 
