@@ -37,21 +37,25 @@ class backend {
 
 // Installs the back end and resets the screen to blanks in attr.
 void con_init(backend* b, int attr);
+// The back end installed; none before con_init.
 backend* con_backend();
+// The screen as it stands: cells, cursor, window.
 const screen& con_screen();
 
 // The current window, screen columns and rows from 1.
 void con_window(int l, int u, int r, int d);
 void con_clear();                  // clear the window, cursor to 1,1
 void con_goto(int x, int y);       // window-relative, from 1
-int con_wherex();
-int con_wherey();
+int con_wherex();                  // the cursor's column in the window
+int con_wherey();                  // the cursor's row in the window
 void con_clreol();                 // cursor to the window's right edge
 
 // Writing at the cursor: wraps at the window's right edge, scrolls at its
 // bottom; BEL rings, BACKSPACE steps back, CR to column 1, LF one row down.
 void con_putc(int c);
+// Writes a text, byte by byte as con_putc.
 void con_puts(const char* s);
+// Writes a text formatted as by printf.
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 void con_color(int fg);            // foreground, low four bits
@@ -61,8 +65,8 @@ int con_getattr();                 // the current attribute
 int con_startattr();               // the attribute given to con_init
 
 // Rectangles, two bytes per cell (character, attribute), row by row.
-void con_save(int l, int u, int r, int d, unsigned char* buf);
-void con_restore(int l, int u, int r, int d, const unsigned char* buf);
+void con_save(int l, int u, int r, int d, unsigned char* buf);      // screen to buf
+void con_restore(int l, int u, int r, int d, const unsigned char* buf);  // buf to screen
 
 // One key code: a key without a character code gives 0, then its scan code.
 int con_key();
@@ -70,8 +74,10 @@ int con_key();
 // Hardware cursor at a zero-based row and column; row 25 hides it.
 void con_cursor(int row, int col);
 
-// Brings the back end up to date; cheap when called often.
+// Brings the back end up to date now.
 void con_flush();
+// Counts a write and brings the back end up to date every few tens of
+// milliseconds; cheap when called often.
 void con_tick();
 
 // Ends the process with the terminal given back.

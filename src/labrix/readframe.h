@@ -60,8 +60,8 @@ void setfield(char (&field)[N], std::string_view s, implabel& lab) {
 }
 
 // Text helpers over a line; none looks outside the view it is given.
-std::string_view skipblanks(std::string_view s);
-std::string_view trimblanks(std::string_view s);
+std::string_view skipblanks(std::string_view s);  // without its leading blanks
+std::string_view trimblanks(std::string_view s);  // without blanks at either end
 // The text up to the first blank.
 std::string_view upto_blank(std::string_view s);
 // True when the line holds nothing but blanks, page ends and Ctrl-Z.

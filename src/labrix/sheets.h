@@ -73,6 +73,7 @@ inline constexpr fontmetrics mono_metrics{1233.0 / 2048, 1901.0 / 2048, 483.0 / 
 struct labelfit {
   double size, x, y, step;
 };
+// The text block of a label of the sheet in a font: as large as it fits, centred.
 labelfit fitlabel(const sheet& s, const fontmetrics& m);
 // True when the sheet's labels take the text at the least size.
 bool sheetroom(const sheet& s);
@@ -81,6 +82,7 @@ bool sheetroom(const sheet& s);
 struct point {
   double x, y;
 };
+// The top left corner of a label slot on its page.
 point labelcorner(const sheet& s, int slot);
 
 // The sheet's line of the sheet menu: its letter, name, page, labels

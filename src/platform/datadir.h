@@ -27,4 +27,5 @@ std::FILE* open_datafile(const std::string& name, const char* mode);
 // Puts a fixed list in the place of the search (tests: none, or a scratch
 // directory); datadirs_reset() goes back to the search.
 void datadirs_set(std::vector<std::string> dirs);
+// Goes back to the search after datadirs_set.
 void datadirs_reset();

@@ -29,6 +29,7 @@ struct file_closer {
   void operator()(std::FILE* f) const;
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+// Closes f now; 0, or the errno of the close.
 int close_file(file_ptr& f);
 
 // fopen through the mapping (modes as fopen; "t" is dropped).  A directory
@@ -43,6 +44,7 @@ int rename_file(const char* from, const char* to);  // 0 on success
 // to a directory on the way, say).  Found without opening the file, so a
 // FIFO never blocks.
 enum class file_kind { missing, regular, directory, other, unknown };
+// What a typed name is, as above.
 file_kind kind_of(const char* typed, int* err);
 // The same for a Linux path; size, when given, gets a regular file's size.
 file_kind path_kind(const std::string& path, long long* size, int* err);

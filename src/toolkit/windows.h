@@ -14,26 +14,34 @@ struct windstr {
 // The most cells a slot saves under it: two bytes a cell.
 inline constexpr int slot_cells = sizeof(windstr::buff) / 2;
 
-extern windstr windx[2];
-extern int maintext_w;
-extern int mainback_w;
+extern windstr windx[2];  // the two slots, 0 and 1
+extern int maintext_w;    // the main screen's text colour
+extern int mainback_w;    // the main screen's background colour
 
+// Remembers the main colours and makes them current.
 void setmain_w(int tc, int bc);
 // True when the rectangle lies on the screen and its cells fit a slot.
 bool fits_w(int l, int u, int r, int d);
 // Stores a slot's rectangle and colours; nothing is drawn.  A rectangle
 // that does not fit is a fault of the program, which aborts on it.
 void define_w(int n, int l, int u, int r, int d, int tc, int bc);
+// Saves the cells under slot n, makes it current and clears it in its colours.
 void open_w(int n);
+// Makes slot n current again, without saving or clearing.
 void return_w(int n);
+// Puts back the cells saved under slot n and returns to the main screen.
 void close_w(int n);
+// Writes text centred on a row of slot n (kept within it), the row cleared first.
 void ctext_w(int n, int line, const char* ptr);
+// Makes the whole screen current in the main colours, nothing cleared.
 void retmain_w();
 // The whole screen current and cleared in the main colours.
 void clrmain_w();
 
 // The text attribute the screen had when the program started.
 int getattr();
+// Writes text centred on a screen row (kept within the screen), the row
+// cleared first; even lengths stand one column left of centre.
 void ctext(int line, const char* ptr);
 // ostr receives istr preceded by the blanks that centre it in flen columns.
 void centstr(int flen, char* ostr, const char* istr);
