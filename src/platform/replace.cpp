@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,35 @@ int copyfile(const std::string& from, const std::string& to) {
   return e;
 }
 
+// The replacers whose temporary files exist: when the program ends before
+// they are committed or abandoned (a stop signal, a fatal error), their
+// files go at exit instead of staying beside the file.
+std::vector<replacer*>& pending() {
+  static std::vector<replacer*> open;
+  return open;
+}
+
+// Abandons every pending replace; run at exit.
+void dropall() {
+  std::vector<replacer*> all = pending();
+  for (replacer* r : all) r->abandon();
+}
+
+// Counts r among the pending replaces.
+void track(replacer* r) {
+  auto& p = pending();  // made first, so that it outlives dropall at exit
+  static bool hooked = false;
+  if (!hooked) std::atexit(dropall);
+  hooked = true;
+  p.push_back(r);
+}
+
+// Takes r out of the pending replaces.
+void untrack(replacer* r) {
+  auto& p = pending();
+  p.erase(std::remove(p.begin(), p.end(), r), p.end());
+}
+
 // Errors of link() that mean the file system has no hard links here.
 bool nolinks(int e) { return e == EPERM || e == EXDEV || e == EMLINK || e == ENOTSUP || e == ENOSYS; }
 
@@ -114,6 +146,7 @@ replacer::replacer(std::string path) : dest(link_target(path)) {}
 replacer::~replacer() { abandon(); }
 
 void replacer::abandon() {
+  untrack(this);
   if (out) std::fclose(out);
   out = nullptr;
   if (!tmp.empty()) ::unlink(tmp.c_str());
@@ -134,6 +167,7 @@ bool replacer::open() {
     return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
   int fd = uniquefile(dest, tmp);
   if (fd < 0) return fail(replace_step::create, errno);
+  track(this);
   ::fchmod(fd, newmode(dest));
   out = ::fdopen(fd, "wb");
   if (!out) {
@@ -184,6 +218,7 @@ bool replacer::commit(const std::string* backup) {
   if (!out || !finish()) return false;
   if (backup && !linkprev(*backup)) return false;
   if (!swap(backup)) return false;
+  untrack(this);
   sync_dir_of(dest);
   return true;
 }

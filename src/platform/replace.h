@@ -5,6 +5,9 @@
 // link, or a copy where the file system has no links), put in place by a
 // rename of its own after the new file.
 //
+// A replace that is neither committed nor abandoned when the program ends
+// (a stop signal, a fatal error) has its temporary files removed at exit.
+//
 // A name that is a symbolic link is replaced through the link: the link
 // stays, its target gets the new contents, and the temporary file is made
 // in the target's directory.
