@@ -19,6 +19,7 @@
 #include "labrix/datafile.h"
 #include "labrix/labels.h"
 #include "support/benchkit.h"
+#include "support/layouts.h"
 
 namespace {
 
@@ -59,29 +60,6 @@ void roadrun(benchmark::State& state, bool saved) {
 
 void labrix_road(benchmark::State& state) { roadrun(state, false); }
 void labrix_road_saved(benchmark::State& state) { roadrun(state, true); }
-
-// The comma-delimited file of n records in log order, the country key and
-// the call first.
-const std::string& csvfile(std::size_t n) {
-  static std::map<std::size_t, std::string> made;
-  auto it = made.find(n);
-  if (it != made.end()) return it->second;
-  std::string bytes;
-  for (const qsl& r : logrecs(n)) {
-    bytes += r.cty;
-    bytes += ',';
-    bytes += r.call;
-    for (const char* q : {r.q1, r.q2, r.q3, r.q4}) {
-      bytes += ",\"";
-      bytes += q;
-      bytes += '"';
-    }
-    bytes += "\r\n";
-  }
-  std::string path = scratch("LOG" + std::to_string(n) + ".CSV");
-  putfile(path, bytes);
-  return made.emplace(n, path).first->second;
-}
 
 // True when "sort" is GNU sort.
 bool gnusort() {

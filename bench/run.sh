@@ -48,3 +48,9 @@ done
 python3 "$top/bench/summary.py" --brief "${results[@]}" > "$out/brief.md"
 python3 "$top/bench/summary.py" "${results[@]}" | tee "$out/summary.md"
 echo "One row per path (as in README.md): $out/brief.md" >&2
+
+# The same paths through the real binary on a pseudo-terminal, beside GNU
+# sort and plain reads and writes in the same run.
+echo "== bench_e2e" >&2
+"$build/bench/bench_e2e" --reps "${LBX_BENCH_REPS:-3}" | tee "$out/e2e.md"
+echo "Through the real binary: $out/e2e.md" >&2

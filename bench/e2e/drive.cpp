@@ -1,0 +1,458 @@
+// The bulk paths as the operator meets them: the real labrix binary on a
+// pseudo-terminal of 80x25, its dialogues answered key by key, timed from
+// the key that starts a path to the next moment the program waits for a
+// key (or ends), beside GNU sort and plain reads and writes of the same
+// records in the same run.  Prints one markdown table.
+//
+//   bench_e2e [--sizes N,N,...] [--reps R] [--only load|import]
+//             [--perf FILE]
+//
+// --perf records a profile of every labrix run with perf (cpu-clock, call
+// graphs) into FILE.N, one file per run.
+//
+// A program waits for a key when it sits in read(2) on its terminal: the
+// driver watches /proc/PID/syscall for that, and /proc/PID/io's count of
+// reads to know the key it sent was taken.  Time on the CPU comes from
+// /proc/PID/schedstat (or the exit status's rusage), memory from VmHWM.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "labrix/datafile.h"
+#include "support/benchkit.h"
+#include "support/layouts.h"
+
+extern char** environ;
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+// Seconds between two moments.
+double secs(clk::time_point a, clk::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// What one timed step cost: wall-clock and CPU seconds, and the peak
+// resident bytes the process reached above its size when the step began.
+struct cost {
+  double wall = 0;
+  double cpu = 0;
+  long long peak = 0;
+};
+
+// A whole text file, or nothing.
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The real binary on a pseudo-terminal.
+class session {
+ public:
+  session(const std::string& bin, const std::string& dir) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid = ::forkpty(&fd, nullptr, nullptr, &ws);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    proc = "/proc/" + std::to_string(pid) + "/";
+    waitkey(0);
+    if (!perfout.empty()) profile();
+  }
+  session(const session&) = delete;
+  session& operator=(const session&) = delete;
+  ~session() {
+    if (!ended) {
+      ::kill(pid, SIGTERM);
+      finish();
+    }
+    if (perf > 0) {
+      int st = 0;
+      ::waitpid(perf, &st, 0);
+    }
+    ::close(fd);
+  }
+
+  // Where profiles go ("": none).
+  static std::string perfout;
+
+  // Sends keys one at a time, each taken before the next goes.
+  void type(const std::string& keys) {
+    for (char c : keys) step(std::string(1, c));
+  }
+
+  // Sends keys and waits until the program waits for a key again.
+  cost step(const std::string& keys) {
+    long long reads0 = reads();
+    std::ofstream(proc + "clear_refs") << "5";
+    long long rss0 = statuskb("VmRSS:");
+    double cpu0 = cpusecs();
+    auto t0 = clk::now();
+    send(keys);
+    waitkey(reads0);
+    cost c{secs(t0, clk::now()), cpusecs() - cpu0, (statuskb("VmHWM:") - rss0) * 1024};
+    return c;
+  }
+
+  // Sends keys and waits until the program ends; its exit status.
+  cost last(const std::string& keys, int& status) {
+    long long rss0 = statuskb("VmRSS:");
+    std::ofstream(proc + "clear_refs") << "5";
+    double cpu0 = cpusecs();
+    long long hwm = 0;
+    auto t0 = clk::now();
+    send(keys);
+    rusage ru{};
+    for (;;) {
+      drain();
+      hwm = std::max(hwm, statuskb("VmHWM:"));
+      int st = 0;
+      pid_t r = ::wait4(pid, &st, WNOHANG, &ru);
+      if (r == pid) {
+        status = st;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    auto t1 = clk::now();
+    ended = true;
+    double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    return {secs(t0, t1), cpu - cpu0, (hwm - rss0) * 1024};
+  }
+
+  // True when the output since the last call holds the text.
+  bool shown(const std::string& text) {
+    drain();
+    bool found = out.find(text) != std::string::npos;
+    out.clear();
+    return found;
+  }
+
+ private:
+  // Writes keys to the terminal.
+  void send(const std::string& keys) {
+    if (::write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("cannot type into the terminal");
+  }
+
+  // Reads what the program has drawn, so that it never blocks on output.
+  void drain() {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0) return;
+      out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > (std::size_t{1} << 22)) out.erase(0, out.size() / 2);
+    }
+  }
+
+  // Waits until the program has made more reads than before and sits in a
+  // read of its terminal (file descriptor 0).
+  void waitkey(long long reads0) {
+    auto t0 = clk::now();
+    for (;;) {
+      drain();
+      if (reads() > reads0 && slurp(proc + "syscall").rfind("0 0x0 ", 0) == 0) return;
+      int st = 0;
+      if (::waitpid(pid, &st, WNOHANG) == pid) {
+        ended = true;
+        throw std::runtime_error("labrix ended while a key was awaited");
+      }
+      if (secs(t0, clk::now()) > 600) throw std::runtime_error("labrix never asked for a key");
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+
+  // The read calls the program has made.
+  long long reads() const { return field(slurp(proc + "io"), "syscr:"); }
+  // A "Vm...:" line of the program's status, in KB.
+  long long statuskb(const char* name) const { return field(slurp(proc + "status"), name); }
+  // The program's time on the CPU so far.
+  double cpusecs() const { return std::strtod(slurp(proc + "schedstat").c_str(), nullptr) * 1e-9; }
+
+  // The number after a name in a text of "name value" lines.
+  static long long field(const std::string& text, const char* name) {
+    std::size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + std::strlen(name), nullptr, 10);
+  }
+
+  // Starts perf on the program; it ends with the program.
+  void profile() {
+    static int runs = 0;
+    std::string file = perfout + "." + std::to_string(++runs);
+    std::string p = std::to_string(pid);
+    const char* argv[] = {"perf", "record", "-q", "-e", "cpu-clock", "-F", "2999", "-g", "-o", file.c_str(),
+                          "-p", p.c_str(), nullptr};
+    if (posix_spawnp(&perf, "perf", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) perf = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // Reaps the program after it was told to end.
+  void finish() {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    ended = true;
+  }
+
+  pid_t pid = -1;
+  pid_t perf = -1;
+  int fd = -1;
+  bool ended = false;
+  std::string proc;
+  std::string out;
+};
+
+std::string session::perfout;
+
+// The figures of one path at one size: the fastest run.
+struct result {
+  cost best{1e30, 0, 0};
+  void add(const cost& c) {
+    if (c.wall < best.wall) best = c;
+    best.peak = std::max(best.peak, c.peak);
+  }
+};
+
+std::string labrix_bin;
+std::string rundir;
+std::map<std::string, std::map<std::size_t, result>> table;
+
+// Adds a run's figures under a path's name.
+void record(const std::string& path, std::size_t n, const cost& c) { table[path][n].add(c); }
+
+// Makes name in the run directory another name of the file.
+void linkas(const std::string& file, const std::string& name) {
+  std::string to = rundir + "/" + name;
+  ::unlink(to.c_str());
+  if (::link(file.c_str(), to.c_str()) != 0) throw std::runtime_error("cannot link " + to);
+}
+
+// Starts labrix and takes it past the banner.
+std::unique_ptr<session> started() {
+  auto s = std::make_unique<session>(labrix_bin, rundir);
+  s->step("x");
+  return s;
+}
+
+// A data file of n records loaded, written as labels and saved.
+void roadrun(std::size_t n, bool sorted) {
+  const char* order = sorted ? "chain order" : "log order";
+  linkas(datafile(n, sorted), "QSL.DAT");
+  ::unlink((rundir + "/OUT.LBL").c_str());
+  auto s = started();
+  s->type("QSL.DAT");
+  cost load = s->step("\r");
+  if (!s->shown("MAIN")) throw std::runtime_error("no main menu after the load");
+  s->type("pw");
+  s->type("OUT.LBL");
+  cost label = s->step("\r");
+  s->step("r");
+  int status = 0;
+  s->step("q");
+  cost save = s->last("\r", status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("labrix failed to save");
+  if (filesize(rundir + "/QSL.DAT") != n * recsize) throw std::runtime_error("the save lost records");
+  record(std::string("load, ") + order, n, load);
+  record(std::string("label file after the load, ") + order, n, label);
+  record(std::string("road: load and label file, ") + order, n,
+         {load.wall + label.wall, load.cpu + label.cpu, std::max(load.peak, label.peak)});
+  record(std::string("save after the load, ") + order, n, save);
+}
+
+// The reader letters of the import menu, the generic format's letter, and
+// the names of the layouts.
+struct reader {
+  layout l;
+  const char* keys;  // import menu letter; a second for the generic menu
+  const char* name;
+};
+const reader readers[] = {
+    {ct, "C", "import, CT labels"},          {own, "P", "import, LABRIX labels"},
+    {na, "N", "import, NA labels"},          {eqf, "L", "import, LOG-EQF labels"},
+    {comma, "GC", "import, comma delimited"}, {lined, "GL", "import, line delimited"},
+};
+
+// An import of n labels into an empty chain, then quit without saving.
+void importrun(std::size_t n, const reader& r) {
+  linkas(importfile(r.l, n), "IMPORT.TXT");
+  ::unlink((rundir + "/NEW.DAT").c_str());
+  auto s = started();
+  s->type("NEW.DAT\r");
+  s->type("y");
+  s->type("i");
+  s->step(std::string(1, r.keys[0]));
+  s->type("IMPORT.TXT");
+  cost c = r.keys[1] ? (s->step("\r"), s->step(std::string(1, r.keys[1]))) : s->step("\r");
+  record(r.name, n, c);
+  s->type("r");
+  s->type("q");
+  s->type("n");
+  int status = 0;
+  s->last("y", status);
+}
+
+// Waits for a spawned process; its wall-clock and CPU time.
+cost spawned(const std::vector<std::string>& args, const char* outfile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, outfile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto t0 = clk::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + args[0]);
+  posix_spawn_file_actions_destroy(&fa);
+  int st = 0;
+  rusage ru{};
+  ::wait4(pid, &st, 0, &ru);
+  auto t1 = clk::now();
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) throw std::runtime_error(args[0] + " failed");
+  return {secs(t0, t1),
+          static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+              static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6,
+          ru.ru_maxrss * 1024LL};
+}
+
+// GNU sort of the records as a comma-delimited file, as a user would sort
+// them without LABRIX.
+void sortrun(std::size_t n) {
+  ::setenv("LC_ALL", "C", 1);
+  record("GNU sort", n, spawned({"sort", "-s", "-t,", "-k1,2", csvfile(n)}, "/dev/null"));
+  ::unsetenv("LC_ALL");
+}
+
+// Reads a file through a 1 MB buffer.
+cost plainread(const std::string& file) {
+  std::vector<char> buf(std::size_t{1} << 20);
+  auto t0 = clk::now();
+  int fd = ::open(file.c_str(), O_RDONLY);
+  while (::read(fd, buf.data(), buf.size()) > 0) {
+  }
+  ::close(fd);
+  return {secs(t0, clk::now()), secs(t0, clk::now()), 0};
+}
+
+// Writes bytes bytes to a new file through a 1 MB buffer, then fsync.
+cost plainwrite(std::size_t bytes) {
+  std::vector<char> buf(std::size_t{1} << 20, 'x');
+  std::string file = rundir + "/PLAIN.OUT";
+  auto t0 = clk::now();
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (std::size_t left = bytes; left > 0;) {
+    std::size_t k = std::min(left, buf.size());
+    if (::write(fd, buf.data(), k) != static_cast<ssize_t>(k)) break;
+    left -= k;
+  }
+  ::fsync(fd);
+  ::close(fd);
+  cost c{secs(t0, clk::now()), secs(t0, clk::now()), 0};
+  ::unlink(file.c_str());
+  return c;
+}
+
+// The plain reads and writes of the same bytes.
+void plainruns(std::size_t n, bool imports) {
+  record("plain read of the data file", n, plainread(datafile(n, false)));
+  record("plain write of the data file, fsync", n, plainwrite(n * recsize));
+  if (imports) record("plain read of the CT label file", n, plainread(importfile(ct, n)));
+}
+
+// Prints the table: a row per path and size, the time beside GNU sort's.
+void print(const std::vector<std::size_t>& sizes) {
+  std::printf("| path | n | wall ms | CPU ms | ns/record | growth from %zu | peak B/record | vs GNU sort |\n",
+              sizes.front());
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const auto& [path, byn] : table) {
+    for (std::size_t n : sizes) {
+      auto it = byn.find(n);
+      if (it == byn.end()) continue;
+      const cost& c = it->second.best;
+      double per = c.wall / static_cast<double>(n) * 1e9;
+      auto first = byn.find(sizes.front());
+      double growth = first == byn.end() ? 0 : per / (first->second.best.wall / static_cast<double>(sizes.front()) * 1e9);
+      auto sorted = table["GNU sort"].find(n);
+      double vs = sorted == table["GNU sort"].end() ? 0 : c.wall / sorted->second.best.wall;
+      std::printf("| %s | %zu | %.1f | %.1f | %.0f | %.2f | %.0f | %.2f |\n", path.c_str(), n, c.wall * 1e3,
+                  c.cpu * 1e3, per, growth, static_cast<double>(c.peak) / static_cast<double>(n), vs);
+    }
+  }
+}
+
+// The sizes from a list "10000,100000".
+std::vector<std::size_t> sizelist(const std::string& s) {
+  std::vector<std::size_t> v;
+  std::stringstream in(s);
+  for (std::string item; std::getline(in, item, ',');) v.push_back(std::stoull(item));
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::size_t> sizes{10000, 100000, 1000000};
+  int reps = 3;
+  std::string only;
+  labrix_bin = LBX_LABRIX;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string opt = argv[i];
+    if (opt == "--sizes") sizes = sizelist(argv[i + 1]);
+    if (opt == "--reps") reps = std::atoi(argv[i + 1]);
+    if (opt == "--only") only = argv[i + 1];
+    if (opt == "--labrix") labrix_bin = argv[i + 1];
+    if (opt == "--perf") session::perfout = argv[i + 1];
+  }
+  bench_setup();
+  rundir = scratch("run");
+  ::mkdir(rundir.c_str(), 0755);
+  ::setenv("LBXPATH", LBX_SOURCE_DATA, 0);
+  try {
+    for (std::size_t n : sizes) {
+      for (int rep = 0; rep < reps; ++rep) {
+        sortrun(n);
+        plainruns(n, only != "load");
+        if (only != "import") {
+          roadrun(n, false);
+          roadrun(n, true);
+        }
+        if (only != "load")
+          for (const reader& r : readers) importrun(n, r);
+      }
+      std::fprintf(stderr, "done: %zu\n", n);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_e2e: %s\n", e.what());
+    return 1;
+  }
+  print(sizes);
+  return 0;
+}
