@@ -7,8 +7,9 @@
 //   bench_e2e [--sizes N,N,...] [--reps R] [--only load|import]
 //             [--perf FILE]
 //
-// --perf records a profile of every labrix run with perf (cpu-clock, call
-// graphs) into FILE.N, one file per run.
+// --perf records a profile of every timed path (the load, the label file,
+// an import) with perf (cpu-clock, call graphs) into FILE.N, one file per
+// path and run.
 //
 // A program waits for a key when it sits in read(2) on its terminal: the
 // driver watches /proc/PID/syscall for that, and /proc/PID/io's count of
@@ -84,7 +85,6 @@ class session {
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     proc = "/proc/" + std::to_string(pid) + "/";
     waitkey(0);
-    if (!perfout.empty()) profile();
   }
   session(const session&) = delete;
   session& operator=(const session&) = delete;
@@ -92,10 +92,6 @@ class session {
     if (!ended) {
       ::kill(pid, SIGTERM);
       finish();
-    }
-    if (perf > 0) {
-      int st = 0;
-      ::waitpid(perf, &st, 0);
     }
     ::close(fd);
   }
@@ -118,6 +114,17 @@ class session {
     send(keys);
     waitkey(reads0);
     cost c{secs(t0, clk::now()), cpusecs() - cpu0, (statuskb("VmHWM:") - rss0) * 1024};
+    return c;
+  }
+
+  // A step of a timed path, profiled when profiles are asked for.
+  cost timed(const std::string& keys) {
+    if (perfout.empty()) return step(keys);
+    profile();
+    cost c = step(keys);
+    ::kill(perf, SIGINT);
+    int st = 0;
+    ::waitpid(perf, &st, 0);
     return c;
   }
 
@@ -204,7 +211,7 @@ class session {
     return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + std::strlen(name), nullptr, 10);
   }
 
-  // Starts perf on the program; it ends with the program.
+  // Starts perf on the program, and gives it time to attach.
   void profile() {
     static int runs = 0;
     std::string file = perfout + "." + std::to_string(++runs);
@@ -269,11 +276,11 @@ void roadrun(std::size_t n, bool sorted) {
   ::unlink((rundir + "/OUT.LBL").c_str());
   auto s = started();
   s->type("QSL.DAT");
-  cost load = s->step("\r");
+  cost load = s->timed("\r");
   if (!s->shown("MAIN")) throw std::runtime_error("no main menu after the load");
   s->type("pw");
   s->type("OUT.LBL");
-  cost label = s->step("\r");
+  cost label = s->timed("\r");
   s->step("r");
   int status = 0;
   s->step("q");
@@ -310,7 +317,7 @@ void importrun(std::size_t n, const reader& r) {
   s->type("i");
   s->step(std::string(1, r.keys[0]));
   s->type("IMPORT.TXT");
-  cost c = r.keys[1] ? (s->step("\r"), s->step(std::string(1, r.keys[1]))) : s->step("\r");
+  cost c = r.keys[1] ? (s->step("\r"), s->timed(std::string(1, r.keys[1]))) : s->timed("\r");
   record(r.name, n, c);
   s->type("r");
   s->type("q");

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <chrono>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,13 @@ void con_puts(const char* s) {
 
 // Formats into a buffer on the stack, and into one on the heap only when
 // the text is longer: progress counts are written a great many times.
+void con_putint(int n) {
+  char digits[16];
+  auto r = std::to_chars(digits, digits + sizeof digits - 1, n);
+  *r.ptr = '\0';
+  con_puts(digits);
+}
+
 void con_printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

@@ -57,6 +57,7 @@ void con_putc(int c);
 void con_puts(const char* s);
 // Writes a text formatted as by printf.
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void con_putint(int n);            // in decimal, as %d (progress counts)
 
 void con_color(int fg);            // foreground, low four bits
 void con_back(int bg);             // background, low three bits

@@ -58,6 +58,17 @@ class blockpool {
     ++nspare;
   }
 
+  // Takes every item back at once for use again; the blocks stay.
+  void reuse() {
+    spare = nullptr;
+    nspare = 0;
+    for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
+      auto* mem = static_cast<unsigned char*>(blocks[b].mem);
+      for (std::size_t i = 0; i < blocks[b].bytes / stride; ++i) give(mem + i * stride);
+    }
+    used = 0;
+  }
+
   // Gives every block back to the system.
   void clear() {
     for (const block& b : blocks) ::operator delete(b.mem, std::align_val_t{b.align});

@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "labrix/blockpool.h"
 #include "labrix/chainindex.h"
@@ -19,6 +21,7 @@ int totrec = 0;
 namespace {
 
 blockpool<sizeof(qsl), alignof(qsl)> recs;
+std::vector<entry> gathered;  // records handed to gather, in the order handed
 
 std::size_t live = 0;     // records handed out by newrec and not given back
 std::size_t pending = 0;  // of those, the ones not yet stored
@@ -59,7 +62,7 @@ void check(const qsl* r, const char* msg) {
 
 qsl* newrec(int size) {
   if (size < 0 || !reserve_free(static_cast<std::size_t>(size) * 1024)) return nullptr;
-  if (index_full() || !index_ready(pending + 1)) return nullptr;
+  if (index_full() || !index_ready(pending - gathered.size() + 1, gathered.size() + 1)) return nullptr;
   void* p = recs.take();
   if (!p) return nullptr;
   auto* r = new (p) qsl{};
@@ -111,6 +114,7 @@ void mksep() {
 // record, its successor and both neighbours of the place are tested
 // before anything changes.
 void store(qsl* rec) {
+  settle();
   const qsl* start = std::strcmp(rec->cty, "^") > 0 ? sep : head;
   check(start, "POINTER ERROR IN ROUTINE STORE");
   check(start->next, "POINTER ERROR IN ROUTINE STORE");
@@ -133,6 +137,75 @@ void store(qsl* rec) {
   ++totrec;
 }
 
+namespace {
+
+// True when a key's record starts its search at the separator rather
+// than at head: its country key sorts after "^".
+bool aftersep(const key3& k) {
+  auto c0 = static_cast<unsigned char>(k.w[0] >> 56);
+  auto c1 = static_cast<unsigned char>(k.w[0] >> 48);
+  return c0 > '^' || (c0 == '^' && c1 != 0);
+}
+
+// Links a run of records, sorted, in after pred (head when nullptr), where
+// store would have put each of them.
+void linkrun(qsl* pred, const entry* run, std::size_t count) {
+  qsl* p = pred ? pred : head;
+  check(p, "POINTER ERROR IN STORE");
+  qsl* succ = p->next;
+  check(succ, "POINTER ERROR IN STORE");
+  for (std::size_t i = 0; i < count; ++i) {
+    qsl* rec = run[i].rec;
+    p->next = rec;
+    rec->last = p;
+    p = rec;
+  }
+  p->next = succ;
+  succ->last = p;
+}
+
+}  // namespace
+
+void gather(qsl* rec) {
+  try {
+    gathered.push_back(entry{keyof(rec), rec});
+  } catch (const std::bad_alloc&) {
+    settle();
+    store(rec);
+  }
+}
+
+void gather_room(std::size_t n) {
+  try {
+    gathered.reserve(gathered.size() + n);
+  } catch (const std::exception&) {
+    // The room comes a step at a time as records are gathered.
+  }
+}
+
+// The records gathered are sorted once (stably, so equal keys stay in the
+// order handed) and merged with the index in one pass.  The markers that
+// their stores would test are tested before anything changes: each start
+// record and its successor, then both neighbours of every run.
+void settle() {
+  if (gathered.empty()) return;
+  auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
+  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder))
+    std::stable_sort(gathered.begin(), gathered.end(), inorder);
+  if (!aftersep(gathered.front().k)) {
+    check(head, "POINTER ERROR IN ROUTINE STORE");
+    check(head->next, "POINTER ERROR IN ROUTINE STORE");
+  }
+  if (aftersep(gathered.back().k)) {
+    check(sep, "POINTER ERROR IN ROUTINE STORE");
+    check(sep->next, "POINTER ERROR IN ROUTINE STORE");
+  }
+  index_merge(gathered.data(), gathered.size(), linkrun);
+  pending -= gathered.size();
+  totrec += static_cast<int>(gathered.size());
+  std::vector<entry>().swap(gathered);
+}
+
 void chain_memlimit(std::size_t bytes) { limit = bytes; }
 
 std::size_t chain_memused() { return live * rec_cost; }
@@ -140,6 +213,7 @@ std::size_t chain_memused() { return live * rec_cost; }
 void chain_reset() {
   recs.clear();
   index_clear();
+  std::vector<entry>().swap(gathered);
   live = pending = 0;
   limit = 0;
   head = sep = tail = nullptr;

@@ -34,8 +34,18 @@ void freerec(qsl* rec);
 void initchn();
 // Makes the separator record and stores it, uncounted.
 void mksep();
-// Links a filled record in at its sorted place and counts it.
+// Links a filled record in at its sorted place and counts it.  Records
+// gathered before it are settled first.
 void store(qsl* rec);
+// Takes a filled record to be linked in by settle, for loaders that store
+// many records at once.
+void gather(qsl* rec);
+// Makes room for n more gathered records, where it can be had (loaders
+// that know how many records may come).
+void gather_room(std::size_t n);
+// Links in every gathered record as store would have, one after another
+// in the order gathered, and counts them.
+void settle();
 
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "labrix/blockpool.h"
+#include "labrix/fixedtext.h"
 #include "labrix/frame.h"
 
 static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
@@ -23,15 +24,9 @@ std::uint64_t bigend(const unsigned char* p) {
 
 key3 keyof(const qsl* r) {
   unsigned char b[sizeof(key3)] = {};
-  std::memcpy(b, r->cty, strnlen(r->cty, sizeof r->cty));
-  std::memcpy(b + sizeof r->cty, r->call, strnlen(r->call, sizeof r->call));
+  textcopy<sizeof r->cty>(b, r->cty);
+  textcopy<sizeof r->call>(b + sizeof r->cty, r->call);
   return key3{{bigend(b), bigend(b + 8), bigend(b + 16)}};
-}
-
-bool less(const key3& a, const key3& b) {
-  if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];
-  if (a.w[1] != b.w[1]) return a.w[1] < b.w[1];
-  return a.w[2] < b.w[2];
 }
 
 // The ordered index of every stored record, so that store finds the place
@@ -46,6 +41,7 @@ constexpr int fanout = 32;
 
 struct leaf {
   int n;
+  leaf* next;  // the leaf that follows in key order
   entry e[fanout + 1];
 };
 
@@ -77,7 +73,8 @@ int notafter(int n, const key3& k, F key) {
 blockpool<sizeof(leaf), 64> leaves;
 blockpool<sizeof(inner), 64> inners;
 void* root = nullptr;
-int height = 0;  // inner levels above the leaves
+leaf* first = nullptr;  // the leaf of the smallest keys
+int height = 0;         // inner levels above the leaves
 
 // A node from its pool; newrec has made sure one is ready.
 template <class T, class P>
@@ -150,7 +147,8 @@ void insertat(const place& p, const entry& e) {
   if (!lf) {
     lf = newnode<leaf>(leaves);
     lf->n = 0;
-    root = lf;
+    lf->next = nullptr;
+    root = first = lf;
   }
   std::memmove(&lf->e[p.pos + 1], &lf->e[p.pos], sizeof(entry) * static_cast<std::size_t>(lf->n - p.pos));
   lf->e[p.pos] = e;
@@ -160,6 +158,8 @@ void insertat(const place& p, const entry& e) {
   r->n = lf->n - keep;
   std::memcpy(r->e, &lf->e[keep], sizeof(entry) * static_cast<std::size_t>(r->n));
   lf->n = keep;
+  r->next = lf->next;
+  lf->next = r;
   key3 sepkey = r->e[0].k;
   void* right = r;
   for (int l = height - 1; l >= 0 && right; --l) right = addchild(p, l, sepkey, right);
@@ -178,8 +178,10 @@ void insertat(const place& p, const entry& e) {
 // each, and an inner node for every level and a new root (the tree grows
 // a level only after many stores).  Should a store still find none ready,
 // it asks the system, and ends the program if refused.
-bool index_ready(std::size_t n) {
-  return leaves.ensure(n) && inners.ensure(n * (static_cast<std::size_t>(height) + 2));
+bool index_ready(std::size_t n, std::size_t bulk) {
+  std::size_t perlevel = bulk / (fanout * fanout) + 2;
+  return leaves.ensure(n + bulk / fanout + 3) &&
+         inners.ensure(n * (static_cast<std::size_t>(height) + 2) + perlevel * maxheight);
 }
 
 bool index_full() { return height >= maxheight - 1; }
@@ -187,6 +189,107 @@ bool index_full() { return height >= maxheight - 1; }
 void index_clear() {
   leaves.clear();
   inners.clear();
-  root = nullptr;
+  root = first = nullptr;
   height = 0;
+}
+
+// ---- Merging a sorted run in -------------------------------------------
+
+namespace {
+
+// Builds the index anew from entries given in key order: leaves filled to
+// the fanout, and over them the inner levels, each node filled before the
+// next is begun.
+class rebuild {
+ public:
+  // Appends an entry after every entry given so far.
+  void put(const entry& e) {
+    if (!cur || cur->n == fanout) nextleaf();
+    cur->e[cur->n++] = e;
+  }
+
+  // Makes the nodes built the index.
+  void done() {
+    if (cur) addnode(0, cur->e[0].k, cur);
+    root = nullptr;
+    height = 0;
+    first = start;
+    for (int l = 0; l < maxheight && up[l]; ++l) {
+      if (l + 1 < maxheight && (up[l + 1] || full[l])) {
+        addnode(l + 1, up[l]->sep[0], up[l]);
+        continue;
+      }
+      root = up[l]->n == 1 ? up[l]->child[0] : up[l];
+      height = up[l]->n == 1 ? l : l + 1;
+      if (up[l]->n == 1) inners.give(up[l]);
+      break;
+    }
+  }
+
+ private:
+  // Begins a new leaf after the one in hand.
+  void nextleaf() {
+    auto* lf = newnode<leaf>(leaves);
+    lf->n = 0;
+    lf->next = nullptr;
+    if (cur) {
+      cur->next = lf;
+      addnode(0, cur->e[0].k, cur);
+    } else {
+      start = lf;
+    }
+    cur = lf;
+  }
+
+  // Adds a child under its first key to the node in hand at level l, which
+  // goes up a level when full.
+  void addnode(int l, const key3& k, void* child) {
+    inner*& in = up[l];
+    if (in && in->n == fanout) {
+      if (l + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+      addnode(l + 1, in->sep[0], in);
+      full[l] = true;
+      in = nullptr;
+    }
+    if (!in) {
+      in = newnode<inner>(inners);
+      in->n = 0;
+    }
+    in->sep[in->n] = k;
+    in->child[in->n] = child;
+    ++in->n;
+  }
+
+  leaf* start = nullptr;  // the first leaf built
+  leaf* cur = nullptr;   // the leaf being filled
+  inner* up[maxheight] = {};  // the node being filled at each inner level
+  bool full[maxheight] = {};  // a node of the level went up already
+};
+
+}  // namespace
+
+void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count)) {
+  leaf* old = first;
+  int at = 0;
+  inners.reuse();
+  rebuild b;
+  qsl* pred = nullptr;  // the last entry held before, nullptr at the front
+  std::size_t run = 0;  // where the run of new entries after pred began
+  for (std::size_t i = 0; i < n || old;) {
+    if (old && (i == n || !less(add[i].k, old->e[at].k))) {
+      if (run < i) link(pred, add + run, i - run);
+      pred = old->e[at].rec;
+      run = i;
+      b.put(old->e[at]);
+      if (++at < old->n) continue;
+      leaf* done = old;
+      old = old->next;
+      at = 0;
+      leaves.give(done);
+    } else {
+      b.put(add[i++]);
+    }
+  }
+  if (run < n) link(pred, add + run, n - run);
+  b.done();
 }

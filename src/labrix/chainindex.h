@@ -19,7 +19,11 @@ struct key3 {
 // field's width.
 key3 keyof(const qsl* r);
 // Order of the chain: country key, then call.
-bool less(const key3& a, const key3& b);
+inline bool less(const key3& a, const key3& b) {
+  if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];
+  if (a.w[1] != b.w[1]) return a.w[1] < b.w[1];
+  return a.w[2] < b.w[2];
+}
 
 // The index is a B+ tree that only grows; no level is deeper than this.
 inline constexpr int maxheight = 12;  // 16^11 records is far beyond any memory
@@ -50,10 +54,15 @@ qsl* place_succ(const place& p);
 // Puts the entry at its place, splitting full nodes on the way up.
 void insertat(const place& p, const entry& e);
 
-// Makes ready the nodes that the stores of n records may need; false when
-// the system refuses them.
-bool index_ready(std::size_t n);
+// Makes ready the nodes that the stores of n records and a merge of bulk
+// entries may need; false when the system refuses them.
+bool index_ready(std::size_t n, std::size_t bulk);
 // True when the index has grown as deep as it may.
 bool index_full();
+// Merges n entries sorted by key into the index, each after the entries
+// already held with an equal key (their order among themselves kept), and
+// calls link for every run of them that lands between two entries held
+// before: pred is the entry before the run, nullptr at the front.
+void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count));
 // Forgets every entry and gives the nodes back to the system.
 void index_clear();

@@ -5,21 +5,24 @@
 #include <cstring>
 #include <filesystem>
 
+#include "labrix/fixedtext.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
 
 // Copies a text into an image field, zeros behind it.
-void puttext(unsigned char* img, std::size_t off, const char* text, std::size_t width) {
-  std::memcpy(img + off, text, strnlen(text, width - 1));
+template <std::size_t width>
+void puttext(unsigned char* img, std::size_t off, const char (&text)[width]) {
+  unsigned char field[width];
+  fieldcopy<width>(field, reinterpret_cast<const unsigned char*>(text));
+  std::memcpy(img + off, field, width - 1);
 }
 
 // Copies an image field into a text, kept within the field's width.
-void gettext(const unsigned char* img, std::size_t off, char* text, std::size_t width) {
-  std::size_t len = strnlen(reinterpret_cast<const char*>(img + off), width - 1);
-  std::memcpy(text, img + off, len);
-  std::memset(text + len, 0, width - len);
+template <std::size_t width>
+void gettext(const unsigned char* img, std::size_t off, char (&text)[width]) {
+  fieldcopy<width>(reinterpret_cast<unsigned char*>(text), img + off);
 }
 
 // Where the file-name part of a name starts: after the last "/", "\" or
@@ -43,25 +46,25 @@ std::string sidetext(const std::string& name, const char* ext) {
 }  // namespace
 
 void recimage(const qsl* rec, unsigned char* img) {
-  std::memset(img, 0, recsize);
-  puttext(img, img_call, rec->call, sizeof rec->call);
-  puttext(img, img_q1, rec->q1, sizeof rec->q1);
-  puttext(img, img_q2, rec->q2, sizeof rec->q2);
-  puttext(img, img_q3, rec->q3, sizeof rec->q3);
-  puttext(img, img_q4, rec->q4, sizeof rec->q4);
-  puttext(img, img_cty, rec->cty, sizeof rec->cty);
+  std::memset(img, 0, recsize);  // the link bytes and the byte after each text
+  puttext(img, img_call, rec->call);
+  puttext(img, img_q1, rec->q1);
+  puttext(img, img_q2, rec->q2);
+  puttext(img, img_q3, rec->q3);
+  puttext(img, img_q4, rec->q4);
+  puttext(img, img_cty, rec->cty);
   auto ck = static_cast<unsigned short>(rec->ck);
   img[img_ck] = static_cast<unsigned char>(ck & 0xff);
   img[img_ck + 1] = static_cast<unsigned char>(ck >> 8);
 }
 
 void imagerec(const unsigned char* img, qsl* rec) {
-  gettext(img, img_call, rec->call, sizeof rec->call);
-  gettext(img, img_q1, rec->q1, sizeof rec->q1);
-  gettext(img, img_q2, rec->q2, sizeof rec->q2);
-  gettext(img, img_q3, rec->q3, sizeof rec->q3);
-  gettext(img, img_q4, rec->q4, sizeof rec->q4);
-  gettext(img, img_cty, rec->cty, sizeof rec->cty);
+  gettext(img, img_call, rec->call);
+  gettext(img, img_q1, rec->q1);
+  gettext(img, img_q2, rec->q2);
+  gettext(img, img_q3, rec->q3);
+  gettext(img, img_q4, rec->q4);
+  gettext(img, img_cty, rec->cty);
   rec->ck = imagemark(img);
 }
 

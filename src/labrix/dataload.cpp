@@ -74,10 +74,11 @@ bool loadone(const unsigned char* img, int reserve, tally& t) {
     return true;
   }
   putcty(rec->cty, sizeof rec->cty, rec->call);
-  store(rec);
+  gather(rec);
   if (++t.loaded % 10 == 0) {
     con_goto(18, 3);
-    con_printf("Records read: %d", t.loaded);
+    con_puts("Records read: ");
+    con_putint(t.loaded);
   }
   return true;
 }
@@ -112,7 +113,9 @@ tally loadrecs(std::FILE* f, int who, const loadkind& k) {
   ctext_w(1, 1, "** Reading Data File **");
   con_flush();  // seen at once, also while only refused records come
   tally t;
+  gather_room(stream_size(f) / recsize);
   loadall(f, who, t);
+  settle();
   if (!k.torn_is_damage) t.partial = false;
   close_w(1);
   if (t.nomem) nomemory();

@@ -61,7 +61,8 @@ bool writechain(replacer& r) {
     if (std::fwrite(img, 1, recsize, r.file()) != recsize) return false;
     if (++count % 10 == 0) {
       con_goto(16, 3);
-      con_printf("Records saved: %d", count);
+      con_puts("Records saved: ");
+      con_putint(count);
     }
   }
   return true;

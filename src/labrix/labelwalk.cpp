@@ -62,7 +62,8 @@ std::array<std::string_view, 5> labparts(const qsl* rec) {
 void labprogress(int n) {
   if (n % 10 != 0) return;
   con_goto(17, 3);
-  con_printf("Records saved: %d", n);
+  con_puts("Records saved: ");
+  con_putint(n);
 }
 
 int labput(std::FILE* fp, const std::string& bytes) {

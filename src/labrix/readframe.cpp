@@ -84,6 +84,10 @@ const char* const flawtext[fl_kinds] = {
     "Labels cut short by the end of the file: %d",
 };
 
+// The bytes of a label in its file, put low: room is made for a file's
+// size over this many labels (more still fit, a step at a time).
+constexpr std::size_t label_least = 64;
+
 // Makes records of labels and stores them, with the progress line in the
 // reading window.
 class chainsink : public impsink {
@@ -123,9 +127,10 @@ bool chainsink::put(const implabel& lab) {
   tally(lab.flaws);
   if (++rctr % 10 == 0) {
     con_goto(11, 3);
-    con_printf("Records read:  %d", rctr);
+    con_puts("Records read:  ");
+    con_putint(rctr);
   }
-  store(rec);
+  gather(rec);
   return true;
 }
 
@@ -216,7 +221,9 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
     return -1;
   }
   chainsink out(errname);
+  gather_room(stream_size(in.get()) / label_least);
   readend end = guarded(read, in.get(), out);
+  settle();
   in.reset();
   close_w(0);
   if (out.nomem) nomemory();

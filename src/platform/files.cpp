@@ -228,3 +228,9 @@ int close_file(file_ptr& f) {
   int rc = std::fclose(f.release());
   return rc == 0 ? 0 : errno;
 }
+
+std::uint64_t stream_size(std::FILE* f) {
+  struct stat st{};
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}

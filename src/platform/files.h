@@ -63,6 +63,9 @@ int sync_file(std::FILE* f);
 // target counts from the link's directory.
 std::string link_target(const std::string& path);
 
+// The size in bytes of the open file behind a stream; 0 when it has none.
+std::uint64_t stream_size(std::FILE* f);
+
 // Free bytes for an unprivileged user on the file system that holds the
 // named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
 // be queried.

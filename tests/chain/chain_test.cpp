@@ -7,18 +7,30 @@
 #include <vector>
 
 #include "labrix/chain.h"
+#include "labrix/chainindex.h"
 #include "support/harness.h"
 
 namespace {
 
-// Stores a record with a key and a call.
-qsl* chain_test_put(const std::string& cty, const std::string& call) {
+// A record with a key and a call, not yet stored.  With junk, the bytes
+// after each text's NUL are not zero (a record as a caller may leave it).
+qsl* chain_test_rec(const std::string& cty, const std::string& call, bool junk = false) {
   qsl* r = newrec(4);
   EXPECT_NE(r, nullptr);
   if (!r) return nullptr;
+  if (junk) {
+    std::memset(r->cty, 0xfe, sizeof r->cty);
+    std::memset(r->call, 'Z', sizeof r->call);
+  }
   std::strcpy(r->cty, cty.c_str());
   std::strcpy(r->call, call.c_str());
-  store(r);
+  return r;
+}
+
+// Stores a record with a key and a call.
+qsl* chain_test_put(const std::string& cty, const std::string& call) {
+  qsl* r = chain_test_rec(cty, call);
+  if (r) store(r);
   return r;
 }
 
@@ -153,12 +165,10 @@ std::vector<refrec> randomrecs(int n, unsigned seed) {
   return out;
 }
 
-// Stores the records in the order given and checks that the chain holds
-// them where a stable sort on key and call puts them (the separator
-// first among its equals), with links that agree both ways and every
-// marker intact.
-void agrees(std::vector<refrec> recs) {
-  for (refrec& r : recs) r.rec = chain_test_put(r.cty, r.call);
+// Checks that the chain holds the records where a stable sort on key and
+// call puts them (the separator first among its equals), with links that
+// agree both ways and every marker intact.
+void holds(const std::vector<refrec>& recs) {
   std::vector<refrec> want{{"^", "NO BUREAU!", sep}};
   want.insert(want.end(), recs.begin(), recs.end());
   std::stable_sort(want.begin(), want.end(), refbefore);
@@ -175,6 +185,31 @@ void agrees(std::vector<refrec> recs) {
   EXPECT_EQ(i, 0u);
 }
 
+// Stores the records in the order given and checks the chain.
+void agrees(std::vector<refrec> recs) {
+  for (refrec& r : recs) r.rec = chain_test_put(r.cty, r.call);
+  holds(recs);
+}
+
+// Hands the records over in the order given, the i-th by how(i): stored
+// (0), gathered (1), or gathered and then settled (2), and checks the
+// chain after a last settle; the records with their places.
+std::vector<refrec> agrees_gathered(std::vector<refrec> recs, int (*how)(std::size_t i)) {
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    int h = how(i);
+    recs[i].rec = chain_test_rec(recs[i].cty, recs[i].call, i % 3 == 0);
+    if (h == 0) {
+      store(const_cast<qsl*>(recs[i].rec));
+    } else {
+      gather(const_cast<qsl*>(recs[i].rec));
+      if (h == 2) settle();
+    }
+  }
+  settle();
+  holds(recs);
+  return recs;
+}
+
 TEST_F(chain_test, agrees_with_stable_sort_in_random_order) { agrees(randomrecs(200000, 4711)); }
 
 // Records stored in order (a data file read back) and against it.
@@ -189,8 +224,63 @@ TEST_F(chain_test, agrees_with_stable_sort_in_sorted_orders) {
   agrees(recs);
 }
 
+// Records gathered and settled land where one store after another puts
+// them: all at once into the empty chain, merged with records already held
+// (held ones first among equals), in several runs, and with stores among
+// them (a store settles what was gathered before it).  Junk after the NUL
+// of a text never counts.
+TEST_F(chain_test, gathered_records_agree_with_stable_sort) {
+  struct {
+    const char* name;
+    int (*how)(std::size_t i);
+  } cases[] = {
+      {"all gathered", [](std::size_t) { return 1; }},
+      {"half held before", [](std::size_t i) { return i < 100000 ? 0 : 1; }},
+      {"runs of 7919", [](std::size_t i) { return i % 7919 == 7918 ? 2 : 1; }},
+      {"a store now and then", [](std::size_t i) { return i % 1000 == 999 ? 0 : 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain_reset();
+    initchn();
+    mksep();
+    std::vector<refrec> all = agrees_gathered(randomrecs(200000, 99), c.how);
+    // The index stays whole: typed calls still find their places.
+    for (refrec& r : randomrecs(2000, 5)) {
+      r.rec = chain_test_put(r.cty, r.call);
+      all.push_back(r);
+    }
+    holds(all);
+  }
+  chain_reset();
+  initchn();
+  mksep();
+  std::vector<refrec> sorted = randomrecs(50000, 3);
+  std::stable_sort(sorted.begin(), sorted.end(), refbefore);
+  agrees_gathered(sorted, [](std::size_t) { return 1; });
+}
+
+// A text's key is its bytes up to its NUL, whatever follows the NUL, and
+// all of its field when there is none.
+TEST_F(chain_test, keys_ignore_what_follows_the_nul) {
+  qsl* a = chain_test_rec("DL", "DL1ABC", true);
+  qsl* b = chain_test_rec("DL", "DL1ABC");
+  qsl* full = chain_test_rec("DL", "");
+  std::memcpy(full->cty, "^^^^^^^", 7);
+  std::memcpy(full->call, "ABCDEFGHIJKL", 12);
+  qsl* less_full = chain_test_rec("^^^^^^", "ABCDEFGHIJKL");
+  qsl* high = chain_test_rec("DL", "DL1AB\xff");
+  EXPECT_FALSE(less(keyof(a), keyof(b)));
+  EXPECT_FALSE(less(keyof(b), keyof(a)));
+  EXPECT_TRUE(less(keyof(less_full), keyof(full)));
+  EXPECT_TRUE(less(keyof(b), keyof(high)));
+  EXPECT_TRUE(less(keyof(a), keyof(full)));
+  for (qsl* r : {a, b, full, less_full, high}) freerec(r);
+}
+
 // Only records a store reaches are tested: the starting record, its
-// successor and the two neighbours of the new place.
+// successor and the two neighbours of the new place; records settled
+// after gathering are tested the same.
 TEST_F(chain_test, store_tests_the_markers) {
   struct {
     const char* name;
@@ -207,8 +297,9 @@ TEST_F(chain_test, store_tests_the_markers) {
       {"tail after the place", [] { tail->ck = 0; }, "~~~", "Z", "POINTER ERROR IN STORE"},
       {"far from the place", [] { head->next->next->ck = 0; }, "^^^", "Z", nullptr},
   };
+  for (bool bulk : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (bulk ? ", gathered" : ", stored"));
     chain_reset();
     initchn();
     mksep();
@@ -222,7 +313,14 @@ TEST_F(chain_test, store_tests_the_markers) {
     std::strcpy(r->cty, c.key);
     std::strcpy(r->call, c.call);
     con_clear();
-    int code = exit_code_of([&] { store(r); });
+    int code = exit_code_of([&] {
+      if (bulk) {
+        gather(r);
+        settle();
+      } else {
+        store(r);
+      }
+    });
     if (!c.msg) {
       EXPECT_EQ(code, -1);
       EXPECT_EQ(totrec, 5);
