@@ -168,7 +168,7 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 void gather(qsl* rec) {
   try {
-    gathered.push_back(entry{keyof(rec), rec});
+    gathered.push_back(entry{ranked(keyof(rec), gathered.size() + 1), rec});
   } catch (const std::bad_alloc&) {
     settle();
     store(rec);
@@ -183,15 +183,17 @@ void gather_room(std::size_t n) {
   }
 }
 
-// The records gathered are sorted once (stably, so equal keys stay in the
-// order handed) and merged with the index in one pass.  The markers that
-// their stores would test are tested before anything changes: each start
-// record and its successor, then both neighbours of every run.
+// The records gathered are sorted once and merged with the index in one
+// pass.  Each key carries its record's rank in the order handed, so that
+// every key differs and a sort in place keeps equal records in that
+// order.  The markers that their stores would test are tested: each start
+// record and its successor before anything changes, then both neighbours
+// of every run before it is linked in.
 void settle() {
   if (gathered.empty()) return;
   auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
   if (!std::is_sorted(gathered.begin(), gathered.end(), inorder))
-    std::stable_sort(gathered.begin(), gathered.end(), inorder);
+    std::sort(gathered.begin(), gathered.end(), inorder);
   if (!aftersep(gathered.front().k)) {
     check(head, "POINTER ERROR IN ROUTINE STORE");
     check(head->next, "POINTER ERROR IN ROUTINE STORE");

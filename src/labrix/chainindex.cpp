@@ -10,23 +10,11 @@
 
 static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
 
-namespace {
-
-// Eight bytes as a big-endian word.
-std::uint64_t bigend(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-
-}  // namespace
-
 key3 keyof(const qsl* r) {
   unsigned char b[sizeof(key3)] = {};
   textcopy<sizeof r->cty>(b, r->cty);
   textcopy<sizeof r->call>(b + sizeof r->cty, r->call);
-  return key3{{bigend(b), bigend(b + 8), bigend(b + 16)}};
+  return key3{{bigword(b), bigword(b + 8), bigword(b + 16)}};
 }
 
 // The ordered index of every stored record, so that store finds the place
@@ -287,7 +275,8 @@ void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const 
       at = 0;
       leaves.give(done);
     } else {
-      b.put(add[i++]);
+      b.put(entry{unranked(add[i].k), add[i].rec});
+      ++i;
     }
   }
   if (run < n) link(pred, add + run, n - run);

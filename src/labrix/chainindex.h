@@ -15,6 +15,20 @@ struct key3 {
   std::uint64_t w[3];
 };
 
+// The last bytes of a key, past the country key and the call, are free:
+// a rank put there orders records of equal keys among themselves.
+inline constexpr int rank_bits = 8 * static_cast<int>(sizeof(key3) - sizeof(qsl::cty) - sizeof(qsl::call));
+static_assert(rank_bits >= 32);
+// The key with a rank (below 2^rank_bits), and without one.
+inline key3 ranked(key3 k, std::uint64_t rank) {
+  k.w[2] |= rank;
+  return k;
+}
+inline key3 unranked(key3 k) {
+  k.w[2] &= ~((std::uint64_t{1} << rank_bits) - 1);
+  return k;
+}
+
 // The key of a record; its texts are taken up to their NUL or their
 // field's width.
 key3 keyof(const qsl* r);
@@ -60,7 +74,7 @@ bool index_ready(std::size_t n, std::size_t bulk);
 // True when the index has grown as deep as it may.
 bool index_full();
 // Merges n entries sorted by key into the index, each after the entries
-// already held with an equal key (their order among themselves kept), and
+// already held with an equal key (of equal ones, the lower rank first), and
 // calls link for every run of them that lands between two entries held
 // before: pred is the entry before the run, nullptr at the front.
 void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count));

@@ -12,9 +12,9 @@
 
 namespace dfio {
 
-// Records stream through a large stdio buffer: a million records load and
-// save in a few seconds.
-constexpr std::size_t iobuf_size = std::size_t{1} << 20;
+// Records stream through a stdio buffer of 128 KB: a larger one reads no
+// faster and is a large part of the memory a small file takes.
+constexpr std::size_t iobuf_size = std::size_t{128} << 10;
 
 // A stdio stream with its own large buffer, closed when dropped (the
 // buffer outlives the stream: it is declared first).

@@ -8,29 +8,45 @@
 #include <cstdint>
 #include <cstring>
 
+// Copies the word of a field at byte at (up to n) to out, its bytes from
+// a NUL on zero, and the fields' other words after it; ended tells that a
+// NUL came before.  The first zero byte of a word is the lowest one whose
+// top bit the subtraction below sets.
+template <std::size_t at, std::size_t n>
+void textword(unsigned char* to, const unsigned char* from, bool ended) {
+  if constexpr (at < n) {
+    constexpr std::size_t len = n - at < 8 ? n - at : 8;
+    std::uint64_t v = 0;
+    if (!ended) {
+      std::memcpy(&v, from + at, len);
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+      std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+      if (z) {
+        int k = __builtin_ctzll(z) / 8;
+        v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
+        ended = k < static_cast<int>(len);
+      }
+      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    }
+    std::memcpy(to + at, &v, len);
+    textword<at + 8, n>(to, from, ended);
+  }
+}
+
 // Copies the n bytes of a field with its NUL and every byte after it
-// zero, so that the copy holds the text alone.  The first zero byte of a
-// word is the lowest one whose top bit the subtraction below sets.
+// zero, so that the copy holds the text alone.
 template <std::size_t n>
 void textcopy(unsigned char* to, const void* from) {
-  constexpr std::size_t words = (n + 7) / 8;
-  std::uint64_t w[words] = {};
-  std::memcpy(w, from, n);
-  bool ended = false;
-  for (std::size_t i = 0; i < words; ++i) {
-    std::uint64_t v = w[i];
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-    if (ended) v = 0;
-    if (z && !ended) {
-      int k = __builtin_ctzll(z) / 8;
-      v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
-      ended = true;
-    }
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    w[i] = v;
-  }
-  std::memcpy(to, w, n);
+  textword<0, n>(to, static_cast<const unsigned char*>(from), false);
+}
+
+// Eight bytes as a big-endian word: words of texts compare as the texts'
+// bytes do, unsigned, one after another.
+inline std::uint64_t bigword(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }
 
 // Copies a text field of width bytes, its last byte made zero: the text

@@ -1,8 +1,12 @@
 #include "labrix/lookup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "labrix/fixedtext.h"
 
 namespace {
 
@@ -12,13 +16,37 @@ bool keeps_country(const char* after_slash) {
   return std::strlen(after_slash) == 1 && std::strchr("0123456789AMP", after_slash[0]);
 }
 
-// The index of the last table entry that does not sort after s, or -1.
-int lastnotafter(std::string_view s) {
+// A prefix of up to 11 characters as two big-endian words, padded with
+// zeros: comparing the words compares as strcmp does, without a strlen
+// or a strcmp at every step of a search.
+struct pxkey {
+  std::uint64_t hi, lo;
+  bool operator<(const pxkey& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+  bool operator==(const pxkey& o) const = default;
+};
+
+// The key of a text shorter than a table entry's prefix field.
+pxkey textkey(std::string_view s) {
+  unsigned char b[16] = {};
+  std::memcpy(b, s.data(), std::min(s.size(), sizeof(cpx::apx) - 1));
+  return {bigword(b), bigword(b + 8)};
+}
+
+// The key of table entry i.
+pxkey entrykey(int i) {
+  unsigned char b[16] = {};
+  textcopy<sizeof(cpx::apx)>(b, cptr[i].apx);
+  return {bigword(b), bigword(b + 8)};
+}
+
+// The index of the last table entry whose prefix does not sort after the
+// key, or -1.
+int lastnotafter(const pxkey& k) {
   int low = 0;
   int high = numpx;
   while (low < high) {
     int mid = (low + high) / 2;
-    if (s < std::string_view(cptr[mid].apx))
+    if (k < entrykey(mid))
       high = mid;
     else
       low = mid + 1;
@@ -28,7 +56,8 @@ int lastnotafter(std::string_view s) {
 
 // The first of the entries equal to entry i (the line listed first wins).
 const cpx* first(int i) {
-  while (i > 0 && std::strcmp(cptr[i - 1].apx, cptr[i].apx) == 0) --i;
+  pxkey k = entrykey(i);
+  while (i > 0 && entrykey(i - 1) == k) --i;
   return &cptr[i];
 }
 
@@ -38,9 +67,9 @@ const cpx* first(int i) {
 // listed prefix of s is longer than c.
 const cpx* longest(std::string_view s) {
   while (!s.empty()) {
-    int i = lastnotafter(s);
+    int i = lastnotafter(textkey(s));
     if (i < 0) return nullptr;
-    std::string_view e(cptr[i].apx);
+    std::string_view e(cptr[i].apx, strnlen(cptr[i].apx, sizeof cptr[i].apx));
     std::size_t c = 0;
     while (c < e.size() && c < s.size() && e[c] == s[c]) ++c;
     if (c == e.size()) return e.empty() ? nullptr : first(i);
@@ -73,21 +102,20 @@ void putcty(char* cty, std::size_t size, const char* call) {
 
 // Binary search of the sorted table.  Of entries with the same prefix the
 // first in the table is found: the table keeps the order of the list for
-// them, so the line listed first in BUREAU.LST wins.
+// them, so the line listed first in BUREAU.LST wins.  No prefix is as long
+// as its field.
 const cpx* pxcmp(const char* s1) {
+  std::size_t len = strnlen(s1, sizeof(cpx::apx));
+  if (len == sizeof(cpx::apx)) return nullptr;
+  pxkey k = textkey({s1, len});
   int low = 0;
-  int high = numpx - 1;
-  while (low <= high) {
+  int high = numpx;
+  while (low < high) {
     int mid = (low + high) / 2;
-    int c = std::strcmp(s1, cptr[mid].apx);
-    if (c == 0) {
-      while (mid > 0 && std::strcmp(s1, cptr[mid - 1].apx) == 0) --mid;
-      return &cptr[mid];
-    }
-    if (c > 0)
+    if (entrykey(mid) < k)
       low = mid + 1;
     else
-      high = mid - 1;
+      high = mid;
   }
-  return nullptr;
+  return low < numpx && entrykey(low) == k ? &cptr[low] : nullptr;
 }
