@@ -399,7 +399,7 @@ namespace {
 // A field copied a word at a time holds its text up to the NUL and zeros
 // from there, whatever the bytes after the NUL, in fields of every width
 // the records have.
-TEST(fixedtext, CopiesEndAtTheNul) {
+TEST(fixedtext, copies_end_at_the_nul) {
   const std::string cases[] = {
       std::string("\0JUNKJUNKJUNKJUNK", 17), "A", std::string("DL1AB\0ZZ", 8), "1234567",
       "12345678",  "123456789", std::string("\x80\xff\x01\x7f", 4), "",
