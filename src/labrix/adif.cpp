@@ -122,6 +122,12 @@ bool parsefreq(std::string_view s, std::uint64_t& hz) {
   return true;
 }
 
+// same_but_case, the lengths compared first: the tables are searched
+// for every QSO.
+bool sameas(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_but_case(a, b);
+}
+
 const bandrow* bandat(std::uint64_t hz) {
   for (const bandrow& b : bands)
     if (hz >= b.lo && hz <= b.hi) return &b;
@@ -131,14 +137,14 @@ const bandrow* bandat(std::uint64_t hz) {
 const bandrow* bandnamed(std::string_view name) {
   if (name.empty()) return nullptr;
   for (const bandrow& b : bands)
-    if (same_but_case(name, b.name)) return &b;
+    if (sameas(name, b.name)) return &b;
   return nullptr;
 }
 
 const moderow* modenamed(std::string_view name) {
   if (name.empty()) return nullptr;
   for (const moderow& m : modes)
-    if (same_but_case(name, m.name)) return &m;
+    if (sameas(name, m.name)) return &m;
   return nullptr;
 }
 
@@ -253,7 +259,7 @@ struct tagspec {
 
 int fieldnamed(std::string_view name) {
   for (int f = 0; f < f_kinds; ++f)
-    if (name.size() == fieldnames[f].size() && same_but_case(name, fieldnames[f])) return f;
+    if (sameas(name, fieldnames[f])) return f;
   return -1;
 }
 
@@ -314,13 +320,8 @@ bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
   if (tg.field < 0) return in.skip(tg.len);
   int f = tg.field;
   r.has[f] = true;
-  r.len[f] = 0;
-  for (std::size_t i = 0; i < tg.len; ++i) {
-    int c = in.get();
-    if (c < 0) return false;
-    r.val[f][r.len[f]++] = static_cast<char>(c);
-  }
-  return true;
+  r.len[f] = tg.len;
+  return in.take(r.val[f], tg.len);
 }
 
 // ---- QSOs and labels ----------------------------------------------------

@@ -41,6 +41,18 @@ bool bytesrc::skip(std::size_t n) {
   return true;
 }
 
+bool bytesrc::take(char* dst, std::size_t n) {
+  while (n > 0) {
+    if (pos >= end && !refill()) return false;
+    std::size_t step = end - pos < n ? end - pos : n;
+    std::memcpy(dst, buf + pos, step);
+    pos += step;
+    dst += step;
+    n -= step;
+  }
+  return true;
+}
+
 bool bytesrc::skipto(unsigned char c) {
   for (;;) {
     if (pos >= end && !refill()) return false;

@@ -23,6 +23,8 @@ class bytesrc {
   int peek() { return pos < end || refill() ? buf[pos] : -1; }
   // Passes over n bytes; false when the bytes ended first.
   bool skip(std::size_t n);
+  // Copies the next n bytes to dst; false when the bytes ended first.
+  bool take(char* dst, std::size_t n);
   // Passes over bytes up to the next c (left in hand); false at the end.
   bool skipto(unsigned char c);
   // The error number of a failed read, 0 when the bytes simply ended.
