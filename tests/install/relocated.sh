@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An install into a scratch prefix, moved elsewhere afterwards, still finds
-# its bureau list beside itself; its man page names its manual.
+# its bureau list and sheet table beside itself; its man page names its
+# manual.
 # $1 the binary, $2 the source tree, $3 the build directory.
 . "$2/tests/e2e/lib.sh" "$1" "$2"
 build=$3
@@ -29,5 +30,12 @@ wait_for '"MOVED LIST WITHOUT COLON"'
 cp "$WORK/shipped.lst" "$list"
 start_shell 'unset LBXPATH; cd qsl && exec "$WORK/moved/bin/labrix"'
 to_menu
+# The PDF label sheets offer the moved install's sheet table.
+keys p; wait_for "Create PDF label sheets"
+keys s; wait_for "Enter name of output PDF file"
+keys Enter; wait_for "LABEL SHEET MENU"
+shows "Avery Zweckform 3475" || fail "the sheet menu lacks the installed sheets"
+keys Escape; wait_for "PRINT LABELS MENU"
+keys r; wait_for "LABRIX MAIN MENU"
 keys q   # no calls: ends at once
 [ "$(wait_exit)" = 0 ] || fail "the moved install did not end with 0"
