@@ -110,7 +110,7 @@ tally loadrecs(std::FILE* f, int who, const loadkind& k) {
   con_clear();
   define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
   open_w(1);
-  ctext_w(1, 1, "** Reading Data File **");
+  ctext_w(1, 1, k.title);
   con_flush();  // seen at once, also while only refused records come
   tally t;
   gather_room(stream_size(f) / recsize);

@@ -285,6 +285,16 @@ TEST_F(journal_test, foreign_file_under_the_journals_name_is_left_alone_and_repo
   }
 }
 
+// A damaged journal is told as the journal, never as the data file.
+TEST_F(journal_test, damaged_journal_is_told_as_the_journal) {
+  write_file("QSL.DAT.JNL", qsl_header + std::string(recsize, 'x') + image("K1ABC"));
+  keys.type("Y");
+  EXPECT_THROW(journal_open(datname), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL IS DAMAGED!");
+  EXPECT_EQ(trimmed(11), "Records loaded: 1   Records refused: 1");
+  EXPECT_EQ(calls(), std::vector<std::string>{"K1ABC"});
+}
+
 // A journal cut short in its header or in its first record holds no call:
 // it goes without a question.
 TEST_F(journal_test, journal_without_a_whole_record_is_removed_without_a_question) {
