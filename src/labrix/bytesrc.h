@@ -25,6 +25,14 @@ class bytesrc {
   bool skip(std::size_t n);
   // Copies the next n bytes to dst; false when the bytes ended first.
   bool take(char* dst, std::size_t n);
+  // The bytes in hand from the next one on (bringing more in when none
+  // are); empty at the end.
+  std::string_view inhand() {
+    if (pos >= end && !refill()) return {};
+    return {reinterpret_cast<const char*>(buf + pos), end - pos};
+  }
+  // Passes over n of the bytes in hand.
+  void pass(std::size_t n) { pos += n; }
   // Passes over bytes up to the next c (left in hand); false at the end.
   bool skipto(unsigned char c);
   // The error number of a failed read, 0 when the bytes simply ended.

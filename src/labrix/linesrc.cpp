@@ -1,17 +1,10 @@
 #include "labrix/linesrc.h"
 
-#include <cerrno>
 #include <cstdio>
 
-#include "labrix/frame.h"
+linesrc::linesrc(std::FILE* f) : src(f) {}
 
-namespace {
-constexpr std::size_t chunk = 65536;
-}  // namespace
-
-linesrc::linesrc(std::FILE* f) : file(f), buf(chunk), page(reinterpret_cast<unsigned char*>(buf.data())) {}
-
-linesrc::linesrc(std::string_view bytes) : mem(bytes) {}
+linesrc::linesrc(std::string_view bytes) : src(bytes) {}
 
 void linesrc::watch(std::string_view k) {
   key.assign(k);
@@ -23,56 +16,18 @@ void linesrc::watch(std::string_view k) {
   }
 }
 
-// Brings the next bytes in; false when there are none.
-bool linesrc::refill() {
-  if (atend) return false;
-  if (!file) {
-    atend = true;
-    return false;
-  }
-  stopcheck();
-  pos = 0;
-  end = std::fread(page, 1, chunk, file);
-  if (end > 0) return true;
-  stopcheck();  // a read cut short by a stop signal
-  if (std::ferror(file)) err = errno ? errno : EIO;
-  atend = true;
-  return false;
-}
-
-// The next byte of the file, or -1 at its end.
-int linesrc::getbyte() {
-  if (!file) {
-    if (pos >= mem.size()) return -1;
-    return static_cast<unsigned char>(mem[pos++]);
-  }
-  if (pos >= end && !refill()) return -1;
-  return page[pos++];
-}
-
-// True when bytes are in hand at pos, bringing the next ones in if need be.
-bool linesrc::more() {
-  if (!file) return pos < mem.size();
-  return pos < end || refill();
-}
-
-// The bytes in hand: the file's chunk, or the bytes in memory.
-const unsigned char* linesrc::bytes() const {
-  return file ? page : reinterpret_cast<const unsigned char*>(mem.data());
-}
-
 // Adds bytes to the line in hand and follows the watched word through
 // them; marks the line too long instead when they would make it longer
 // than line_cap.
-void linesrc::addspan(const unsigned char* p, std::size_t n) {
-  if (n > line_cap - line.size()) {
+void linesrc::addspan(std::string_view s) {
+  if (s.size() > line_cap - line.size()) {
     toolong = true;
     line.clear();
     return;
   }
-  line.append(reinterpret_cast<const char*>(p), n);
-  for (std::size_t i = 0; i < n && !key.empty() && !found; ++i) {
-    char ch = static_cast<char>(p[i]);
+  line.append(s);
+  for (std::size_t i = 0; i < s.size() && !key.empty() && !found; ++i) {
+    char ch = s[i];
     while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
     if (key[matched] == ch) ++matched;
     if (matched == key.size()) found = true;
@@ -84,22 +39,17 @@ bool linesrc::next() {
   line.clear();
   found = false;
   matched = 0;
-  if (toolong || !more()) return false;
+  if (toolong || src.peek() < 0) return false;
   ++count;
-  while (more()) {
-    const unsigned char* p = bytes() + pos;
-    std::size_t n = (file ? end : mem.size()) - pos;
+  for (std::string_view p = src.inhand(); !p.empty(); p = src.inhand()) {
     std::size_t i = 0;
-    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
-    addspan(p, i);
+    while (i < p.size() && p[i] != '\n' && p[i] != '\r') ++i;
+    addspan(p.substr(0, i));
     if (toolong) return false;
-    pos += i;
-    if (i == n) continue;
-    ++pos;
-    if (p[i] == '\r') {
-      int d = getbyte();
-      if (d >= 0 && d != '\n') --pos;  // a lone CR: the byte after it starts the next line
-    }
+    src.pass(i);
+    if (i == p.size()) continue;
+    // A CR LF is one line end; after a lone CR the next byte starts a line.
+    if (src.get() == '\r' && src.peek() == '\n') src.get();
     return true;
   }
   return true;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pagebuf.h"
+#include "labrix/bytesrc.h"
 
 // The longest line a file may hold.  A longer one is no text that a label
 // or a bureau list could hold: the read ends there, and what came before
@@ -40,22 +40,12 @@ class linesrc {
   // The number of the line in hand (or of the one too long), from 1.
   long lineno() const { return count; }
   // The error number of a failed read, 0 when the file simply ended.
-  int error() const { return err; }
+  int error() const { return src.error(); }
 
  private:
-  int getbyte();
-  bool more();
-  const unsigned char* bytes() const;
-  void addspan(const unsigned char* p, std::size_t n);
-  bool refill();
+  void addspan(std::string_view s);
 
-  std::FILE* file = nullptr;
-  std::string_view mem;
-  pagebuf buf;
-  unsigned char* page = nullptr;  // the bytes read, in buf
-  std::size_t pos = 0, end = 0;
-  bool atend = false;
-  int err = 0;
+  bytesrc src;
 
   std::string line;
   bool toolong = false;
