@@ -28,10 +28,10 @@ struct bandmode {
   const char *band, *freq, *mode, *submode, *rst;
 };
 const bandmode mix[] = {
-    {"20m", "14.025", "CW", "", "599"},      {"40m", "7.074", "FT8", "", "-12"},
-    {"20m", "14.230", "SSB", "USB", "59"},   {"15m", "21.074", "FT8", "", "-05"},
-    {"80m", "3.550", "CW", "", "579"},       {"10m", "28.480", "SSB", "USB", "57"},
-    {"2m", "144.300", "SSB", "USB", "55"},   {"20m", "14.080", "MFSK", "FT4", "+02"},
+    {"20m", "14.025", "CW", "", "599"},    {"40m", "7.074", "FT8", "", "-12"},
+    {"20m", "14.230", "SSB", "USB", "59"}, {"15m", "21.074", "FT8", "", "-05"},
+    {"80m", "3.550", "CW", "", "579"},     {"10m", "28.480", "SSB", "USB", "57"},
+    {"2m", "144.300", "SSB", "USB", "55"}, {"20m", "14.080", "MFSK", "FT4", "+02"},
 };
 
 // The record of one QSO: the call, a time in log order and the fields a
@@ -43,9 +43,8 @@ std::string adifrecord(const std::string& call, std::size_t i) {
   std::snprintf(date, sizeof date, "%04zu%02zu%02zu", 2020 + day / 336 % 80, day / 28 % 12 + 1, day % 28 + 1);
   std::snprintf(time, sizeof time, "%02zu%02zu%02zu", minute / 60 % 24, minute % 60, i % 60);
   const bandmode& m = mix[i % (sizeof mix / sizeof mix[0])];
-  std::string r = field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) +
-                  field("QSO_DATE_OFF", date) + field("TIME_OFF", time) + field("BAND", m.band) +
-                  field("FREQ", m.freq) + field("MODE", m.mode);
+  std::string r = field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) + field("QSO_DATE_OFF", date) +
+                  field("TIME_OFF", time) + field("BAND", m.band) + field("FREQ", m.freq) + field("MODE", m.mode);
   if (*m.submode) r += field("SUBMODE", m.submode);
   r += field("RST_SENT", m.rst) + field("RST_RCVD", "599") + field("QSL_SENT", i % 4 ? "N" : "Q") +
        field("QSL_RCVD", "N") + field("TX_PWR", "100") + field("GRIDSQUARE", "JO31") +

@@ -28,34 +28,20 @@ struct bandrow {
 constexpr std::uint64_t khz = 1000, mhz = 1000000;
 
 const bandrow bands[] = {
-    {"2190M", 135700, 137800, "0.136"},
-    {"630M", 472 * khz, 479 * khz, "0.472"},
-    {"560M", 501 * khz, 504 * khz, "0.5"},
-    {"160M", 1800 * khz, 2000 * khz, "1.8"},
-    {"80M", 3500 * khz, 4000 * khz, "3.5"},
-    {"60M", 5060 * khz, 5450 * khz, "5"},
-    {"40M", 7000 * khz, 7300 * khz, "7"},
-    {"30M", 10100 * khz, 10150 * khz, "10"},
-    {"20M", 14000 * khz, 14350 * khz, "14"},
-    {"17M", 18068 * khz, 18168 * khz, "18"},
-    {"15M", 21000 * khz, 21450 * khz, "21"},
-    {"12M", 24890 * khz, 24990 * khz, "24"},
-    {"10M", 28000 * khz, 29700 * khz, "28"},
-    {"8M", 40 * mhz, 45 * mhz, "40"},
-    {"6M", 50 * mhz, 54 * mhz, "50"},
-    {"4M", 70 * mhz, 71 * mhz, "70"},
-    {"2M", 144 * mhz, 148 * mhz, "144"},
-    {"1.25M", 222 * mhz, 225 * mhz, "222"},
-    {"70CM", 420 * mhz, 450 * mhz, "432"},
-    {"33CM", 902 * mhz, 928 * mhz, "902"},
-    {"23CM", 1240 * mhz, 1300 * mhz, "1296"},
-    {"13CM", 2300 * mhz, 2450 * mhz, "2320"},
-    {"9CM", 3300 * mhz, 3500 * mhz, "3400"},
-    {"6CM", 5650 * mhz, 5925 * mhz, "5760"},
-    {"3CM", 10000 * mhz, 10500 * mhz, "10368"},
-    {"1.25CM", 24000 * mhz, 24250 * mhz, "24048"},
-    {"6MM", 47000 * mhz, 47200 * mhz, "47088"},
-    {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
+    {"2190M", 135700, 137800, "0.136"},         {"630M", 472 * khz, 479 * khz, "0.472"},
+    {"560M", 501 * khz, 504 * khz, "0.5"},      {"160M", 1800 * khz, 2000 * khz, "1.8"},
+    {"80M", 3500 * khz, 4000 * khz, "3.5"},     {"60M", 5060 * khz, 5450 * khz, "5"},
+    {"40M", 7000 * khz, 7300 * khz, "7"},       {"30M", 10100 * khz, 10150 * khz, "10"},
+    {"20M", 14000 * khz, 14350 * khz, "14"},    {"17M", 18068 * khz, 18168 * khz, "18"},
+    {"15M", 21000 * khz, 21450 * khz, "21"},    {"12M", 24890 * khz, 24990 * khz, "24"},
+    {"10M", 28000 * khz, 29700 * khz, "28"},    {"8M", 40 * mhz, 45 * mhz, "40"},
+    {"6M", 50 * mhz, 54 * mhz, "50"},           {"4M", 70 * mhz, 71 * mhz, "70"},
+    {"2M", 144 * mhz, 148 * mhz, "144"},        {"1.25M", 222 * mhz, 225 * mhz, "222"},
+    {"70CM", 420 * mhz, 450 * mhz, "432"},      {"33CM", 902 * mhz, 928 * mhz, "902"},
+    {"23CM", 1240 * mhz, 1300 * mhz, "1296"},   {"13CM", 2300 * mhz, 2450 * mhz, "2320"},
+    {"9CM", 3300 * mhz, 3500 * mhz, "3400"},    {"6CM", 5650 * mhz, 5925 * mhz, "5760"},
+    {"3CM", 10000 * mhz, 10500 * mhz, "10368"}, {"1.25CM", 24000 * mhz, 24250 * mhz, "24048"},
+    {"6MM", 47000 * mhz, 47200 * mhz, "47088"}, {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
 };
 
 // A MODE or SUBMODE of ADIF (or a mode older files write) and its name on
@@ -66,20 +52,17 @@ struct moderow {
 };
 
 const moderow modes[] = {
-    {"AM", "AM"},       {"ATV", "ATV"},     {"BPSK31", "PSK"}, {"C4FM", "C4FM"},
-    {"CONTESTI", "CONT"}, {"CW", "CW"},     {"DIGITALVOICE", "DV"}, {"DMR", "DMR"},
-    {"DOMINO", "DOM"},  {"DSTAR", "DSTR"},  {"FAX", "FAX"},    {"FM", "FM"},
-    {"FREEDV", "FDV"},  {"FSK441", "FSK"},  {"FST4", "FST4"},  {"FT4", "FT4"},
-    {"FT8", "FT8"},     {"HELL", "HELL"},   {"JS8", "JS8"},    {"JT4", "JT4"},
-    {"JT65", "JT65"},   {"JT9", "JT9"},     {"LSB", "SSB"},    {"MFSK", "MFSK"},
-    {"MSK144", "MSK"},  {"MT63", "MT63"},   {"OLIVIA", "OLIV"}, {"PAC", "PAC"},
-    {"PKT", "PKT"},     {"PSK", "PSK"},     {"PSK31", "PSK"},  {"PSK63", "PSK"},
-    {"Q65", "Q65"},     {"ROS", "ROS"},     {"RTTY", "RTTY"},  {"SSB", "SSB"},
-    {"SSTV", "SSTV"},   {"THOR", "THOR"},   {"USB", "SSB"},    {"WSPR", "WSPR"},
+    {"AM", "AM"},     {"ATV", "ATV"},         {"BPSK31", "PSK"}, {"C4FM", "C4FM"},  {"CONTESTI", "CONT"},
+    {"CW", "CW"},     {"DIGITALVOICE", "DV"}, {"DMR", "DMR"},    {"DOMINO", "DOM"}, {"DSTAR", "DSTR"},
+    {"FAX", "FAX"},   {"FM", "FM"},           {"FREEDV", "FDV"}, {"FSK441", "FSK"}, {"FST4", "FST4"},
+    {"FT4", "FT4"},   {"FT8", "FT8"},         {"HELL", "HELL"},  {"JS8", "JS8"},    {"JT4", "JT4"},
+    {"JT65", "JT65"}, {"JT9", "JT9"},         {"LSB", "SSB"},    {"MFSK", "MFSK"},  {"MSK144", "MSK"},
+    {"MT63", "MT63"}, {"OLIVIA", "OLIV"},     {"PAC", "PAC"},    {"PKT", "PKT"},    {"PSK", "PSK"},
+    {"PSK31", "PSK"}, {"PSK63", "PSK"},       {"Q65", "Q65"},    {"ROS", "ROS"},    {"RTTY", "RTTY"},
+    {"SSB", "SSB"},   {"SSTV", "SSTV"},       {"THOR", "THOR"},  {"USB", "SSB"},    {"WSPR", "WSPR"},
 };
 
-const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // ---- Text ---------------------------------------------------------------
 
@@ -91,7 +74,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && isblank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
 }
-
 
 // A value as labels hold it: blanks around it removed, letters in upper
 // case, control characters made blanks.
@@ -124,9 +106,7 @@ bool parsefreq(std::string_view s, std::uint64_t& hz) {
 
 // same_but_case, the lengths compared first: the tables are searched
 // for every QSO.
-bool sameas(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && same_but_case(a, b);
-}
+bool sameas(std::string_view a, std::string_view b) { return a.size() == b.size() && same_but_case(a, b); }
 
 const bandrow* bandat(std::uint64_t hz) {
   for (const bandrow& b : bands)
@@ -207,11 +187,9 @@ void qsoindex::ready() {
 bool qsoindex::has(std::string_view call, std::string_view line) const {
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   std::uint64_t h = linehash(call, line);
-  auto at = std::lower_bound(all.begin(), all.end(), h,
-                             [](const entry& e, std::uint64_t v) { return e.hash < v; });
+  auto at = std::lower_bound(all.begin(), all.end(), h, [](const entry& e, std::uint64_t v) { return e.hash < v; });
   for (; at != all.end() && at->hash == h; ++at)
-    if (std::string_view(at->call, strnlen(at->call, 12)) == call && lineof(at->line, 36) == line)
-      return true;
+    if (std::string_view(at->call, strnlen(at->call, 12)) == call && lineof(at->line, 36) == line) return true;
   return false;
 }
 
@@ -228,11 +206,11 @@ namespace {
 // The fields the reader uses.
 enum fieldid : int { f_call, f_date, f_time, f_freq, f_band, f_mode, f_submode, f_rst, f_sent, f_via, f_kinds };
 constexpr std::string_view fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",  "FREQ",     "BAND",
-                                         "MODE", "SUBMODE",  "RST_SENT", "QSL_SENT", "QSL_VIA"};
+                                                  "MODE", "SUBMODE",  "RST_SENT", "QSL_SENT", "QSL_VIA"};
 
-constexpr std::size_t used_most = 255;      // a used field longer than this has a bad length
+constexpr std::size_t used_most = 255;       // a used field longer than this has a bad length
 constexpr std::size_t data_most = line_cap;  // so has any field longer than this
-constexpr std::size_t spec_most = 256;      // the most of a tag between its < and >
+constexpr std::size_t spec_most = 256;       // the most of a tag between its < and >
 
 // The record in hand: the values of the used fields and what went wrong.
 struct rawrec {
@@ -421,8 +399,7 @@ void qsotext(char* line, const adifqso& q) {
   putdigits(day, d, d < 10 ? 1 : 2);
   putdigits(yr, y % 100, 2);
   putdigits(utc, h * 100 + mi, 4);
-  const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode),
-                        coltext(q.rst, rst)};
+  const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
   buildqso(line, row);
 }
 
@@ -443,14 +420,11 @@ bool byline(const adifqso& a, const adifqso& b) {
 
 // True when two QSOs give the same call and line.
 bool sameline(const adifqso& a, const adifqso& b) {
-  return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) &&
-         bandmode(a, b) == 0;
+  return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
 }
 
 // The order of a call's labels: by manager, then as byline.
-bool byvia(const adifqso& a, const adifqso& b) {
-  return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b);
-}
+bool byvia(const adifqso& a, const adifqso& b) { return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b); }
 
 // Gathers the QSOs of the records and makes the labels of them.
 class gatherer {
@@ -530,8 +504,8 @@ void gatherer::take(const rawrec& r) {
   cut |= putpad(q.mode, modecard(r.get(f_mode), r.get(f_submode)));
   cut |= putpad(q.rst, clean(r.get(f_rst)));
   std::uint32_t via = manager(r, cut);
-  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift |
-           static_cast<std::uint64_t>(via) << 1 | (cut ? 1 : 0);
+  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1 |
+           (cut ? 1 : 0);
   qsos.push_back(q);
 }
 
@@ -567,8 +541,7 @@ bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
     else
       std::strcpy(place[i], " ");
   }
-  std::string fourth =
-      viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
+  std::string fourth = viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
   char centred[80];
   centstr(33, centred, fourth.c_str());
   putcol(lab.q4, centred);

@@ -57,8 +57,8 @@ struct adiftally {
   int skipped = 0;  // QSOs the choice left out
   int there = 0;    // QSOs already on a label
   int refused[rf_kinds] = {};
-  int cut = 0;      // QSOs taken with a value cut to its column
-  bool adx = false; // the file is ADX (XML), not ADIF: nothing was read
+  int cut = 0;       // QSOs taken with a value cut to its column
+  bool adx = false;  // the file is ADX (XML), not ADIF: nothing was read
   int refusals() const;
 };
 

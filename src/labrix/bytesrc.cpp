@@ -10,7 +10,9 @@ constexpr std::size_t chunk = 65536;
 }  // namespace
 
 bytesrc::bytesrc(std::FILE* f)
-    : file(f), store(chunk), buf(reinterpret_cast<unsigned char*>(store.data())),
+    : file(f),
+      store(chunk),
+      buf(reinterpret_cast<unsigned char*>(store.data())),
       page(reinterpret_cast<unsigned char*>(store.data())) {}
 
 bytesrc::bytesrc(std::string_view bytes)

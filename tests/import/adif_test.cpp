@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "impfix.h"
 #include "console/console.h"
+#include "impfix.h"
 #include "labrix/adif.h"
 #include "labrix/frame.h"
 #include "labrix/import.h"
@@ -45,9 +45,7 @@ adifrun readadif(std::string_view bytes, const adifopts& opt = {}) {
   return run;
 }
 
-std::string adiffile(const std::string& name) {
-  return read_file(std::string(LBX_FIXTURES) + "/adif/" + name);
-}
+std::string adiffile(const std::string& name) { return read_file(std::string(LBX_FIXTURES) + "/adif/" + name); }
 
 // One record of the fields given as name, value pairs.
 std::string record(std::initializer_list<std::pair<const char*, std::string>> fields) {
@@ -61,8 +59,8 @@ std::string record(std::initializer_list<std::pair<const char*, std::string>> fi
 std::string qso(const char* call, int day, const char* time) {
   char date[9];
   std::snprintf(date, sizeof date, "202401%02d", day);
-  return record({{"CALL", call}, {"QSO_DATE", date}, {"TIME_ON", time}, {"BAND", "20M"},
-                 {"MODE", "CW"}, {"RST_SENT", "599"}});
+  return record(
+      {{"CALL", call}, {"QSO_DATE", date}, {"TIME_ON", time}, {"BAND", "20M"}, {"MODE", "CW"}, {"RST_SENT", "599"}});
 }
 
 const std::string none16(16, ' ');
@@ -77,17 +75,13 @@ TEST(adif, logger_styles) {
     int read;
   } cases[] = {
       {"header.adi",
-       {"DL2ABC| |6  JAN 24 0815Z 7MHz   2xFT8 -12| |" + none16,
-        "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + none16,
+       {"DL2ABC| |6  JAN 24 0815Z 7MHz   2xFT8 -12| |" + none16, "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + none16,
         "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR"},
        3},
       {"lower.adi",
-       {"G4ABC| |31 DEC 23 2359Z 432MHz 2xFT4 +05| |" + none16,
-        "W1AW| |1  JAN 24 0001Z 1296MHz 2xFM  59| |" + none16},
+       {"G4ABC| |31 DEC 23 2359Z 432MHz 2xFT4 +05| |" + none16, "W1AW| |1  JAN 24 0001Z 1296MHz 2xFM  59| |" + none16},
        2},
-      {"typed.adi",
-       {"ZS6ABC| |1  MAR 24 1000Z 28MHz  2xSSB 57|1  MAR 24 1005Z 3.5MHz 2xRTTY 599|" + none16},
-       2},
+      {"typed.adi", {"ZS6ABC| |1  MAR 24 1000Z 28MHz  2xSSB 57|1  MAR 24 1005Z 3.5MHz 2xRTTY 599|" + none16}, 2},
       {"cut.adi", {"K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + none16}, 2},
   };
   for (const auto& c : cases) {
@@ -103,9 +97,8 @@ TEST(adif, logger_styles) {
 
 TEST(adif, refused_records_and_bad_lengths) {
   adifrun run = readadif(adiffile("bad.adi"));
-  EXPECT_EQ(run.labels, (std::vector<std::string>{
-                            "K1AA| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16,
-                            "K1HH| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{"K1AA| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16,
+                                                  "K1HH| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
   EXPECT_EQ(run.t.read, 10);
   EXPECT_EQ(run.t.refused[rf_tag], 3);
   EXPECT_EQ(run.t.refused[rf_nocall], 1);
@@ -123,16 +116,16 @@ TEST(adif, bad_lengths_cost_their_record) {
     adifwhy why;
     int labels;
   } cases[] = {
-      {good + "<CALL:5>K1X", rf_eof, 1},                           // data past the end
-      {good + "<CALL:4>K1XY<QSO_DATE", rf_eof, 1},                 // a tag cut by the end
-      {good + "<CALL:4>K1XY<QSO_DATE:8>20240105", rf_eof, 1},      // no <EOR> at the end
-      {"<CALL:-5>K1XY<EOR>" + good, rf_tag, 1},                    // negative
-      {"<CALL:70000>K1XY<EOR>" + good, rf_tag, 1},                 // past every field's limit
-      {"<CALL:300>K1XY<EOR>" + good, rf_tag, 1},                   // past a used field's limit
-      {"<COMMENT:70000>x<EOR>" + good, rf_tag, 1},                 // an unused field too
-      {"<CALL>K1XY<EOR>" + good, rf_nocall, 1},                    // no length: passed over
-      {"<CALL:4 K1XY<EOR>" + good, rf_tag, 1},                     // no >
-      {"<:4>K1XY<EOR>" + good, rf_tag, 1},                         // no name
+      {good + "<CALL:5>K1X", rf_eof, 1},                       // data past the end
+      {good + "<CALL:4>K1XY<QSO_DATE", rf_eof, 1},             // a tag cut by the end
+      {good + "<CALL:4>K1XY<QSO_DATE:8>20240105", rf_eof, 1},  // no <EOR> at the end
+      {"<CALL:-5>K1XY<EOR>" + good, rf_tag, 1},                // negative
+      {"<CALL:70000>K1XY<EOR>" + good, rf_tag, 1},             // past every field's limit
+      {"<CALL:300>K1XY<EOR>" + good, rf_tag, 1},               // past a used field's limit
+      {"<COMMENT:70000>x<EOR>" + good, rf_tag, 1},             // an unused field too
+      {"<CALL>K1XY<EOR>" + good, rf_nocall, 1},                // no length: passed over
+      {"<CALL:4 K1XY<EOR>" + good, rf_tag, 1},                 // no >
+      {"<:4>K1XY<EOR>" + good, rf_tag, 1},                     // no name
       {"<CALL:4:" + std::string(300, 'S') + ">K1XY<EOR>" + good, rf_tag, 1},
       {good + "<", rf_eof, 1},
   };
@@ -154,8 +147,7 @@ TEST(adif, header_application_fields_and_line_breaks) {
       "<call:5:s>K1ABC\r\n<Qso_Date:8:d>20240105\r\n<time_on:4>1234<rst_sent:0>"
       "<APP_X_NOTE:7>a\r\n<EOR>\r\n<band:3>20M<mode:2>cw<eor>\r\n<APP_LOGGER_EOF>\r\n";
   adifrun run = readadif(bytes);
-  EXPECT_EQ(run.labels,
-            (std::vector<std::string>{"K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{"K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  | |" + none16}));
   EXPECT_EQ(run.t.read, 1);
   EXPECT_EQ(run.t.refusals(), 0);
 }
@@ -187,10 +179,10 @@ TEST(adif, grouping_by_call_in_time_order) {
 }
 
 TEST(adif, qsl_via_and_comment_make_the_fourth_line) {
-  std::string bytes = qso("K1ABC", 1, "1200") + qso("K1ABC", 2, "1200") +
-                      record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240103"}, {"TIME_ON", "1200"},
-                              {"QSL_VIA", "via w1mgr"}}) +
-                      qso("DL1ABC", 4, "0900");
+  std::string bytes =
+      qso("K1ABC", 1, "1200") + qso("K1ABC", 2, "1200") +
+      record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240103"}, {"TIME_ON", "1200"}, {"QSL_VIA", "via w1mgr"}}) +
+      qso("DL1ABC", 4, "0900");
   adifopts opt;
   opt.comment = "TNX QSO";
   adifrun run = readadif(bytes, opt);
@@ -208,8 +200,12 @@ TEST(adif, qsl_via_and_comment_make_the_fourth_line) {
 TEST(adif, choice_by_qsl_sent) {
   std::string bytes;
   for (const char* sent : {"Q", "r", "N", "Y", "I", ""})
-    bytes += record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240101"}, {"TIME_ON", "1200"},
-                     {"BAND", "20m"}, {"MODE", sent}, {"QSL_SENT", sent}});
+    bytes += record({{"CALL", "K1ABC"},
+                     {"QSO_DATE", "20240101"},
+                     {"TIME_ON", "1200"},
+                     {"BAND", "20m"},
+                     {"MODE", sent},
+                     {"QSL_SENT", sent}});
   adifopts opt;
   opt.queued = true;
   adifrun run = readadif(bytes, opt);
@@ -221,8 +217,8 @@ TEST(adif, choice_by_qsl_sent) {
 TEST(adif, second_import_adds_nothing) {
   // header.adi holds K1ABC's QSO of 5 January at 1234 (and 5 seconds):
   // the same QSO twice more.
-  std::string bytes = adiffile("header.adi") + qso("K1ABC", 5, "1234") +
-                      qso("K1ABC", 5, "1234") + qso("K1ABC", 9, "1234");
+  std::string bytes =
+      adiffile("header.adi") + qso("K1ABC", 5, "1234") + qso("K1ABC", 5, "1234") + qso("K1ABC", 9, "1234");
   adifrun first = readadif(bytes);
   EXPECT_EQ(first.t.there, 2);
   qsoindex seen;
@@ -236,8 +232,7 @@ TEST(adif, second_import_adds_nothing) {
   EXPECT_EQ(second.t.there, first.t.taken + first.t.there);
   // A QSO not yet on a label still comes in.
   adifrun third = readadif(bytes + qso("K1ABC", 10, "1234"), opt);
-  EXPECT_EQ(third.labels, (std::vector<std::string>{
-                              "K1ABC| |10 JAN 24 1234Z 14MHz  2xCW  599| |" + none16}));
+  EXPECT_EQ(third.labels, (std::vector<std::string>{"K1ABC| |10 JAN 24 1234Z 14MHz  2xCW  599| |" + none16}));
 }
 
 TEST(adif, index_finds_call_and_line_exactly) {
@@ -256,16 +251,21 @@ TEST(adif, band_figures) {
     const char* band;
     const char* fig;
   } cases[] = {
-      {"1.836", "", "1.8"},     {"3.573", "", "3.5"},    {"5.357", "", "5"},
-      {"7.0", "", "7"},         {"10.136", "", "10"},    {"14.35", "", "14"},
-      {"18.1", "", "18"},       {"21", "", "21"},        {"24.915", "", "24"},
-      {"28.074", "", "28"},     {"50.313", "", "50"},    {"70.2", "", "70"},
-      {"144.174", "", "144"},   {"223.5", "", "222"},    {"432.2", "", "432"},
-      {"1296.2", "", "1296"},   {"10368.1", "", "10368"}, {"0.1375", "", "0.136"},
-      {"", "20M", "14"},        {"", "70cm", "432"},     {"", "2m", "144"},
-      {"14.074", "40m", "14"},  {"27.555", "", "27"},    {"27.555", "10m", "28"},
-      {"fourteen", "15M", "21"}, {"", "", ""},           {"", "11m", ""},
-      {"14,074", "", ""},       {"99999999", "", ""},
+      {"1.836", "", "1.8"},      {"3.573", "", "3.5"},
+      {"5.357", "", "5"},        {"7.0", "", "7"},
+      {"10.136", "", "10"},      {"14.35", "", "14"},
+      {"18.1", "", "18"},        {"21", "", "21"},
+      {"24.915", "", "24"},      {"28.074", "", "28"},
+      {"50.313", "", "50"},      {"70.2", "", "70"},
+      {"144.174", "", "144"},    {"223.5", "", "222"},
+      {"432.2", "", "432"},      {"1296.2", "", "1296"},
+      {"10368.1", "", "10368"},  {"0.1375", "", "0.136"},
+      {"", "20M", "14"},         {"", "70cm", "432"},
+      {"", "2m", "144"},         {"14.074", "40m", "14"},
+      {"27.555", "", "27"},      {"27.555", "10m", "28"},
+      {"fourteen", "15M", "21"}, {"", "", ""},
+      {"", "11m", ""},           {"14,074", "", ""},
+      {"99999999", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(bandfig(c.freq, c.band), c.fig) << c.freq << "/" << c.band;
 }
@@ -276,23 +276,38 @@ TEST(adif, mode_spellings) {
     const char* submode;
     const char* card;
   } cases[] = {
-      {"CW", "", "CW"},          {"SSB", "USB", "SSB"},    {"SSB", "", "SSB"},
-      {"USB", "", "SSB"},        {"FM", "", "FM"},         {"AM", "", "AM"},
-      {"RTTY", "ASCI", "RTTY"},  {"FT8", "", "FT8"},       {"MFSK", "FT4", "FT4"},
-      {"MFSK", "JS8", "JS8"},    {"MFSK", "MFSK16", "MFSK"}, {"PSK", "PSK31", "PSK"},
-      {"PSK", "BPSK63", "PSK"},  {"PSK31", "", "PSK"},     {"ft8", "", "FT8"},
-      {"DIGITALVOICE", "DSTAR", "DSTR"}, {"OLIVIA", "OLIVIA 8/250", "OLIV"},
-      {"NEWMODE", "", "NEWMODE"}, {"", "", ""},
+      {"CW", "", "CW"},
+      {"SSB", "USB", "SSB"},
+      {"SSB", "", "SSB"},
+      {"USB", "", "SSB"},
+      {"FM", "", "FM"},
+      {"AM", "", "AM"},
+      {"RTTY", "ASCI", "RTTY"},
+      {"FT8", "", "FT8"},
+      {"MFSK", "FT4", "FT4"},
+      {"MFSK", "JS8", "JS8"},
+      {"MFSK", "MFSK16", "MFSK"},
+      {"PSK", "PSK31", "PSK"},
+      {"PSK", "BPSK63", "PSK"},
+      {"PSK31", "", "PSK"},
+      {"ft8", "", "FT8"},
+      {"DIGITALVOICE", "DSTAR", "DSTR"},
+      {"OLIVIA", "OLIVIA 8/250", "OLIV"},
+      {"NEWMODE", "", "NEWMODE"},
+      {"", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(modecard(c.mode, c.submode), c.card) << c.mode;
 }
 
 TEST(adif, values_cut_to_their_column) {
-  std::string bytes = record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240101"}, {"TIME_ON", "1200"},
-                              {"FREQ", "120000"}, {"MODE", "NEWMODE"}, {"RST_SENT", "599+20"}});
+  std::string bytes = record({{"CALL", "K1ABC"},
+                              {"QSO_DATE", "20240101"},
+                              {"TIME_ON", "1200"},
+                              {"FREQ", "120000"},
+                              {"MODE", "NEWMODE"},
+                              {"RST_SENT", "599+20"}});
   adifrun run = readadif(bytes);
-  EXPECT_EQ(run.labels, (std::vector<std::string>{
-                            "K1ABC| |1  JAN 24 1200Z 12000MHz 2xNEWM 599| |" + none16}));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{"K1ABC| |1  JAN 24 1200Z 12000MHz 2xNEWM 599| |" + none16}));
   EXPECT_EQ(run.t.cut, 1);
 }
 
@@ -302,8 +317,9 @@ TEST(adif, adx_files_are_recognised) {
   EXPECT_TRUE(isadx("<ADX><HEADER>"));
   EXPECT_FALSE(isadx("<ADIF_VER:5>3.1.0<EOH>"));
   EXPECT_FALSE(isadx("ADIF export <?xml"));
-  adifrun run = readadif("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><RECORDS><RECORD>"
-                         "<CALL>K1ABC</CALL></RECORD></RECORDS></ADX>");
+  adifrun run = readadif(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><RECORDS><RECORD>"
+      "<CALL>K1ABC</CALL></RECORD></RECORDS></ADX>");
   EXPECT_TRUE(run.t.adx);
   EXPECT_TRUE(run.labels.empty());
   EXPECT_EQ(run.t.read, 0);
