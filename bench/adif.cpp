@@ -120,14 +120,7 @@ void fgets_adif(benchmark::State& state) {
   bench_setup();
   std::size_t n = argn(state);
   const std::string& file = adiffile(n).first;
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    char line[512];
-    std::size_t count = 0;
-    while (std::fgets(line, sizeof line, f)) ++count;
-    std::fclose(f);
-    benchmark::DoNotOptimize(count);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(fgetslines(file));
   report(state, n, 0, nullptr);
 }
 

@@ -292,6 +292,16 @@ void putfile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::size_t fgetslines(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  char line[512];
+  std::size_t count = 0;
+  while (std::fgets(line, sizeof line, f)) ++count;
+  std::fclose(f);
+  return count;
+}
+
 std::size_t filesize(const std::string& path) { return std::filesystem::file_size(path); }
 
 // ---- Measures -------------------------------------------------------------

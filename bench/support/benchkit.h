@@ -76,6 +76,9 @@ const std::string& datafile(std::size_t n, bool sorted);
 void putfile(const std::string& path, const std::string& bytes);
 // The size of a file in bytes.
 std::size_t filesize(const std::string& path);
+// Reads a file line by line with fgets (lines of up to 511 bytes), the
+// baseline of the imports; the count of lines.
+std::size_t fgetslines(const std::string& path);
 
 // The peak resident memory of a run, from the kernel's high-water mark
 // (reset at start) less the resident size at start.  Memory the heap kept

@@ -55,20 +55,7 @@ wait_for "IMPORT DATA MENU"
 keys r
 wait_for "LABRIX MAIN MENU"
 
-keys p
-wait_for "PRINT LABELS MENU"
-keys w
-wait_for "Enter name of output label file."
-keys -l out.lbl; keys Enter
-wait_for "PRINT LABELS MENU"
-[ -f "$WORK/out.lbl" ] || fail "no label file was written"
-cmp "$WORK/want.lbl" "$WORK/out.lbl" || {
-  od -c "$WORK/out.lbl" | head -40 >&2
-  fail "the label file differs from the labels the ADIF file gives"
-}
-
-keys r
-wait_for "LABRIX MAIN MENU"
+write_labels out.lbl "$WORK/want.lbl"
 quit_nosave
 status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status after quitting"

@@ -7,14 +7,6 @@ to_menu
 
 enter_qsos g4xyz dl1abc
 
-keys p
-wait_for "PRINT LABELS MENU"
-keys w
-wait_for "Enter name of output label file."
-keys -l out.lbl; keys Enter
-wait_for "PRINT LABELS MENU"
-[ -f "$WORK/out.lbl" ] || fail "no label file was written"
-
 # QSO 1 is the label's second line, between two lines of one blank; the
 # empty comment is 16 blanks.
 qline="5  JAN 24 1234Z 14MHz  2xCW  599"
@@ -22,13 +14,7 @@ blank16="                "
 label() { printf 'Confirming QSO with:  %s\r\n \r\n%s\r\n \r\n%s\r\n\r\n' "$1" "$qline" "$blank16"; }
 want=$(mktemp "$WORK/want.XXXXXX")
 { label DL1ABC; label G4XYZ; } >"$want"
-cmp "$want" "$WORK/out.lbl" || {
-  od -c "$WORK/out.lbl" | head -40 >&2
-  fail "the label file differs from the expected bytes"
-}
-
-keys r
-wait_for "LABRIX MAIN MENU"
+write_labels out.lbl "$want"
 quit_nosave
 status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status after quitting"

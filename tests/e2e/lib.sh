@@ -155,6 +155,24 @@ quit_nosave() {
   keys y
 }
 
+# Writes the label file NAME from the main menu and back, and compares it
+# with the file WANT when one is given.
+write_labels() {
+  keys p
+  wait_for "PRINT LABELS MENU"
+  keys w
+  wait_for "Enter name of output label file."
+  keys -l "$1"; keys Enter
+  wait_for "PRINT LABELS MENU"
+  keys r
+  wait_for "LABRIX MAIN MENU"
+  [ -f "$WORK/$1" ] || fail "no label file was written"
+  [ -z "${2:-}" ] || cmp "$2" "$WORK/$1" || {
+    od -c "$WORK/$1" | head -40 >&2
+    fail "the label file $1 differs from $2"
+  }
+}
+
 # Types one QSO a call into the entry form, from the main menu and back:
 # the call, QSO 1's seven fields, then down to the comment and through
 # OK, which stores it.
