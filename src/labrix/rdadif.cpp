@@ -98,6 +98,14 @@ void figures(const adiftally& t) {
             t.refusals() > 0 || t.cut > 0);
 }
 
+// Tells that the file turned out to be ADX (its XML start came after
+// other text, so the name's check did not see it).
+void adxfound() {
+  define_w(1, 15, 11, 65, 13, sclr.et, sclr.eb);
+  message_w(1, {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.",
+                "Press any key to continue."});
+}
+
 }  // namespace
 
 bool adxfile(const char* ifile) {
@@ -128,6 +136,9 @@ int rdadif(const char* ifile) {
     rdadif_bytes(in, out, opt, t);
     return readend{in.error(), 0};
   });
-  if (ran) figures(t);
+  if (ran && t.adx)
+    adxfound();
+  else if (ran)
+    figures(t);
   return rc;
 }

@@ -458,3 +458,13 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   EXPECT_EQ(trimmed(8), figrow("Labels made:", 5));
   EXPECT_EQ(totrec, 6);
 }
+
+TEST_F(import_test, adif_adx_found_while_reading_is_told) {
+  write_file("LOG.ADI", "Exported\r\n<?xml version=\"1.0\"?>\r\n<ADX></ADX>\r\n");
+  keys.type("LOG.ADI\r\r\r");
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(11), "File is an ADX (XML) file!");
+  EXPECT_EQ(trimmed(12), "Export the log as ADIF (.adi) and import that.");
+  EXPECT_EQ(trimmed(13), "Press any key to continue.");
+  EXPECT_EQ(totrec, 0);
+}
