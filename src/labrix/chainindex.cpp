@@ -164,12 +164,14 @@ void insertat(const place& p, const entry& e) {
 
 // Makes ready the nodes that the stores of n records may need: a leaf
 // each, and an inner node for every level and a new root (the tree grows
-// a level only after many stores).  Should a store still find none ready,
-// it asks the system, and ends the program if refused.
+// a level only after many stores).  A merge of bulk entries gives back
+// the nodes it reads as it goes and needs beyond them a leaf for every
+// fanout entries and an inner node for every fanout - 1 leaves, with the
+// nodes being filled at every level.  Should a store still find none
+// ready, it asks the system, and ends the program if refused.
 bool index_ready(std::size_t n, std::size_t bulk) {
-  std::size_t perlevel = bulk / (fanout * fanout) + 2;
   return leaves.ensure(n + bulk / fanout + 3) &&
-         inners.ensure(n * (static_cast<std::size_t>(height) + 2) + perlevel * maxheight);
+         inners.ensure(n * (static_cast<std::size_t>(height) + 2) + bulk / (fanout * (fanout - 1)) + 2 * maxheight);
 }
 
 bool index_full() { return height >= maxheight - 1; }

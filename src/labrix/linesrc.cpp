@@ -6,19 +6,10 @@ linesrc::linesrc(std::FILE* f) : src(f) {}
 
 linesrc::linesrc(std::string_view bytes) : src(bytes) {}
 
-void linesrc::watch(std::string_view k) {
-  key.assign(k);
-  fail.assign(key.size(), 0);
-  for (std::size_t i = 1, m = 0; i < key.size(); ++i) {
-    while (m > 0 && key[i] != key[m]) m = fail[m - 1];
-    if (key[i] == key[m]) ++m;
-    fail[i] = m;
-  }
-}
+void linesrc::watch(std::string_view k) { key.assign(k); }
 
-// Adds bytes to the line in hand and follows the watched word through
-// them; marks the line too long instead when they would make it longer
-// than line_cap.
+// Adds bytes to the line in hand; marks the line too long instead when
+// they would make it longer than line_cap.
 void linesrc::addspan(std::string_view s) {
   if (s.size() > line_cap - line.size()) {
     toolong = true;
@@ -26,19 +17,19 @@ void linesrc::addspan(std::string_view s) {
     return;
   }
   line.append(s);
-  for (std::size_t i = 0; i < s.size() && !key.empty() && !found; ++i) {
-    char ch = s[i];
-    while (matched > 0 && key[matched] != ch) matched = fail[matched - 1];
-    if (key[matched] == ch) ++matched;
-    if (matched == key.size()) found = true;
-  }
+}
+
+// Ends the line in hand: the watched word looked for in all of it at once
+// (a line is never longer than line_cap).
+bool linesrc::whole() {
+  found = !key.empty() && line.find(key) != std::string::npos;
+  return true;
 }
 
 // Takes the bytes up to the line end a span at a time, not byte by byte.
 bool linesrc::next() {
   line.clear();
   found = false;
-  matched = 0;
   if (toolong || src.peek() < 0) return false;
   ++count;
   for (std::string_view p = src.inhand(); !p.empty(); p = src.inhand()) {
@@ -50,9 +41,9 @@ bool linesrc::next() {
     if (i == p.size()) continue;
     // A CR LF is one line end; after a lone CR the next byte starts a line.
     if (src.get() == '\r' && src.peek() == '\n') src.get();
-    return true;
+    return whole();
   }
-  return true;
+  return whole();
 }
 
 // Reads lines until one holds the watched word; false at the end.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "labrix/bytesrc.h"
 
@@ -44,6 +43,7 @@ class linesrc {
 
  private:
   void addspan(std::string_view s);
+  bool whole();
 
   bytesrc src;
 
@@ -52,8 +52,6 @@ class linesrc {
   long count = 0;
 
   std::string key;
-  std::vector<std::size_t> fail;  // the key's failure table
-  std::size_t matched = 0;
   bool found = false;
 };
 
