@@ -17,6 +17,7 @@
 #include "labrix/datafile.h"
 #include "labrix/frame.h"
 #include "labrix/lookup.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -116,7 +117,7 @@ std::vector<std::string> readscp() {
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : line) c = upper(c);
     if (line.size() >= 3 && line.size() <= 11) out.push_back(line);
   }
   return out;

@@ -1,7 +1,6 @@
 // The PDF label sheets dialogue: the sheet table is read, then the
 // operator gives the file name, chooses the sheet and the first free
 // label; ESC at any question goes back with nothing written.
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "labrix/pdfout.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
@@ -33,7 +33,7 @@ void tablewin(const std::string& msg, const std::string& line, const std::string
 
 // A reason of the sheet table as a sentence.
 std::string sentence(std::string why) {
-  if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  if (!why.empty()) why[0] = upper(why[0]);
   return why + ".";
 }
 

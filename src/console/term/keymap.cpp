@@ -5,6 +5,7 @@
 
 #include "console/cp437.h"
 #include "console/pckeys.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ constexpr int alt_one = 0x78;  // Alt-1; Alt-0 is 0x81
 }  // namespace
 
 int pc_altkey(int c) {
-  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  c = upper(c);
   if (c >= 'A' && c <= 'Z') return alt_letters[c - 'A'] << 8;
   if (c >= '1' && c <= '9') return (alt_one + c - '1') << 8;
   if (c == '0') return (alt_one + 9) << 8;
