@@ -588,7 +588,7 @@ int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t) {
   while (in.skipto('<')) {
     in.get();
     tagspec tg = readtag(in, name);
-    if (first && tg.kind == tk_other && isadx("<" + std::string(name.view()))) {
+    if (first && isadx("<" + std::string(name.view()))) {
       t.adx = true;
       return 0;
     }

@@ -323,6 +323,7 @@ TEST(adif, adx_files_are_recognised) {
   EXPECT_TRUE(run.t.adx);
   EXPECT_TRUE(run.labels.empty());
   EXPECT_EQ(run.t.read, 0);
+  EXPECT_TRUE(readadif("<ADX xmlns:xsi=\"x\"><HEADER>").t.adx);
 }
 
 TEST(adif, a_stopping_sink_stops_the_reader) {
