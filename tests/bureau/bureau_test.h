@@ -60,13 +60,5 @@ class bureau_test : public console_test {
     return out;
   }
 
-  // A screen row without its trailing and leading blanks.
-  static std::string trimmed(int row) {
-    std::string s = screen_row(row);
-    s.erase(s.find_last_not_of(' ') + 1);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-  }
-
   scratch_dir dir;
 };

@@ -181,7 +181,7 @@ TEST_F(dialogue_test, data_file_in_use_by_another_copy_is_refused_until_it_ends)
   if (first == 0) {
     close(ready[0]);
     dfstat = ginfnam(name);
-    add("K1ABC");
+    storecall("K1ABC");
     int saved = wtdata();
     char c = dfstat == 1 && saved == 0 ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(1);

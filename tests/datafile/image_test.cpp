@@ -63,13 +63,13 @@ TEST_F(image_test, reading_an_image_keeps_every_text_within_its_field) {
 }
 
 TEST_F(image_test, chain_with_both_groups_comes_back_in_the_same_order) {
-  add("ZS6ABC", "zs one");
-  add("DL1ABC", "dl first", "l2", "l3", "l4");
-  add("K1XYZ", "k");
-  add("DL1ABC", "dl second");
-  add("W9ABC/MM", "maritime");
-  add("ZS6ABC", "zs two");
-  std::vector<std::string> before = dump();
+  storecall("ZS6ABC", "zs one");
+  storecall("DL1ABC", "dl first", "l2", "l3", "l4");
+  storecall("K1XYZ", "k");
+  storecall("DL1ABC", "dl second");
+  storecall("W9ABC/MM", "maritime");
+  storecall("ZS6ABC", "zs two");
+  std::vector<std::string> before = chaindump();
   ASSERT_EQ(wtdata(), 0);
   std::string file = read_file("QSL.DAT");
   ASSERT_EQ(file.size(), 6 * recsize);
@@ -78,7 +78,7 @@ TEST_F(image_test, chain_with_both_groups_comes_back_in_the_same_order) {
   EXPECT_EQ(file.find("NO BUREAU!"), std::string::npos);
   newrun();
   EXPECT_EQ(rddat("QSL.DAT", 0), 6);
-  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(chaindump(), before);
   EXPECT_EQ(totrec, 6);
 }
 
@@ -88,7 +88,7 @@ TEST_F(image_test, loading_finds_the_country_anew_and_ignores_links) {
   img.replace(img_last, 8, "\xff\xff\xff\xff\x01\x02\x03\x04");
   write_file("QSL.DAT", img + image("DA0XYZ"));
   EXPECT_EQ(rddat("QSL.DAT", 0), 2);
-  EXPECT_EQ(dump(), (std::vector<std::string>{"DA0XYZ|||||DL", "ZS6ABC|||||^ZS"}));
+  EXPECT_EQ(chaindump(), (std::vector<std::string>{"DA0XYZ|||||DL", "ZS6ABC|||||^ZS"}));
 }
 
 TEST_F(image_test, whole_records_load_and_a_part_record_at_the_end_is_reported) {
@@ -134,7 +134,7 @@ TEST_F(image_test, import_that_runs_out_of_memory_keeps_what_was_loaded) {
   for (int i = 0; i < 20; ++i) bytes += image("DL" + std::to_string(i));
   write_file("IMP.DAT", bytes);
   std::size_t used = chain_memused();
-  add("K1ONE");
+  storecall("K1ONE");
   std::size_t per = chain_memused() - used;
   chain_memlimit(chain_memused() + 5 * per + 4096);  // room for five more
   keys.script.clear();

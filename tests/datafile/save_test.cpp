@@ -31,7 +31,7 @@ class save_test : public df_test {
   }
   // n calls, spread over both groups.
   static void fill(int n) {
-    for (int i = 0; i < n; ++i) add(((i % 3 ? "DL" : "ZS") + std::to_string(i)).c_str(), "QSO line");
+    for (int i = 0; i < n; ++i) storecall(((i % 3 ? "DL" : "ZS") + std::to_string(i)).c_str(), "QSO line");
   }
   // Saves, expecting the failure window; returns its second line.
   std::string failed_save() {

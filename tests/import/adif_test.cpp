@@ -401,7 +401,7 @@ TEST_F(import_test, adif_import_screens_and_figures) {
 
 TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
   write_file("LOG.ADI", adiffile("header.adi"));
-  addcall("DL2ABC", " ", "6  JAN 24 0815Z 7MHz   2xFT8 -12", " ", "typed");
+  storecall("DL2ABC", " ", "6  JAN 24 0815Z 7MHz   2xFT8 -12", " ", "typed");
   keys.type("LOG.ADI\r\r\r ");
   EXPECT_EQ(imprd(6), 0);
   std::vector<std::string> once = chaindump();
@@ -441,7 +441,7 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   for (int d = 1; d <= 20; ++d) bytes += qso(("K" + std::to_string(d) + "AA").c_str(), d, "1200");
   write_file("LOG.ADI", bytes);
   std::size_t used = chain_memused();
-  addcall("K1ONE");
+  storecall("K1ONE");
   std::size_t per = chain_memused() - used;
   chain_memlimit(chain_memused() + 5 * per + 4096);  // room for five more
   keys.type("LOG.ADI\r\r\r");
@@ -451,7 +451,7 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   chain_reset();
   initchn();
   mksep();
-  addcall("K1ONE");
+  storecall("K1ONE");
   chain_memlimit(chain_memused() + 5 * per + 4096);
   keys.type("LOG.ADI\r\r\r ");
   EXPECT_THROW(imprd(6), keys_exhausted);

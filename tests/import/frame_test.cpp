@@ -81,7 +81,7 @@ TEST_F(import_test, reading_window_is_in_the_inverse_colours) {
 TEST_F(import_test, memory_exhaustion_keeps_the_records_stored_before) {
   write_file("MANY.LBL", ctfile(20));
   std::size_t used = chain_memused();
-  addcall("K1ONE");
+  storecall("K1ONE");
   std::size_t per = chain_memused() - used;
   chain_memlimit(chain_memused() + 5 * per + 4096);  // room for five more
   EXPECT_THROW(rdimport("MANY.LBL"), keys_exhausted);

@@ -1,9 +1,5 @@
 #include "impfix.h"
 
-#include <cstring>
-
-#include "labrix/lookup.h"
-
 namespace {
 
 // DL, G and K have bureaus; ZS has none.
@@ -32,33 +28,3 @@ std::vector<std::string> parsed(impparse parse, std::string_view bytes) {
   for (const implabel& lab : parse_bytes(parse, bytes)) out.push_back(show(lab));
   return out;
 }
-
-std::vector<std::string> chaindump() {
-  std::vector<std::string> v;
-  for (const qsl* r = head->next; r != tail; r = r->next)
-    if (r != sep)
-      v.push_back(std::string(r->call) + "|" + r->q1 + "|" + r->q2 + "|" + r->q3 + "|" + r->q4 +
-                  "|" + r->cty);
-  return v;
-}
-
-void addcall(const char* call, const char* q1, const char* q2, const char* q3, const char* q4) {
-  qsl* r = newrec(4);
-  ASSERT_NE(r, nullptr);
-  std::strcpy(r->call, call);
-  std::strcpy(r->q1, q1);
-  std::strcpy(r->q2, q2);
-  std::strcpy(r->q3, q3);
-  std::strcpy(r->q4, q4);
-  std::strcpy(r->cty, findcty(call));
-  store(r);
-}
-
-std::string trimmed(int row) {
-  std::string s = screen_row(row);
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-int attr(int fg, int bg) { return (bg & 7) << 4 | (fg & 15); }

@@ -28,12 +28,3 @@ std::string fixture(const std::string& name);
 std::string show(const implabel& lab);
 // Every label a reader takes from bytes, shown.
 std::vector<std::string> parsed(impparse parse, std::string_view bytes);
-// The call records of the chain as "call|q1|q2|q3|q4|cty", separator left out.
-std::vector<std::string> chaindump();
-// Stores a call with its lines and its country, as the entry form does.
-void addcall(const char* call, const char* q1 = "", const char* q2 = "", const char* q3 = "",
-             const char* q4 = "");
-// The text of a screen row with the blanks around it cut.
-std::string trimmed(int row);
-// The attribute of colours fg on bg.
-int attr(int fg, int bg);

@@ -22,12 +22,12 @@ const std::string stars = "********************************";
 // Calls with a bureau and without, an empty call (the entry form stores
 // one), full-width and blank-led lines, empty lines and quotes.
 void fillchain() {
-  addcall("DL1ABC", "14-MAR-24  0815  20M  CW   599", q35.c_str(), "", "     Tnx fer QSO");
-  addcall("K1AA", " ", "a", "b", "c");
-  addcall("G4XYZ", "10-MAY-24  0900  80M  SSB  57", "", "", "He said \"73, GL\"");
-  addcall("ZS6AA", "  leading", "", "", "");
-  addcall("XX9AA", q35.c_str(), q35.c_str(), q35.c_str(), q35.c_str());
-  addcall("", "no call typed", "", "", "");
+  storecall("DL1ABC", "14-MAR-24  0815  20M  CW   599", q35.c_str(), "", "     Tnx fer QSO");
+  storecall("K1AA", " ", "a", "b", "c");
+  storecall("G4XYZ", "10-MAY-24  0900  80M  SSB  57", "", "", "He said \"73, GL\"");
+  storecall("ZS6AA", "  leading", "", "", "");
+  storecall("XX9AA", q35.c_str(), q35.c_str(), q35.c_str(), q35.c_str());
+  storecall("", "no call typed", "", "", "");
 }
 
 // The calls of fillchain in the order of the label walk: by country, the
@@ -113,7 +113,7 @@ TEST_F(import_test, label_file_as_ct_loses_the_leading_blanks_of_three_lines) {
 
 TEST_F(import_test, comma_delimited_file_comes_back_with_the_separator_as_a_call) {
   fillchain();
-  addcall("NO BUREAU!", stars.c_str(), "No QSL bureaus exist or could be",
+  storecall("NO BUREAU!", stars.c_str(), "No QSL bureaus exist or could be",
           "found for the following QSOs:", stars.c_str());
   const strings want = chaindump();
   newrun();

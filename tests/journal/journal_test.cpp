@@ -30,7 +30,7 @@ class journal_test : public df_test {
     df_test::TearDown();
   }
   // Stores a call and journals it, as the entry form does.
-  static void typed(const char* call, const char* q1 = "QSO") { journal_add(add(call, q1)); }
+  static void typed(const char* call, const char* q1 = "QSO") { journal_add(storecall(call, q1)); }
   std::vector<std::string> files() const {
     std::vector<std::string> v;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) v.push_back(e.path().filename());
@@ -61,7 +61,7 @@ TEST_F(journal_test, calls_of_a_run_that_ended_without_saving_are_offered_back) 
   typed("DL1ABC", "first");
   typed("ZS6XYZ", "second");
   typed("DL1ABC", "third");
-  const std::vector<std::string> before = dump();
+  const std::vector<std::string> before = chaindump();
 
   newrun();  // a crash: nothing saved
   keys.script.clear();
@@ -83,7 +83,7 @@ TEST_F(journal_test, calls_of_a_run_that_ended_without_saving_are_offered_back) 
   keys.type("Y");
   journal_open(datname);
   EXPECT_EQ(totrec, 4);
-  std::vector<std::string> after = dump();
+  std::vector<std::string> after = chaindump();
   after.erase(std::find(after.begin(), after.end(), "K2NEW|QSO||||K"));
   EXPECT_EQ(after, before);
 }

@@ -70,4 +70,3 @@ std::string alignlabel() {
          "\r\n\n";
 }
 
-int attr(int fg, int bg) { return (bg & 7) << 4 | (fg & 15); }

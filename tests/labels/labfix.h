@@ -32,5 +32,3 @@ void golden(const std::string& name, const std::string& bytes);
 
 // The alignment label as the printer gets it.
 std::string alignlabel();
-// The attribute of colours fg on bg.
-int attr(int fg, int bg);

@@ -27,7 +27,7 @@ namespace {
 class limits_test : public df_test {
  protected:
   static void fill(int n) {
-    for (int i = 0; i < n; ++i) add(("DL" + std::to_string(i)).c_str());
+    for (int i = 0; i < n; ++i) storecall(("DL" + std::to_string(i)).c_str());
   }
   // The names in the scratch directory.
   std::vector<std::string> files() const {

@@ -38,7 +38,7 @@ class quit_test : public df_test {
     return code;
   }
   static void fill(int n) {
-    for (int i = 0; i < n; ++i) add(("DL" + std::to_string(i)).c_str());
+    for (int i = 0; i < n; ++i) storecall(("DL" + std::to_string(i)).c_str());
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 #include "labrix/chain.h"
 #include "labrix/frame.h"
+#include "labrix/lookup.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -41,6 +43,36 @@ prefix_table::prefix_table(cpx* table, int n) : saved_cptr(cptr), saved_numpx(nu
 prefix_table::~prefix_table() {
   cptr = saved_cptr;
   numpx = saved_numpx;
+}
+
+std::string trimmed(int row) {
+  std::string s = screen_row(row);
+  std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+int attr(int fg, int bg) { return (bg & 7) << 4 | (fg & 15); }
+
+qsl* storecall(const char* call, const char* q1, const char* q2, const char* q3, const char* q4) {
+  qsl* r = newrec(4);
+  EXPECT_NE(r, nullptr) << "no record for " << call;
+  if (!r) return nullptr;
+  std::strcpy(r->call, call);
+  std::strcpy(r->q1, q1);
+  std::strcpy(r->q2, q2);
+  std::strcpy(r->q3, q3);
+  std::strcpy(r->q4, q4);
+  std::strcpy(r->cty, findcty(call));
+  store(r);
+  return r;
+}
+
+std::vector<std::string> chaindump() {
+  std::vector<std::string> out;
+  for (const qsl* r = head->next; r != tail; r = r->next)
+    if (r != sep) out.push_back(std::string(r->call) + "|" + r->q1 + "|" + r->q2 + "|" + r->q3 + "|" + r->q4 + "|" + r->cty);
+  return out;
 }
 
 void expect_screen(const std::vector<std::string>& rows) {

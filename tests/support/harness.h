@@ -10,6 +10,7 @@
 #include "console/headless.h"
 #include "console/pckeys.h"
 #include "labrix/bureau.h"
+#include "labrix/chain.h"
 
 class console_test : public ::testing::Test {
  protected:
@@ -54,6 +55,20 @@ bool runs_out(F&& f) {
   }
   return false;
 }
+
+// The text of a screen row with the blanks around it cut.
+std::string trimmed(int row);
+// The attribute of colours fg on bg.
+int attr(int fg, int bg);
+
+// Stores a call with its four lines and the country key that findcty
+// gives it, as the entry form does; nullptr (and a failure) when newrec
+// refused.
+qsl* storecall(const char* call, const char* q1 = "", const char* q2 = "", const char* q3 = "",
+               const char* q4 = "");
+// The call records of the chain as "call|q1|q2|q3|q4|cty", in order, the
+// separator left out.
+std::vector<std::string> chaindump();
 
 // Expects the whole screen to show rows, each padded with blanks to 80
 // columns, and blank rows below the last one given; names every row that
