@@ -409,13 +409,20 @@ int bandmode(const adifqso& a, const adifqso& b) {
   return std::memcmp(a.mhz, b.mhz, span);
 }
 
-// The order that brings QSOs with the same call and line next to each
-// other: call, minute, band, mode, report, then second and manager.
-bool byline(const adifqso& a, const adifqso& b) {
-  if (int c = std::memcmp(a.call, b.call, sizeof a.call)) return c < 0;
+// The order of one call's QSOs that brings those with the same line next
+// to each other: minute, band, mode, report, then second and manager.
+bool bytime(const adifqso& a, const adifqso& b) {
   if (minuteof(a) != minuteof(b)) return minuteof(a) < minuteof(b);
   if (int c = bandmode(a, b)) return c < 0;
   return a.word < b.word;
+}
+
+// The order the QSOs wait in: calls from the last to the first, so that
+// the first call's QSOs, at the end, are taken off first; each call's
+// QSOs by time.
+bool byline(const adifqso& a, const adifqso& b) {
+  if (int c = std::memcmp(a.call, b.call, sizeof a.call)) return c > 0;
+  return bytime(a, b);
 }
 
 // True when two QSOs give the same call and line.
@@ -439,6 +446,7 @@ class gatherer {
   std::uint32_t manager(const rawrec& r, bool& cut);
   void dropthere();
   bool putlabels(impsink& out, const adifqso* q, std::size_t n);
+  bool lastcall(impsink& out);
   bool putlabel(impsink& out, const adifqso* q, std::size_t n);
 
   const adifopts& opt;
@@ -559,18 +567,31 @@ bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
   return true;
 }
 
+// Makes the labels of the call whose QSOs stand at the end, and takes
+// them off; false when the sink stopped.
+bool gatherer::lastcall(impsink& out) {
+  std::size_t j = qsos.size(), i = j - 1;
+  while (i > 0 && std::memcmp(qsos[i - 1].call, qsos[j - 1].call, sizeof qsos[i].call) == 0) --i;
+  auto first = qsos.begin() + static_cast<std::ptrdiff_t>(i);
+  std::sort(first, qsos.end(), byvia);
+  for (std::size_t a = i, b = i; a < j; a = b) {
+    for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
+    if (!putlabels(out, &qsos[a], b - a)) return false;
+  }
+  qsos.erase(first, qsos.end());
+  return true;
+}
+
+// Makes the labels call by call in call order.  The QSOs' memory is given
+// back as their labels' records take more: half of it each time half is
+// left, so the two are never held in full at once.
 int gatherer::emit(impsink& out) {
-  qsos.shrink_to_fit();  // the labels' records come next: no room left unused
   std::sort(qsos.begin(), qsos.end(), byline);
   dropthere();
-  for (std::size_t i = 0, j = 0; i < qsos.size(); i = j) {
+  while (!qsos.empty()) {
     stopcheck();
-    for (j = i + 1; j < qsos.size() && std::memcmp(qsos[j].call, qsos[i].call, sizeof qsos[i].call) == 0;) ++j;
-    std::sort(qsos.begin() + static_cast<std::ptrdiff_t>(i), qsos.begin() + static_cast<std::ptrdiff_t>(j), byvia);
-    for (std::size_t a = i, b = i; a < j; a = b) {
-      for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
-      if (!putlabels(out, &qsos[a], b - a)) return -1;
-    }
+    if (!lastcall(out)) return -1;
+    if (qsos.capacity() >= 4096 && qsos.size() <= qsos.capacity() / 2) qsos.shrink_to_fit();
   }
   return 0;
 }
