@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "console/console.h"
 #include "labrix/datafile.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr int name_len = 40;
 
-const char* const prompts[7] = {
+// The prompt of each import type, in the order of the import data menu.
+const char* const prompts[] = {
     "Enter name of CT type QSL label file.",
     "Enter name of NA type QSL label file.",
     "Enter name of LOG-EQF type QSL label file.",
@@ -89,7 +91,7 @@ int impfname(char* chptr) {
 }
 
 int imprd(int type) {
-  if (type < 0 || type > 6) return -1;
+  if (type < 0 || type >= static_cast<int>(std::size(prompts))) return -1;
   char impname[name_len + 1] = "";
   define_w(0, 15, 5, 65, 7, sclr.et, sclr.eb);
   clrmain_w();
