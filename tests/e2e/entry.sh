@@ -32,11 +32,7 @@ wait_gone "1234"
 
 keys Escape
 wait_for "LABRIX MAIN MENU"
-keys q
-wait_for "Save changes? (Y/N)"
-keys y
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after saving"
+quit_save
 [ "$(wc -c <"$WORK/QSL.DAT")" -eq 173 ] || fail "QSL.DAT does not hold exactly one record"
 [ "$(head -c 5 "$WORK/QSL.DAT")" = "K1ABC" ] || fail "the stored record is not K1ABC"
 echo "entry ok"

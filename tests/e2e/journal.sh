@@ -48,11 +48,7 @@ wait_for "2 calls typed since the last save were found in the journal."
 wait_for "Add them back? (Y/N)"
 keys y
 wait_for "LABRIX MAIN MENU"
-keys q
-wait_for "Save changes? (Y/N)"
-keys y
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after saving"
+quit_save
 [ "$(wc -c <"$WORK/QSL.DAT")" -eq 346 ] || fail "QSL.DAT does not hold the two records"
 grep -qa K1ABC "$WORK/QSL.DAT" || fail "K1ABC is not in the data file"
 grep -qa DL1XYZ "$WORK/QSL.DAT" || fail "DL1XYZ is not in the data file"

@@ -24,6 +24,8 @@
 #   to_menu               past the banner and the data file dialogue (a new
 #                         QSL.DAT) to the main menu
 #   quit_nosave           from the main menu: Quit, no save, sure
+#   quit_save [SECS]      from the main menu: Quit and save; fails unless
+#                         the program then ends with status 0
 #   enter_qsos CALL...    from the main menu: one QSO for each call (5 JAN
 #                         24 1234Z, 14 MHz, CW, 599), back to the menu
 #
@@ -187,4 +189,14 @@ enter_qsos() {
   done
   keys Escape
   wait_for "LABRIX MAIN MENU"
+}
+
+# Quits from the main menu with saving; the program must end with 0.
+quit_save() {
+  local status
+  keys q
+  wait_for "Save changes? (Y/N)"
+  keys y
+  status=$(wait_exit "${1:-10}")
+  [ "$status" = 0 ] || fail "exit status $status after saving"
 }

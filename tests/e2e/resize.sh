@@ -63,10 +63,6 @@ for i in $(seq 16); do keys Enter; done
 wait_gone "K1ABC"
 keys Escape
 wait_for "LABRIX MAIN MENU"
-keys q
-wait_for "Save changes? (Y/N)"
-keys y
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after saving"
+quit_save
 [ "$(head -c 5 "$WORK/MYLOG2")" = K1ABC ] || fail "the call was not saved in MYLOG2"
 echo "resize ok"
