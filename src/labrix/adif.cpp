@@ -215,13 +215,11 @@ constexpr std::size_t spec_most = 256;       // the most of a tag between its < 
 // The record in hand: the values of the used fields and what went wrong.
 struct rawrec {
   char val[f_kinds][used_most];
-  std::size_t len[f_kinds] = {};
-  bool has[f_kinds] = {};
+  std::size_t len[f_kinds] = {};  // 0 for a field not given
   bool any = false;  // a tag of the record was read
   bool bad = false;  // a tag without its > or with a bad length
   void clear() {
     std::fill(std::begin(len), std::end(len), 0);
-    std::fill(std::begin(has), std::end(has), false);
     any = bad = false;
   }
   std::string_view get(int f) const { return {val[f], len[f]}; }
@@ -297,7 +295,6 @@ tagspec readtag(bytesrc& in, tagname& name) {
 bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
   if (tg.field < 0) return in.skip(tg.len);
   int f = tg.field;
-  r.has[f] = true;
   r.len[f] = tg.len;
   return in.take(r.val[f], tg.len);
 }

@@ -1,7 +1,6 @@
 // The ADIF import as the operator meets it: which QSOs to take, the
 // comment of their labels, the reading window and the figures after it.
 #include <cstdio>
-#include <cstring>
 
 #include "console/console.h"
 #include "labrix/adif.h"
