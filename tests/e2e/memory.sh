@@ -13,9 +13,9 @@ fi
 awk 'BEGIN { for (i = 0; i < 600000; i++)
   printf "Confirming QSO with:  DL%dX\r\n14-MAR-24  0815  20M  CW   599\r\n\r\n\r\n\r\n\r\n", i }' >"$WORK/MANY.LBL"
 
-start_shell 'ulimit -v 120000; "$LABRIX"; echo "EXIT=$?"'
+start_shell 'ulimit -v 120000; exec "$LABRIX"'
 poll 10 shows "Press any key to continue." || {
-  shows "EXIT=" && { echo "memory skipped: the binary cannot start under ulimit -v 120000 here"; exit 0; }
+  exited && { echo "memory skipped: the binary cannot start under ulimit -v 120000 here"; exit 0; }
   fail "no banner"
 }
 to_menu
@@ -31,11 +31,7 @@ keys r
 wait_for "calls held"
 held=$(screen | sed -n 's/^ *\([0-9][0-9]*\) calls held.*/\1/p')
 [ -n "$held" ] && [ "$held" -gt 1000 ] || fail "no count of the calls held"
-keys q
-wait_for "Save changes? (Y/N)"
-keys y
-wait_for "EXIT=" 60
-shows "EXIT=0" || fail "Quit with saving did not end normally"
+quit_save 60
 size=$(wc -c <"$WORK/QSL.DAT")
 [ "$size" -eq $((held * 173)) ] || fail "QSL.DAT holds $size bytes, not the $held calls held"
 echo "memory ok ($held calls saved)"
