@@ -72,7 +72,8 @@ void bench_setup() {
   frame_reset(0);
   findlist();
   makedir();
-  if (maketbl() <= 0) throw std::runtime_error("the bureau list is empty");
+  numpx = maketbl();
+  if (numpx <= 0) throw std::runtime_error("the bureau list is empty");
   freshchain();
 }
 

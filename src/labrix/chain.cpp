@@ -22,6 +22,7 @@ namespace {
 
 blockpool<sizeof(qsl), alignof(qsl)> recs;
 std::vector<entry> gathered;  // records handed to gather, in the order handed
+key3 lastkey{};               // the key of the record last handed to gather
 
 std::size_t live = 0;     // records handed out by newrec and not given back
 std::size_t pending = 0;  // of those, the ones not yet stored
@@ -166,9 +167,19 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 }  // namespace
 
+// Records that come in the chain's order (a data file as LABRIX saves
+// it), as long as none waits, are stored at once: each goes next to the
+// one before it, and nothing need be held for them.
 void gather(qsl* rec) {
+  key3 k = keyof(rec);
+  bool inorder = gathered.empty() && !less(k, lastkey);
+  lastkey = k;
+  if (inorder) {
+    store(rec);
+    return;
+  }
   try {
-    gathered.push_back(entry{ranked(keyof(rec), gathered.size() + 1), rec});
+    gathered.push_back(entry{ranked(k, gathered.size() + 1), rec});
   } catch (const std::bad_alloc&) {
     settle();
     store(rec);
@@ -206,6 +217,7 @@ void settle() {
   pending -= gathered.size();
   totrec += static_cast<int>(gathered.size());
   std::vector<entry>().swap(gathered);
+  lastkey = key3{};
 }
 
 void chain_memlimit(std::size_t bytes) { limit = bytes; }
@@ -216,6 +228,7 @@ void chain_reset() {
   recs.clear();
   index_clear();
   std::vector<entry>().swap(gathered);
+  lastkey = key3{};
   live = pending = 0;
   limit = 0;
   head = sep = tail = nullptr;
