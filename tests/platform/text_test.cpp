@@ -1,0 +1,34 @@
+// The letter case of 8-bit text.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "platform/text.h"
+
+namespace {
+
+// Only a to z have an upper case: other bytes, those of 128 to 255 among
+// them, stay as they are whatever the locale.
+TEST(text, upper_folds_ascii_letters_only) {
+  EXPECT_EQ(upper('a'), 'A');
+  EXPECT_EQ(upper('z'), 'Z');
+  EXPECT_EQ(upper(static_cast<int>('q')), static_cast<int>('Q'));
+  for (int c : std::initializer_list<int>{0, '@', '[', '`', '{', 'A', 'Z', '5', 0x82, 0xe9, 0xff, 0x4800})
+    EXPECT_EQ(upper(c), c) << c;
+  EXPECT_EQ(upper(static_cast<char>(0xe9)), static_cast<char>(0xe9));
+}
+
+TEST(text, same_but_case_compares_bytes_but_for_ascii_case) {
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"QSL.DAT", "qsl.dat", true},  {"QSL.DAT", "QSL.DAT", true}, {"", "", true},
+      {"QSL.DAT", "QSL.DA", false},  {"A[", "a{", false},          {"\xe9t\xe9", "\xc9T\xc9", false},
+      {"\xe9t\xe9", "\xe9T\xe9", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(same_but_case(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+}  // namespace
