@@ -89,24 +89,7 @@ void import_adif(benchmark::State& state) {
   bench_setup();
   std::size_t n = argn(state);
   const auto& [file, labels] = adiffile(n);
-  std::size_t peak = 0;
-  peakmem pm;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chain_reset();
-    bcon.script.clear();
-    bcon.type("\r\r ");
-    pm.start();
-    initchn();
-    mksep();
-    state.ResumeTiming();
-    int rc = rdadif(file.c_str());
-    state.PauseTiming();
-    peak = std::max(peak, pm.peak());
-    if (rc != 0 || static_cast<std::size_t>(totrec) != labels || bcon.left() != 0)
-      state.SkipWithError("the import lost QSOs or warned");
-    state.ResumeTiming();
-  }
+  std::size_t peak = timedimport(state, "\r\r ", labels, 0, [&] { return rdadif(file.c_str()); });
   report(state, n, peak, "fgets_adif");
   // The chain holds labels, not QSOs: its memory is per label.
   state.counters["peak_B_per_rec"] = static_cast<double>(peak) / static_cast<double>(labels);

@@ -37,24 +37,7 @@ void importrun(benchmark::State& state, layout l, const char* base) {
   bench_setup();
   std::size_t n = argn(state);
   const std::string& file = importfile(l, n);
-  std::size_t peak = 0;
-  peakmem pm;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chain_reset();
-    bcon.script.clear();
-    bcon.type(" ");
-    pm.start();
-    initchn();
-    mksep();
-    state.ResumeTiming();
-    int rc = readby(l, file.c_str());
-    state.PauseTiming();
-    peak = std::max(peak, pm.peak());
-    if (rc != 0 || static_cast<std::size_t>(totrec) != n || bcon.left() != 1)
-      state.SkipWithError("the import lost records or warned");
-    state.ResumeTiming();
-  }
+  std::size_t peak = timedimport(state, " ", n, 1, [&] { return readby(l, file.c_str()); });
   report(state, n, peak, base);
   state.counters["file_B_per_rec"] = static_cast<double>(filesize(file)) / static_cast<double>(n);
   freshchain();

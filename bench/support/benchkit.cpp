@@ -336,6 +336,29 @@ std::size_t peakmem::peak() const {
   return hwm > rss0 ? hwm - rss0 : 0;
 }
 
+std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want,
+                        std::size_t left, const std::function<int()>& run) {
+  std::size_t peak = 0;
+  peakmem pm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chain_reset();
+    bcon.script.clear();
+    bcon.type(keys);
+    pm.start();
+    initchn();
+    mksep();
+    state.ResumeTiming();
+    int rc = run();
+    state.PauseTiming();
+    peak = std::max(peak, pm.peak());
+    if (rc != 0 || static_cast<std::size_t>(totrec) != want || bcon.left() != left)
+      state.SkipWithError("the import lost records or warned");
+    state.ResumeTiming();
+  }
+  return peak;
+}
+
 void report(benchmark::State& st, std::size_t n, std::size_t peakbytes, const char* base) {
   double dn = static_cast<double>(n);
   st.SetItemsProcessed(st.iterations() * static_cast<std::int64_t>(n));

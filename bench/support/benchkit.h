@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,13 @@ class peakmem {
  private:
   std::size_t rss0 = 0;
 };
+
+// Times an import into a fresh chain once per iteration, keys typed for
+// its windows; the peak memory of the runs.  A run that does not return
+// 0, stores other than want records or leaves other than left keys
+// unread is an error of the benchmark.
+std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want,
+                        std::size_t left, const std::function<int()>& run);
 
 // Counters of a path run over n records: time per record, peak bytes per
 // record, screen updates per run (since the last report), and the baseline
