@@ -57,6 +57,4 @@ wait_for "LABRIX MAIN MENU"
 
 write_labels out.lbl "$WORK/want.lbl"
 quit_nosave
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "adif ok"

@@ -29,6 +29,4 @@ wait_for "LABRIX MAIN MENU"
 
 write_labels out.lbl "$WORK/in.lbl"
 quit_nosave
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "import ok"

@@ -16,6 +16,4 @@ want=$(mktemp "$WORK/want.XXXXXX")
 { label DL1ABC; label G4XYZ; } >"$want"
 write_labels out.lbl "$want"
 quit_nosave
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "labels ok"

@@ -23,7 +23,8 @@
 #   fail MESSAGE          ends the test as failed, showing the screen
 #   to_menu               past the banner and the data file dialogue (a new
 #                         QSL.DAT) to the main menu
-#   quit_nosave           from the main menu: Quit, no save, sure
+#   quit_nosave           from the main menu: Quit, no save, sure; fails
+#                         unless the program then ends with status 0
 #   quit_save [SECS]      from the main menu: Quit and save; fails unless
 #                         the program then ends with status 0
 #   enter_qsos CALL...    from the main menu: one QSO for each call (5 JAN
@@ -148,13 +149,16 @@ to_menu() {
   wait_for "LABRIX MAIN MENU"
 }
 
-# Quits from the main menu without saving.
+# Quits from the main menu without saving; the program must end with 0.
 quit_nosave() {
+  local status
   keys q
   wait_for "Save changes? (Y/N)"
   keys n
   wait_for "Are you sure? (Y/N)"
   keys y
+  status=$(wait_exit)
+  [ "$status" = 0 ] || fail "exit status $status after quitting without saving"
 }
 
 # Writes the label file NAME from the main menu and back, and compares it

@@ -47,6 +47,4 @@ within G4XYZ 13.2 294.1 258.9 366.9
 keys r
 wait_for "LABRIX MAIN MENU"
 quit_nosave
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting"
 echo "pdf ok"

@@ -37,8 +37,6 @@ cmp -s "$WORK/QSL.DAT.JNL" "$WORK/journal.before" || fail "the journal changed w
 [ -e "$WORK/QSL.DAT.LCK" ] || fail "the second copy removed the first one's lock file"
 
 quit_nosave
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status after quitting without saving"
 [ -e "$WORK/QSL.DAT.JNL" ] && fail "the journal is still there after Quit without saving"
 [ -e "$WORK/QSL.DAT.LCK" ] && fail "the lock file is still there after Quit"
 [ -e "$WORK/QSL.DAT" ] && fail "a data file was written without saving"
