@@ -32,8 +32,10 @@ maxlen() { [ "$1" = bureau ] && echo 32768 || echo 16384; }
 runone() {
   local name=$1 w=$work/$1
   mkdir -p "$w/corpus"
-  find "$top/fuzz/corpus/$name" "$top/fuzz/repro/$name" -type f ! -name 'README*' \
-    -exec cp {} "$w/corpus/" \; 2>/dev/null
+  local src
+  for src in "$top/fuzz/corpus/$name" "$top/fuzz/repro/$name"; do
+    if [ -d "$src" ]; then find "$src" -type f ! -name 'README*' -exec cp {} "$w/corpus/" \; ; fi
+  done
   # The fuzzer's scratch files go in its folder, removed with it.
   cd "$w" && TMPDIR=$w "$dir/fuzz/fuzz_$name" -max_total_time="$secs" -max_len="$(maxlen "$name")" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$w/" corpus >"$w/log" 2>&1
