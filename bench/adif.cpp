@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "labrix/readers.h"
+#include "labrix/import/readers.h"
 #include "support/benchkit.h"
 
 namespace {

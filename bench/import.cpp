@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "labrix/readers.h"
+#include "labrix/import/readers.h"
 #include "support/benchkit.h"
 #include "support/layouts.h"
 

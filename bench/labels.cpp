@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "labrix/comdel.h"
-#include "labrix/labels.h"
-#include "labrix/labelwalk.h"
+#include "labrix/output/comdel.h"
+#include "labrix/output/labels.h"
+#include "labrix/output/labelwalk.h"
 #include "support/benchkit.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "labrix/labels.h"
-#include "labrix/pdfout.h"
+#include "labrix/output/labels.h"
+#include "labrix/output/pdfout.h"
 #include "support/benchkit.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <map>
 #include <string>
 
-#include "labrix/datafile.h"
-#include "labrix/labels.h"
+#include "labrix/datafile/datafile.h"
+#include "labrix/output/labels.h"
 #include "support/benchkit.h"
 #include "support/layouts.h"
 

@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/term/terminal.h"
-#include "labrix/program.h"
-#include "labrix/usage.h"
+#include "labrix/app/program.h"
+#include "labrix/app/usage.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "labrix/datafile.h"
+#include "labrix/datafile/datafile.h"
 #include "support/benchkit.h"
 #include "support/layouts.h"
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "labrix/bureau.h"
-#include "labrix/datafile.h"
-#include "labrix/frame.h"
-#include "labrix/lookup.h"
+#include "labrix/bureau/bureau.h"
+#include "labrix/datafile/datafile.h"
+#include "labrix/app/frame.h"
+#include "labrix/bureau/lookup.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/headless.h"
-#include "labrix/chain.h"
+#include "labrix/chain/chain.h"
 
 // The sizes every path is measured at.
 inline constexpr std::int64_t bench_min = 10000;

@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "labrix/comdel.h"
-#include "labrix/labelwalk.h"
+#include "labrix/output/comdel.h"
+#include "labrix/output/labelwalk.h"
 #include "support/benchkit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "labrix/chain.h"
+#include "labrix/chain/chain.h"
 
 // The import layouts: CT and LABRIX "Confirming" label files, NA and
 // LOG-EQF label files, comma- and line-delimited files.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "labrix/bureau.h"
+#include "labrix/bureau/bureau.h"
 #include "platform/datadir.h"
 #include "support/harness.h"
 

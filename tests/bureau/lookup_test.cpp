@@ -2,7 +2,7 @@
 #include <string>
 
 #include "bureau/bureau_test.h"
-#include "labrix/lookup.h"
+#include "labrix/bureau/lookup.h"
 
 namespace {
 

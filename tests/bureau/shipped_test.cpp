@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bureau/bureau_test.h"
-#include "labrix/lookup.h"
+#include "labrix/bureau/lookup.h"
 
 namespace {
 

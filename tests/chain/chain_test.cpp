@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "labrix/chain.h"
-#include "labrix/chainindex.h"
-#include "labrix/fixedtext.h"
+#include "labrix/chain/chain.h"
+#include "labrix/chain/chainindex.h"
+#include "labrix/chain/fixedtext.h"
 #include "support/harness.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "labrix/bureau.h"
-#include "labrix/chain.h"
-#include "labrix/entry.h"
+#include "labrix/bureau/bureau.h"
+#include "labrix/chain/chain.h"
+#include "labrix/entry/entry.h"
 #include "support/harness.h"
 
 class entry_test : public chain_fixture {

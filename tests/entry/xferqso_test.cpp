@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "labrix/entry.h"
+#include "labrix/entry/entry.h"
 
 namespace {
 

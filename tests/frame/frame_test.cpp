@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/frame.h"
+#include "labrix/app/frame.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"

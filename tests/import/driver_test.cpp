@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "impfix.h"
-#include "labrix/frame.h"
-#include "labrix/import.h"
-#include "labrix/readers.h"
+#include "labrix/app/frame.h"
+#include "labrix/import/import.h"
+#include "labrix/import/readers.h"
 
 namespace {
 

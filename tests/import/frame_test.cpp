@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "impfix.h"
-#include "labrix/frame.h"
-#include "labrix/readers.h"
+#include "labrix/app/frame.h"
+#include "labrix/import/readers.h"
 
 namespace {
 

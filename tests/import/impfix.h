@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "labrix/bureau.h"
-#include "labrix/chain.h"
-#include "labrix/readframe.h"
+#include "labrix/bureau/bureau.h"
+#include "labrix/chain/chain.h"
+#include "labrix/import/readframe.h"
 #include "support/harness.h"
 
 class import_test : public chain_fixture {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "impfix.h"
-#include "labrix/readers.h"
+#include "labrix/import/readers.h"
 
 namespace {
 

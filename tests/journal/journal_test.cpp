@@ -12,7 +12,7 @@
 
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
-#include "labrix/quit.h"
+#include "labrix/app/quit.h"
 #include "toolkit/probes.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "datafile/mount.h"
 #include "labfix.h"
-#include "labrix/frame.h"
-#include "labrix/journal.h"
-#include "labrix/labels.h"
+#include "labrix/app/frame.h"
+#include "labrix/datafile/journal.h"
+#include "labrix/output/labels.h"
 
 namespace {
 

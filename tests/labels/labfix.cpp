@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "labrix/labelwalk.h"
+#include "labrix/output/labelwalk.h"
 
 void labels_test::SetUp() {
   chain_fixture::SetUp();

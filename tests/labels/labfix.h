@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "labrix/chain.h"
+#include "labrix/chain/chain.h"
 #include "support/harness.h"
 
 class labels_test : public chain_fixture {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "labfix.h"
-#include "labrix/comdel.h"
-#include "labrix/frame.h"
-#include "labrix/labels.h"
-#include "labrix/labelwalk.h"
+#include "labrix/output/comdel.h"
+#include "labrix/app/frame.h"
+#include "labrix/output/labels.h"
+#include "labrix/output/labelwalk.h"
 #include "toolkit/windows.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "console/cp437.h"
 #include "labfix.h"
-#include "labrix/labelwalk.h"
-#include "labrix/pdfout.h"
+#include "labrix/output/labelwalk.h"
+#include "labrix/output/pdfout.h"
 #include "pdffix.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "../datafile/mount.h"
 #include "labfix.h"
-#include "labrix/frame.h"
-#include "labrix/pdfout.h"
+#include "labrix/app/frame.h"
+#include "labrix/output/pdfout.h"
 #include "pdffix.h"
 #include "platform/datadir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "labrix/sheets.h"
+#include "labrix/output/sheets.h"
 
 // A word on a page, its box in points from the page's top left corner.
 struct pdfword {

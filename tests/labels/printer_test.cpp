@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "labfix.h"
-#include "labrix/frame.h"
-#include "labrix/labels.h"
-#include "labrix/labelwalk.h"
+#include "labrix/app/frame.h"
+#include "labrix/output/labels.h"
+#include "labrix/output/labelwalk.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "labfix.h"
-#include "labrix/sheets.h"
+#include "labrix/output/sheets.h"
 #include "pdffix.h"
 
 namespace {

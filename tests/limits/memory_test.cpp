@@ -15,10 +15,10 @@
 #include <string>
 
 #include "datafile/dffix.h"
-#include "labrix/menus.h"
-#include "labrix/program.h"
-#include "labrix/quit.h"
-#include "labrix/readers.h"
+#include "labrix/app/menus.h"
+#include "labrix/app/program.h"
+#include "labrix/app/quit.h"
+#include "labrix/import/readers.h"
 #include "limits/child.h"
 
 namespace {

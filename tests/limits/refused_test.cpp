@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datafile/dffix.h"
-#include "labrix/program.h"
+#include "labrix/app/program.h"
 #include "limits/child.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "datafile/dffix.h"
-#include "labrix/comdel.h"
-#include "labrix/labels.h"
-#include "labrix/readers.h"
+#include "labrix/output/comdel.h"
+#include "labrix/output/labels.h"
+#include "labrix/import/readers.h"
 #include "limits/child.h"
 #include "platform/signals.h"
 

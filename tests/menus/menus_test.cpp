@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/chain.h"
-#include "labrix/frame.h"
-#include "labrix/menus.h"
-#include "labrix/program.h"
+#include "labrix/chain/chain.h"
+#include "labrix/app/frame.h"
+#include "labrix/app/menus.h"
+#include "labrix/app/program.h"
 #include "platform/datadir.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "datafile/dffix.h"
-#include "labrix/menus.h"
-#include "labrix/program.h"
-#include "labrix/quit.h"
+#include "labrix/app/menus.h"
+#include "labrix/app/program.h"
+#include "labrix/app/quit.h"
 #include "toolkit/probes.h"
 
 namespace {

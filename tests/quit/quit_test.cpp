@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "datafile/dffix.h"
-#include "labrix/quit.h"
+#include "labrix/app/quit.h"
 #include "toolkit/probes.h"
 
 namespace {

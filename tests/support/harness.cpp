@@ -8,9 +8,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "labrix/chain.h"
-#include "labrix/frame.h"
-#include "labrix/lookup.h"
+#include "labrix/chain/chain.h"
+#include "labrix/app/frame.h"
+#include "labrix/bureau/lookup.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 

@@ -9,8 +9,8 @@
 
 #include "console/headless.h"
 #include "console/pckeys.h"
-#include "labrix/bureau.h"
-#include "labrix/chain.h"
+#include "labrix/bureau/bureau.h"
+#include "labrix/chain/chain.h"
 
 class console_test : public ::testing::Test {
  protected:

@@ -1,0 +1,236 @@
+#include "labrix/chain/chain.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "labrix/chain/blockpool.h"
+#include "labrix/chain/chainindex.h"
+#include "labrix/app/frame.h"
+
+qsl* head = nullptr;
+qsl* sep = nullptr;
+qsl* tail = nullptr;
+int totrec = 0;
+
+namespace {
+
+blockpool<sizeof(qsl), alignof(qsl)> recs;
+std::vector<entry> gathered;  // records handed to gather, in the order handed
+key3 lastkey{};               // the key of the record last handed to gather
+
+std::size_t live = 0;     // records handed out by newrec and not given back
+std::size_t pending = 0;  // of those, the ones not yet stored
+std::size_t limit = 0;    // 0: derive from the system on first use
+
+// What one record is counted: the record and its index entry in a leaf
+// at half its room.
+constexpr std::size_t rec_cost = sizeof(qsl) + 2 * sizeof(entry);
+
+// Half the physical memory, or half the address-space limit when smaller.
+std::size_t system_limit() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pagesize = sysconf(_SC_PAGESIZE);
+  std::size_t phys = pages > 0 && pagesize > 0
+                         ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pagesize)
+                         : std::size_t{1} << 30;
+  std::size_t lim = phys / 2;
+  rlimit rl{};
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur / 2 < lim)
+    lim = static_cast<std::size_t>(rl.rlim_cur / 2);
+  return lim;
+}
+
+// A reserve of bytes can still be had besides one more record.  Linux
+// grants memory before it is used, so asking malloc for the reserve would
+// tell nothing: the limit says how much the records may take.
+bool reserve_free(std::size_t bytes) {
+  if (limit == 0) limit = system_limit();
+  return chain_memused() + rec_cost + bytes <= limit;
+}
+
+// Ends the program with msg when the record is missing or its marker is wrong.
+void check(const qsl* r, const char* msg) {
+  if (!r || r->ck != qsl_mark) errexit(msg);
+}
+
+}  // namespace
+
+qsl* newrec(int size) {
+  if (size < 0 || !reserve_free(static_cast<std::size_t>(size) * 1024)) return nullptr;
+  if (index_full() || !index_ready(pending - gathered.size() + 1, gathered.size() + 1)) return nullptr;
+  void* p = recs.take();
+  if (!p) return nullptr;
+  auto* r = new (p) qsl{};
+  ++live;
+  ++pending;
+  r->ck = qsl_mark;
+  return r;
+}
+
+void freerec(qsl* rec) {
+  if (!rec) return;
+  --live;
+  --pending;
+  recs.give(rec);
+}
+
+void initchn() {
+  head = newrec(4);
+  tail = newrec(4);
+  if (!head || !tail) errexit("ERROR ALLOCATING MEMORY in routine INITCHN");
+  head->last = nullptr;
+  head->next = tail;
+  tail->last = head;
+  tail->next = nullptr;
+  std::strcpy(head->cty, "0");
+  std::strcpy(head->call, "HEAD");
+  std::strcpy(tail->cty, "~~~");
+  std::strcpy(tail->call, "TAIL");
+}
+
+void mksep() {
+  qsl* s = newrec(4);
+  if (!s) errexit("Error allocating memory in routine MKSEP");
+  if (s->ck != qsl_mark) errexit("POINTER ERROR IN MKSEP");
+  std::strcpy(s->call, "NO BUREAU!");
+  std::strcpy(s->q1, "********************************");
+  std::strcpy(s->q2, "No QSL bureaus exist or could be");
+  std::strcpy(s->q3, "found for the following QSOs:");
+  std::strcpy(s->q4, "********************************");
+  std::strcpy(s->cty, "^");
+  sep = s;
+  store(s);
+  --totrec;
+}
+
+// The place is found through the ordered index instead of a walk: the new
+// record goes in front of the first record that sorts after it, so records
+// with equal keys stay in the order stored.  The markers of the starting
+// record, its successor and both neighbours of the place are tested
+// before anything changes.
+void store(qsl* rec) {
+  settle();
+  const qsl* start = std::strcmp(rec->cty, "^") > 0 ? sep : head;
+  check(start, "POINTER ERROR IN ROUTINE STORE");
+  check(start->next, "POINTER ERROR IN ROUTINE STORE");
+  key3 k = keyof(rec);
+  place p = findplace(k);
+  // Only the first leaf can take a key at its front (a later leaf's first
+  // key is its separator, which the key does not sort below).
+  qsl* pred = place_pred(p);
+  if (!pred) pred = head;
+  qsl* succ = place_succ(p);
+  check(pred, "POINTER ERROR IN STORE");
+  if (!succ) succ = pred->next;
+  check(succ, "POINTER ERROR IN STORE");
+  insertat(p, entry{k, rec});
+  --pending;
+  pred->next = rec;
+  succ->last = rec;
+  rec->last = pred;
+  rec->next = succ;
+  ++totrec;
+}
+
+namespace {
+
+// True when a key's record starts its search at the separator rather
+// than at head: its country key sorts after "^".
+bool aftersep(const key3& k) {
+  auto c0 = static_cast<unsigned char>(k.w[0] >> 56);
+  auto c1 = static_cast<unsigned char>(k.w[0] >> 48);
+  return c0 > '^' || (c0 == '^' && c1 != 0);
+}
+
+// Links a run of records, sorted, in after pred (head when nullptr), where
+// store would have put each of them.
+void linkrun(qsl* pred, const entry* run, std::size_t count) {
+  qsl* p = pred ? pred : head;
+  check(p, "POINTER ERROR IN STORE");
+  qsl* succ = p->next;
+  check(succ, "POINTER ERROR IN STORE");
+  for (std::size_t i = 0; i < count; ++i) {
+    qsl* rec = run[i].rec;
+    p->next = rec;
+    rec->last = p;
+    p = rec;
+  }
+  p->next = succ;
+  succ->last = p;
+}
+
+}  // namespace
+
+// Records that come in the chain's order (a data file as LABRIX saves
+// it), as long as none waits, are stored at once: each goes next to the
+// one before it, and nothing need be held for them.
+void gather(qsl* rec) {
+  key3 k = keyof(rec);
+  bool inorder = gathered.empty() && !less(k, lastkey);
+  lastkey = k;
+  if (inorder) {
+    store(rec);
+    return;
+  }
+  try {
+    gathered.push_back(entry{ranked(k, gathered.size() + 1), rec});
+  } catch (const std::bad_alloc&) {
+    settle();
+    store(rec);
+  }
+}
+
+void gather_room(std::size_t n) {
+  try {
+    gathered.reserve(gathered.size() + n);
+  } catch (const std::exception&) {
+    // The room comes a step at a time as records are gathered.
+  }
+}
+
+// The records gathered are sorted once and merged with the index in one
+// pass.  Each key carries its record's rank in the order handed, so that
+// every key differs and a sort in place keeps equal records in that
+// order.  The markers that their stores would test are tested: each start
+// record and its successor before anything changes, then both neighbours
+// of every run before it is linked in.
+void settle() {
+  if (gathered.empty()) return;
+  auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
+  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder))
+    std::sort(gathered.begin(), gathered.end(), inorder);
+  if (!aftersep(gathered.front().k)) {
+    check(head, "POINTER ERROR IN ROUTINE STORE");
+    check(head->next, "POINTER ERROR IN ROUTINE STORE");
+  }
+  if (aftersep(gathered.back().k)) {
+    check(sep, "POINTER ERROR IN ROUTINE STORE");
+    check(sep->next, "POINTER ERROR IN ROUTINE STORE");
+  }
+  index_merge(gathered.data(), gathered.size(), linkrun);
+  pending -= gathered.size();
+  totrec += static_cast<int>(gathered.size());
+  std::vector<entry>().swap(gathered);
+  lastkey = key3{};
+}
+
+void chain_memlimit(std::size_t bytes) { limit = bytes; }
+
+std::size_t chain_memused() { return live * rec_cost; }
+
+void chain_reset() {
+  recs.clear();
+  index_clear();
+  std::vector<entry>().swap(gathered);
+  lastkey = key3{};
+  live = pending = 0;
+  limit = 0;
+  head = sep = tail = nullptr;
+  totrec = 0;
+}

@@ -1,0 +1,286 @@
+#include "labrix/chain/chainindex.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "labrix/chain/blockpool.h"
+#include "labrix/chain/fixedtext.h"
+#include "labrix/app/frame.h"
+
+static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
+
+key3 keyof(const qsl* r) {
+  unsigned char b[sizeof(key3)] = {};
+  textcopy<sizeof r->cty>(b, r->cty);
+  textcopy<sizeof r->call>(b + sizeof r->cty, r->call);
+  return key3{{bigword(b), bigword(b + 8), bigword(b + 16)}};
+}
+
+// The ordered index of every stored record, so that store finds the place
+// without walking the chain: a B+ tree that only grows.  Its leaves hold
+// the keys with their records in chain order; an inner node's separator i
+// is the first key of its child i (i >= 1), so every key of child i - 1 is
+// not above it and every key of child i not below it.  Each node has room
+// for one item beyond its fanout, which it holds only until it is split.
+namespace {
+constexpr int fanout = 32;
+}  // namespace
+
+struct leaf {
+  int n;
+  leaf* next;  // the leaf that follows in key order
+  entry e[fanout + 1];
+};
+
+struct inner {
+  int n;  // children
+  key3 sep[fanout + 1];
+  void* child[fanout + 1];
+};
+
+namespace {
+
+// The count of the first n keys that do not sort after k (key(i) gives
+// key i): where k goes after the keys equal to it.
+template <class F>
+int notafter(int n, const key3& k, F key) {
+  int lo = 0;
+  while (n > 0) {
+    int half = n / 2;
+    if (less(k, key(lo + half))) {
+      n = half;
+    } else {
+      lo += half + 1;
+      n -= half + 1;
+    }
+  }
+  return lo;
+}
+
+blockpool<sizeof(leaf), 64> leaves;
+blockpool<sizeof(inner), 64> inners;
+void* root = nullptr;
+leaf* first = nullptr;  // the leaf of the smallest keys
+int height = 0;         // inner levels above the leaves
+
+// A node from its pool; newrec has made sure one is ready.
+template <class T, class P>
+T* newnode(P& pool) {
+  void* p = pool.take();
+  if (!p) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+  return new (p) T;
+}
+
+// Asks for every cache line of a node at once, so that the searches in it
+// wait for memory once instead of at every step.
+void prefetch(const void* node) {
+  const auto* b = static_cast<const unsigned char*>(node);
+  for (std::size_t i = 0; i < sizeof(leaf); i += 64) __builtin_prefetch(b + i);
+}
+
+// Where an overfull node of fanout + 1 items is split, pos being where the
+// new item went: in half, or, when it went to one of the last two places,
+// with one item on the right, so that records stored in order (at the end,
+// or in front of one record such as the separator) fill their nodes.
+int splitat(int pos) { return pos >= fanout - 1 ? fanout : (fanout + 1) / 2; }
+
+// Puts the separator and new right child at index ci of the inner node at
+// level l; returns a new right sibling (its first key in sep) when the
+// node had to be split, else nullptr.
+inner* addchild(const place& p, int l, key3& sepkey, void* right) {
+  inner* in = p.up[l];
+  int ci = p.at[l] + 1;
+  std::memmove(&in->sep[ci + 1], &in->sep[ci], sizeof(key3) * static_cast<std::size_t>(in->n - ci));
+  std::memmove(&in->child[ci + 1], &in->child[ci], sizeof(void*) * static_cast<std::size_t>(in->n - ci));
+  in->sep[ci] = sepkey;
+  in->child[ci] = right;
+  if (++in->n <= fanout) return nullptr;
+  int keep = splitat(ci);
+  auto* r = newnode<inner>(inners);
+  r->n = in->n - keep;
+  std::memcpy(r->sep, &in->sep[keep], sizeof(key3) * static_cast<std::size_t>(r->n));
+  std::memcpy(r->child, &in->child[keep], sizeof(void*) * static_cast<std::size_t>(r->n));
+  in->n = keep;
+  sepkey = r->sep[0];
+  return r;
+}
+
+}  // namespace
+
+// The place of a new key: after every key that does not sort after it.
+place findplace(const key3& k) {
+  place p{};
+  void* node = root;
+  for (int l = 0; l < height; ++l) {
+    auto* in = static_cast<inner*>(node);
+    int i = notafter(in->n - 1, k, [in](int j) -> const key3& { return in->sep[j + 1]; });
+    p.up[l] = in;
+    p.at[l] = i;
+    node = in->child[i];
+    prefetch(node);
+  }
+  p.lf = static_cast<leaf*>(node);
+  p.pos = p.lf ? notafter(p.lf->n, k, [lf = p.lf](int j) -> const key3& { return lf->e[j].k; }) : 0;
+  return p;
+}
+
+qsl* place_pred(const place& p) { return p.pos > 0 ? p.lf->e[p.pos - 1].rec : nullptr; }
+
+qsl* place_succ(const place& p) { return p.lf && p.pos < p.lf->n ? p.lf->e[p.pos].rec : nullptr; }
+
+// Puts the entry at its place, splitting full nodes on the way up.
+void insertat(const place& p, const entry& e) {
+  leaf* lf = p.lf;
+  if (!lf) {
+    lf = newnode<leaf>(leaves);
+    lf->n = 0;
+    lf->next = nullptr;
+    root = first = lf;
+  }
+  std::memmove(&lf->e[p.pos + 1], &lf->e[p.pos], sizeof(entry) * static_cast<std::size_t>(lf->n - p.pos));
+  lf->e[p.pos] = e;
+  if (++lf->n <= fanout) return;
+  int keep = splitat(p.pos);
+  auto* r = newnode<leaf>(leaves);
+  r->n = lf->n - keep;
+  std::memcpy(r->e, &lf->e[keep], sizeof(entry) * static_cast<std::size_t>(r->n));
+  lf->n = keep;
+  r->next = lf->next;
+  lf->next = r;
+  key3 sepkey = r->e[0].k;
+  void* right = r;
+  for (int l = height - 1; l >= 0 && right; --l) right = addchild(p, l, sepkey, right);
+  if (!right) return;
+  if (height + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+  auto* top = newnode<inner>(inners);
+  top->n = 2;
+  top->child[0] = root;
+  top->child[1] = right;
+  top->sep[1] = sepkey;
+  root = top;
+  ++height;
+}
+
+// Makes ready the nodes that the stores of n records may need: a leaf
+// each, and an inner node for every level and a new root (the tree grows
+// a level only after many stores).  A merge of bulk entries gives back
+// the nodes it reads as it goes and needs beyond them a leaf for every
+// fanout entries and an inner node for every fanout - 1 leaves, with the
+// nodes being filled at every level.  Should a store still find none
+// ready, it asks the system, and ends the program if refused.
+bool index_ready(std::size_t n, std::size_t bulk) {
+  return leaves.ensure(n + bulk / fanout + 3) &&
+         inners.ensure(n * (static_cast<std::size_t>(height) + 2) + bulk / (fanout * (fanout - 1)) + 2 * maxheight);
+}
+
+bool index_full() { return height >= maxheight - 1; }
+
+void index_clear() {
+  leaves.clear();
+  inners.clear();
+  root = first = nullptr;
+  height = 0;
+}
+
+// ---- Merging a sorted run in -------------------------------------------
+
+namespace {
+
+// Builds the index anew from entries given in key order: leaves filled to
+// the fanout, and over them the inner levels, each node filled before the
+// next is begun.
+class rebuild {
+ public:
+  // Appends an entry after every entry given so far.
+  void put(const entry& e) {
+    if (!cur || cur->n == fanout) nextleaf();
+    cur->e[cur->n++] = e;
+  }
+
+  // Makes the nodes built the index.
+  void done() {
+    if (cur) addnode(0, cur->e[0].k, cur);
+    root = nullptr;
+    height = 0;
+    first = start;
+    for (int l = 0; l < maxheight && up[l]; ++l) {
+      if (l + 1 < maxheight && (up[l + 1] || full[l])) {
+        addnode(l + 1, up[l]->sep[0], up[l]);
+        continue;
+      }
+      root = up[l]->n == 1 ? up[l]->child[0] : up[l];
+      height = up[l]->n == 1 ? l : l + 1;
+      if (up[l]->n == 1) inners.give(up[l]);
+      break;
+    }
+  }
+
+ private:
+  // Begins a new leaf after the one in hand.
+  void nextleaf() {
+    auto* lf = newnode<leaf>(leaves);
+    lf->n = 0;
+    lf->next = nullptr;
+    if (cur) {
+      cur->next = lf;
+      addnode(0, cur->e[0].k, cur);
+    } else {
+      start = lf;
+    }
+    cur = lf;
+  }
+
+  // Adds a child under its first key to the node in hand at level l, which
+  // goes up a level when full.
+  void addnode(int l, const key3& k, void* child) {
+    inner*& in = up[l];
+    if (in && in->n == fanout) {
+      if (l + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");
+      addnode(l + 1, in->sep[0], in);
+      full[l] = true;
+      in = nullptr;
+    }
+    if (!in) {
+      in = newnode<inner>(inners);
+      in->n = 0;
+    }
+    in->sep[in->n] = k;
+    in->child[in->n] = child;
+    ++in->n;
+  }
+
+  leaf* start = nullptr;  // the first leaf built
+  leaf* cur = nullptr;   // the leaf being filled
+  inner* up[maxheight] = {};  // the node being filled at each inner level
+  bool full[maxheight] = {};  // a node of the level went up already
+};
+
+}  // namespace
+
+void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count)) {
+  leaf* old = first;
+  int at = 0;
+  inners.reuse();
+  rebuild b;
+  qsl* pred = nullptr;  // the last entry held before, nullptr at the front
+  std::size_t run = 0;  // where the run of new entries after pred began
+  for (std::size_t i = 0; i < n || old;) {
+    if (old && (i == n || !less(add[i].k, old->e[at].k))) {
+      if (run < i) link(pred, add + run, i - run);
+      pred = old->e[at].rec;
+      run = i;
+      b.put(old->e[at]);
+      if (++at < old->n) continue;
+      leaf* done = old;
+      old = old->next;
+      at = 0;
+      leaves.give(done);
+    } else {
+      b.put(entry{unranked(add[i].k), add[i].rec});
+      ++i;
+    }
+  }
+  if (run < n) link(pred, add + run, n - run);
+  b.done();
+}

@@ -1,0 +1,82 @@
+// The ordered index of the chain: every stored record under its key, so
+// that a store finds its place without walking the chain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "labrix/chain/chain.h"
+
+// A record's place in the order of the chain: the country key and the
+// call, each padded with NUL bytes to its field's width, as big-endian
+// words.  Comparing the words compares as strcmp does (unsigned codes, a
+// leading part first) on the key and then on the call.
+struct key3 {
+  std::uint64_t w[3];
+};
+
+// The last bytes of a key, past the country key and the call, are free:
+// a rank put there orders records of equal keys among themselves.
+inline constexpr int rank_bits = 8 * static_cast<int>(sizeof(key3) - sizeof(qsl::cty) - sizeof(qsl::call));
+static_assert(rank_bits >= 32);
+// The key with a rank (below 2^rank_bits), and without one.
+inline key3 ranked(key3 k, std::uint64_t rank) {
+  k.w[2] |= rank;
+  return k;
+}
+inline key3 unranked(key3 k) {
+  k.w[2] &= ~((std::uint64_t{1} << rank_bits) - 1);
+  return k;
+}
+
+// The key of a record; its texts are taken up to their NUL or their
+// field's width.
+key3 keyof(const qsl* r);
+// Order of the chain: country key, then call.
+inline bool less(const key3& a, const key3& b) {
+  if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];
+  if (a.w[1] != b.w[1]) return a.w[1] < b.w[1];
+  return a.w[2] < b.w[2];
+}
+
+// The index is a B+ tree that only grows; no level is deeper than this.
+inline constexpr int maxheight = 12;  // 16^11 records is far beyond any memory
+
+struct entry {
+  key3 k;
+  qsl* rec;
+};
+
+struct leaf;
+struct inner;
+
+// Where a new key goes: the inner node and child index at each level from
+// the root, then the leaf and the position in it.
+struct place {
+  inner* up[maxheight];
+  int at[maxheight];
+  leaf* lf;
+  int pos;
+};
+
+// The place of a new key: after every key that does not sort after it.
+place findplace(const key3& k);
+// The record just before the place, or nullptr at the front of the index.
+qsl* place_pred(const place& p);
+// The record just after the place within its leaf, or nullptr.
+qsl* place_succ(const place& p);
+// Puts the entry at its place, splitting full nodes on the way up.
+void insertat(const place& p, const entry& e);
+
+// Makes ready the nodes that the stores of n records and a merge of bulk
+// entries may need; false when the system refuses them.
+bool index_ready(std::size_t n, std::size_t bulk);
+// True when the index has grown as deep as it may.
+bool index_full();
+// Merges n entries sorted by key into the index, each after the entries
+// already held with an equal key (of equal ones, the lower rank first), and
+// calls link for every run of them that lands between two entries held
+// before: pred is the entry before the run, nullptr at the front.
+void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count));
+// Forgets every entry and gives the nodes back to the system.
+void index_clear();

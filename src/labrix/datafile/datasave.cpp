@@ -1,0 +1,175 @@
+// Saving the chain: a new file written beside the data file, the previous
+// one kept as the backup, each step whole (the replace is platform's).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "labrix/datafile/datafile.h"
+#include "labrix/datafile/datastream.h"
+#include "labrix/app/frame.h"
+#include "platform/files.h"
+#include "platform/replace.h"
+#include "toolkit/message.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+// The count of calls held when the chain last matched the data file.
+int matched = 0;
+
+// What went wrong in a save: the step in the operator's words and the
+// error number (0 when the step has none).
+struct failure {
+  const char* what = nullptr;
+  int err = 0;
+};
+
+// The operator's words for a failed step of the replace.
+failure stepfail(const replacer& r) {
+  switch (r.step()) {
+    case replace_step::target:
+      return {r.error() == EISDIR ? "The data file is a directory" : "The data file is not a regular file", 0};
+    case replace_step::create: return {"Creating the new data file", r.error()};
+    case replace_step::write: return {"Writing the data file", r.error()};
+    case replace_step::sync: return {"Writing the data file to disk", r.error()};
+    case replace_step::close: return {"Closing the data file", r.error()};
+    case replace_step::backup: return {"Making the backup file", r.error()};
+    case replace_step::rename: return {"Replacing the data file", r.error()};
+    case replace_step::rename_backup: return {"Replacing the backup file", r.error()};
+    case replace_step::none: break;
+  }
+  return {"Saving the data file", r.error()};
+}
+
+// Writes every call record of the chain; false on a write error.
+bool writechain(replacer& r) {
+  unsigned char img[recsize];
+  int count = 0;
+  for (const qsl* q = head->next; q != tail; q = q->next) {
+    if (q->ck != qsl_mark) {
+      r.abandon();
+      close_w(1);
+      errexit("Pointer error in routine WTDATA!");
+    }
+    if (q == sep) continue;
+    recimage(q, img);
+    if (std::fwrite(img, 1, recsize, r.file()) != recsize) return false;
+    if (++count % 10 == 0) {
+      con_goto(16, 3);
+      con_puts("Records saved: ");
+      con_putint(count);
+    }
+  }
+  return true;
+}
+
+// Tells the operator that the save failed and what is kept.
+void savefail(const failure& f) {
+  close_w(1);
+  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
+  std::string why = f.err ? std::string(f.what) + ": " + std::strerror(f.err) : std::string(f.what);
+  message_w(1, {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
+                "The previous data file is unchanged; your calls are kept.", "",
+                "Press any key to continue."});
+}
+
+// Where the damaged data file of this run was kept (empty: nowhere yet).
+std::string dmgkept;
+
+// Keeps the data file that loaded damaged, as it is, under the first free
+// name of NAME.DMG, NAME.DM1, NAME.DM2, ... (never over an existing file),
+// before the first save replaces it.
+bool keepdamaged(failure& f) {
+  if (!dfdamaged || dfstat != 1) return true;
+  std::optional<std::string> data = host_path(datname);
+  for (int i = 0; i < 100; ++i) {
+    std::string ext = i == 0 ? ".DMG" : ".DM" + std::to_string(i);
+    std::optional<std::string> cand = sidepath(datname, ext.c_str(), false);
+    if (!data || !cand) break;
+    int e = keep_copy(link_target(*data), *cand);
+    if (e == EEXIST) continue;
+    if (e == ENOENT) return true;  // no file left to keep
+    if (e != 0) {
+      f = {"Keeping the damaged data file", e};
+      return false;
+    }
+    sync_dir_of(*cand);
+    dmgkept = *cand;
+    dfdamaged = false;
+    return true;
+  }
+  f = {"Keeping the damaged data file", EEXIST};
+  return false;
+}
+
+// Tells where the damaged data file was kept.
+void toldkept() {
+  std::string kept;
+  kept.swap(dmgkept);
+  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
+  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "",
+                "Press any key to continue."});
+}
+
+// The steps of a save, each only when the one before succeeded.
+bool savefiles(failure& f) {
+  std::optional<std::string> data = host_path(datname);
+  std::optional<std::string> bak = sidepath(datname, ".BAK", false);
+  if (!data || !bak) {
+    f = {"The drive of the data file cannot be reached", 0};
+    return false;
+  }
+  if (dfrelock(datname) != 0) {
+    f = {"The data file is in use by another copy of LABRIX", 0};
+    return false;
+  }
+  if (!keepdamaged(f)) return false;
+  // The buffer outlives the stream, which the replacer may close last.
+  // Without memory for it the stream keeps its own small one.
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[dfio::iobuf_size]);
+  replacer r(*data);
+  if (!r.open()) {
+    f = stepfail(r);
+    return false;
+  }
+  if (buf) std::setvbuf(r.file(), buf.get(), _IOFBF, dfio::iobuf_size);
+  errno = 0;
+  if (!writechain(r)) {
+    f = {"Writing the data file", errno ? errno : EIO};
+    return false;
+  }
+  if (!r.commit(dfstat == 1 ? &*bak : nullptr)) {
+    f = stepfail(r);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int wtdata() {
+  retmain_w();
+  con_clear();
+  define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
+  open_w(1);
+  ctext_w(1, 1, "** Saving Data File **");
+  failure f;
+  if (!savefiles(f)) {
+    savefail(f);
+    return -1;
+  }
+  dfmatch();
+  close_w(1);
+  con_clear();
+  if (!dmgkept.empty()) toldkept();
+  return 0;
+}
+
+int unsaved() { return totrec - matched; }
+
+void dfmatch() { matched = totrec; }

@@ -1,0 +1,28 @@
+// The journal of typed calls: every call the entry form stores is also
+// appended to a file beside the data file and flushed to the disk, so that
+// calls typed since the last save survive a crash or a lost terminal.  The
+// journal carries the data file's whole name with ".JNL" (QSL.DAT.JNL) and
+// begins with a header naming the data file (jnlheader); it is offered
+// only to that data file, and any other file under its name is reported
+// and left alone.  A save removes it, and so does quitting without saving.
+// It stays where it was opened when quit moves the data file to another
+// drive.
+#pragma once
+
+#include "labrix/chain/chain.h"
+
+// Starts the journal for the data file dname.  A journal left by an
+// earlier run is offered back: its calls are loaded (and it is kept), or
+// it is renamed out of the way (QSL.DAT.JN1, QSL.DAT.JN2, ...).  A torn last
+// record is left out without a word.
+void journal_open(const char* dname);
+// Appends a stored record; a journal that cannot be written is reported
+// once and then left alone.
+void journal_add(const qsl* rec);
+// Removes the journal this run kept, after the calls were saved or
+// dropped.
+void journal_clear();
+// Closes the journal, leaving it on the disk.
+void journal_close();
+// The journal's Linux path (empty before journal_open).
+const char* journal_name();

@@ -1,0 +1,636 @@
+// The reader of ADIF files: tags, records, the card's band and mode, and
+// the labels made of the QSOs.
+#include "labrix/import/adif.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "labrix/entry/entry.h"
+#include "labrix/app/frame.h"
+#include "platform/text.h"
+#include "toolkit/windows.h"
+
+// ---- Tables -------------------------------------------------------------
+
+namespace {
+
+// A band: its ADIF name, its edges in Hz and the figure a card shows.
+struct bandrow {
+  std::string_view name;
+  std::uint64_t lo, hi;
+  const char* fig;
+};
+
+constexpr std::uint64_t khz = 1000, mhz = 1000000;
+
+const bandrow bands[] = {
+    {"2190M", 135700, 137800, "0.136"},         {"630M", 472 * khz, 479 * khz, "0.472"},
+    {"560M", 501 * khz, 504 * khz, "0.5"},      {"160M", 1800 * khz, 2000 * khz, "1.8"},
+    {"80M", 3500 * khz, 4000 * khz, "3.5"},     {"60M", 5060 * khz, 5450 * khz, "5"},
+    {"40M", 7000 * khz, 7300 * khz, "7"},       {"30M", 10100 * khz, 10150 * khz, "10"},
+    {"20M", 14000 * khz, 14350 * khz, "14"},    {"17M", 18068 * khz, 18168 * khz, "18"},
+    {"15M", 21000 * khz, 21450 * khz, "21"},    {"12M", 24890 * khz, 24990 * khz, "24"},
+    {"10M", 28000 * khz, 29700 * khz, "28"},    {"8M", 40 * mhz, 45 * mhz, "40"},
+    {"6M", 50 * mhz, 54 * mhz, "50"},           {"4M", 70 * mhz, 71 * mhz, "70"},
+    {"2M", 144 * mhz, 148 * mhz, "144"},        {"1.25M", 222 * mhz, 225 * mhz, "222"},
+    {"70CM", 420 * mhz, 450 * mhz, "432"},      {"33CM", 902 * mhz, 928 * mhz, "902"},
+    {"23CM", 1240 * mhz, 1300 * mhz, "1296"},   {"13CM", 2300 * mhz, 2450 * mhz, "2320"},
+    {"9CM", 3300 * mhz, 3500 * mhz, "3400"},    {"6CM", 5650 * mhz, 5925 * mhz, "5760"},
+    {"3CM", 10000 * mhz, 10500 * mhz, "10368"}, {"1.25CM", 24000 * mhz, 24250 * mhz, "24048"},
+    {"6MM", 47000 * mhz, 47200 * mhz, "47088"}, {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
+};
+
+// A MODE or SUBMODE of ADIF (or a mode older files write) and its name on
+// a card.
+struct moderow {
+  std::string_view name;
+  const char* card;
+};
+
+const moderow modes[] = {
+    {"AM", "AM"},     {"ATV", "ATV"},         {"BPSK31", "PSK"}, {"C4FM", "C4FM"},  {"CONTESTI", "CONT"},
+    {"CW", "CW"},     {"DIGITALVOICE", "DV"}, {"DMR", "DMR"},    {"DOMINO", "DOM"}, {"DSTAR", "DSTR"},
+    {"FAX", "FAX"},   {"FM", "FM"},           {"FREEDV", "FDV"}, {"FSK441", "FSK"}, {"FST4", "FST4"},
+    {"FT4", "FT4"},   {"FT8", "FT8"},         {"HELL", "HELL"},  {"JS8", "JS8"},    {"JT4", "JT4"},
+    {"JT65", "JT65"}, {"JT9", "JT9"},         {"LSB", "SSB"},    {"MFSK", "MFSK"},  {"MSK144", "MSK"},
+    {"MT63", "MT63"}, {"OLIVIA", "OLIV"},     {"PAC", "PAC"},    {"PKT", "PKT"},    {"PSK", "PSK"},
+    {"PSK31", "PSK"}, {"PSK63", "PSK"},       {"Q65", "Q65"},    {"ROS", "ROS"},    {"RTTY", "RTTY"},
+    {"SSB", "SSB"},   {"SSTV", "SSTV"},       {"THOR", "THOR"},  {"USB", "SSB"},    {"WSPR", "WSPR"},
+};
+
+const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// ---- Text ---------------------------------------------------------------
+
+// Blanks around a value: blank, tab and line ends.
+bool isblank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isblank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && isblank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// A value as labels hold it: blanks around it removed, letters in upper
+// case, control characters made blanks.
+std::string clean(std::string_view s) {
+  std::string out(trim(s));
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    c = u < 32 || u == 127 ? ' ' : upper(c);
+  }
+  return out;
+}
+
+// ---- Band and mode ------------------------------------------------------
+
+// A frequency in MHz ("14.074") in Hz; false for anything else.
+bool parsefreq(std::string_view s, std::uint64_t& hz) {
+  std::uint64_t whole = 0, frac = 0, scale = mhz;
+  std::size_t i = 0, digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
+    if (digits == 7) return false;
+    whole = whole * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  if (i < s.size() && s[i] == '.') ++i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
+    if (scale > 1) frac = frac * 10 + static_cast<std::uint64_t>(s[i] - '0'), scale /= 10;
+  if (digits == 0 || i != s.size()) return false;
+  hz = whole * mhz + frac * scale;
+  return true;
+}
+
+// same_but_case, the lengths compared first: the tables are searched
+// for every QSO.
+bool sameas(std::string_view a, std::string_view b) { return a.size() == b.size() && same_but_case(a, b); }
+
+const bandrow* bandat(std::uint64_t hz) {
+  for (const bandrow& b : bands)
+    if (hz >= b.lo && hz <= b.hi) return &b;
+  return nullptr;
+}
+
+const bandrow* bandnamed(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const bandrow& b : bands)
+    if (sameas(name, b.name)) return &b;
+  return nullptr;
+}
+
+const moderow* modenamed(std::string_view name) {
+  if (name.empty()) return nullptr;
+  for (const moderow& m : modes)
+    if (sameas(name, m.name)) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string bandfig(std::string_view freq, std::string_view band) {
+  std::uint64_t hz = 0;
+  bool given = parsefreq(trim(freq), hz);
+  if (const bandrow* b = given ? bandat(hz) : nullptr) return b->fig;
+  if (const bandrow* b = bandnamed(trim(band))) return b->fig;
+  if (!given) return "";
+  return hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
+}
+
+std::string modecard(std::string_view mode, std::string_view submode) {
+  if (const moderow* m = modenamed(trim(submode))) return m->card;
+  if (const moderow* m = modenamed(trim(mode))) return m->card;
+  return clean(mode);
+}
+
+bool isadx(std::string_view head) {
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  head = trim(head);
+  return same_but_case(head.substr(0, 5), "<?xml") || same_but_case(head.substr(0, 4), "<ADX");
+}
+
+// ---- The index of lines on labels --------------------------------------
+
+namespace {
+
+// A line without the blanks at its end.
+std::string_view lineof(const char* line, std::size_t room) {
+  std::string_view s(line, strnlen(line, room));
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// FNV-1a over the call, a NUL and the line.
+std::uint64_t linehash(std::string_view call, std::string_view line) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (char c : call) mix(static_cast<unsigned char>(c));
+  mix(0);
+  for (char c : line) mix(static_cast<unsigned char>(c));
+  return h;
+}
+
+}  // namespace
+
+void qsoindex::add(const char* call, const char* line) {
+  std::string_view l = lineof(line, 36);
+  if (l.empty()) return;
+  all.push_back({linehash(std::string_view(call, strnlen(call, 12)), l), call, line});
+}
+
+void qsoindex::ready() {
+  std::sort(all.begin(), all.end(), [](const entry& a, const entry& b) { return a.hash < b.hash; });
+}
+
+bool qsoindex::has(std::string_view call, std::string_view line) const {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  std::uint64_t h = linehash(call, line);
+  auto at = std::lower_bound(all.begin(), all.end(), h, [](const entry& e, std::uint64_t v) { return e.hash < v; });
+  for (; at != all.end() && at->hash == h; ++at)
+    if (std::string_view(at->call, strnlen(at->call, 12)) == call && lineof(at->line, 36) == line) return true;
+  return false;
+}
+
+int adiftally::refusals() const {
+  int n = 0;
+  for (int r : refused) n += r;
+  return n;
+}
+
+// ---- Records ------------------------------------------------------------
+
+namespace {
+
+// The fields the reader uses.
+enum fieldid : int { f_call, f_date, f_time, f_freq, f_band, f_mode, f_submode, f_rst, f_sent, f_via, f_kinds };
+constexpr std::string_view fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",  "FREQ",     "BAND",
+                                                  "MODE", "SUBMODE",  "RST_SENT", "QSL_SENT", "QSL_VIA"};
+
+constexpr std::size_t used_most = 255;       // a used field longer than this has a bad length
+constexpr std::size_t data_most = line_cap;  // so has any field longer than this
+constexpr std::size_t spec_most = 256;       // the most of a tag between its < and >
+
+// The record in hand: the values of the used fields and what went wrong.
+struct rawrec {
+  char val[f_kinds][used_most];
+  std::size_t len[f_kinds] = {};  // 0 for a field not given
+  bool any = false;  // a tag of the record was read
+  bool bad = false;  // a tag without its > or with a bad length
+  void clear() {
+    std::fill(std::begin(len), std::end(len), 0);
+    any = bad = false;
+  }
+  std::string_view get(int f) const { return {val[f], len[f]}; }
+};
+
+// What a tag is.
+enum tagkind { tk_field, tk_eor, tk_eoh, tk_other, tk_bad, tk_end };
+struct tagspec {
+  tagkind kind;
+  int field = -1;  // a used field, or -1
+  std::size_t len = 0;
+};
+
+int fieldnamed(std::string_view name) {
+  for (int f = 0; f < f_kinds; ++f)
+    if (sameas(name, fieldnames[f])) return f;
+  return -1;
+}
+
+// A tag without a length: the end of a record or of the header, or one
+// that carries nothing (an application's end mark, say).
+tagspec baretag(std::string_view name) {
+  if (same_but_case(name, "EOR")) return {tk_eor};
+  if (same_but_case(name, "EOH")) return {tk_eoh};
+  return {tk_other};
+}
+
+// Reads the length after a field's name and its type, if any, up to the
+// tag's ">".  A length past data_most is kept as data_most + 1.
+tagspec readlength(bytesrc& in, int field) {
+  std::size_t len = 0, digits = 0;
+  int c = in.peek();
+  for (; c >= '0' && c <= '9'; c = in.peek(), ++digits) {
+    in.get();
+    if (len <= data_most) len = len * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (c < 0) return {tk_end};
+  if (digits == 0 || (c != ':' && c != '>')) return {tk_bad};
+  for (std::size_t n = 0; c != '>'; c = in.peek(), ++n) {
+    if (c < 0) return {tk_end};
+    if (c == '<' || n == spec_most) return {tk_bad};
+    in.get();
+  }
+  in.get();
+  return {tk_field, field, len > data_most ? data_most + 1 : len};
+}
+
+// A tag's name as read: at most spec_most bytes.
+struct tagname {
+  char text[spec_most];
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+
+// Reads a tag after its "<".  A "<" inside it is left for the next tag.
+tagspec readtag(bytesrc& in, tagname& name) {
+  name.size = 0;
+  for (;;) {
+    int c = in.peek();
+    if (c < 0) return {tk_end};
+    if (c == '<' || name.size == spec_most) return {tk_bad};
+    in.get();
+    if (c == '>') return baretag(name.view());
+    if (c == ':') break;
+    name.text[name.size++] = static_cast<char>(c);
+  }
+  if (name.size == 0) return {tk_bad};
+  return readlength(in, fieldnamed(name.view()));
+}
+
+// Takes a field's data into the record, or passes over it; false when the
+// bytes ended first.
+bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
+  if (tg.field < 0) return in.skip(tg.len);
+  int f = tg.field;
+  r.len[f] = tg.len;
+  return in.take(r.val[f], tg.len);
+}
+
+// ---- QSOs and labels ----------------------------------------------------
+
+// One QSO as the import keeps it until its labels are made, in 32 bytes:
+// one word holds its time, its manager and whether a value was cut; the
+// texts fill their columns without an ending NUL, shorter ones padded with
+// NULs, so that comparing whole columns orders them as texts.
+struct adifqso {
+  std::uint64_t word;  // time (bits 63-24), manager (23-1), cut (0)
+  char call[11];
+  char mhz[5];
+  char mode[4];
+  char rst[3];
+};
+static_assert(sizeof(adifqso) == 32);
+
+// The parts of a QSO's word.  The time packs year, month, day, hour,
+// minute and second in 14, 4, 5, 5, 6 and 6 bits, so that it orders as
+// time does.
+constexpr int time_shift = 24;
+constexpr std::uint32_t via_most = (1u << 23) - 1;
+std::uint64_t timeof(const adifqso& q) { return q.word >> time_shift; }
+std::uint64_t minuteof(const adifqso& q) { return q.word >> (time_shift + 6); }
+std::uint32_t viaof(const adifqso& q) { return static_cast<std::uint32_t>(q.word >> 1) & via_most; }
+bool cutof(const adifqso& q) { return q.word & 1; }
+
+// A time of year, month, day, hour, minute and second as the word packs it.
+std::uint64_t packtime(int y, int mo, int d, int h, int mi, int s) {
+  std::uint64_t t = static_cast<std::uint64_t>(y);
+  for (auto [v, bits] : {std::pair{mo, 4}, {d, 5}, {h, 5}, {mi, 6}, {s, 6}})
+    t = t << bits | static_cast<std::uint64_t>(v);
+  return t;
+}
+
+// Copies a value into a field of N bytes, ended by a NUL; true when cut.
+template <std::size_t N>
+bool putcol(char (&col)[N], std::string_view s) {
+  std::size_t n = std::min(s.size(), N - 1);
+  std::memcpy(col, s.data(), n);
+  col[n] = '\0';
+  return n < s.size();
+}
+
+// Copies a value into a column of N characters, padded with NULs; true
+// when cut.
+template <std::size_t N>
+bool putpad(char (&col)[N], std::string_view s) {
+  std::size_t n = std::min(s.size(), N);
+  std::memset(col, 0, N);
+  std::memcpy(col, s.data(), n);
+  return n < s.size();
+}
+
+// A column's text, ended by a NUL in text (room for N + 1).
+template <std::size_t N>
+const char* coltext(const char (&col)[N], char* text) {
+  std::size_t n = strnlen(col, N);
+  std::memcpy(text, col, n);
+  text[n] = '\0';
+  return text;
+}
+
+// n digits of s as a number; -1 when one is not a digit.
+int digitsof(std::string_view s, std::size_t at, std::size_t n) {
+  int v = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+// QSO_DATE (YYYYMMDD) and TIME_ON (HHMM or HHMMSS) as a QSO's word packs
+// them; 0 when either is missing or no date or time.
+std::uint64_t whenof(std::string_view date, std::string_view time) {
+  if (date.size() != 8 || (time.size() != 4 && time.size() != 6)) return 0;
+  int y = digitsof(date, 0, 4), m = digitsof(date, 4, 2), d = digitsof(date, 6, 2);
+  int hh = digitsof(time, 0, 2), mm = digitsof(time, 2, 2);
+  int ss = time.size() == 6 ? digitsof(time, 4, 2) : 0;
+  if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
+  if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return 0;
+  return packtime(y, m, d, hh, mm, ss);
+}
+
+// Writes v as n digits, leading zeros kept.
+void putdigits(char* at, std::uint64_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
+  at[n] = '\0';
+}
+
+// The QSO line of a QSO, as the entry form lays out its row.
+void qsotext(char* line, const adifqso& q) {
+  std::uint64_t t = timeof(q);
+  std::uint64_t mi = t >> 6 & 63, h = t >> 12 & 31, d = t >> 17 & 31, mo = t >> 22 & 15, y = t >> 26;
+  char day[3], yr[3], utc[5], band[6], mode[5], rst[4];
+  putdigits(day, d, d < 10 ? 1 : 2);
+  putdigits(yr, y % 100, 2);
+  putdigits(utc, h * 100 + mi, 4);
+  const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
+  buildqso(line, row);
+}
+
+// Compares the band, mode and report columns, which stand side by side.
+int bandmode(const adifqso& a, const adifqso& b) {
+  constexpr std::size_t span = sizeof a.mhz + sizeof a.mode + sizeof a.rst;
+  return std::memcmp(a.mhz, b.mhz, span);
+}
+
+// The order of one call's QSOs that brings those with the same line next
+// to each other: minute, band, mode, report, then second and manager.
+bool bytime(const adifqso& a, const adifqso& b) {
+  if (minuteof(a) != minuteof(b)) return minuteof(a) < minuteof(b);
+  if (int c = bandmode(a, b)) return c < 0;
+  return a.word < b.word;
+}
+
+// The order the QSOs wait in: calls from the last to the first, so that
+// the first call's QSOs, at the end, are taken off first; each call's
+// QSOs by time.
+bool byline(const adifqso& a, const adifqso& b) {
+  if (int c = std::memcmp(a.call, b.call, sizeof a.call)) return c > 0;
+  return bytime(a, b);
+}
+
+// True when two QSOs give the same call and line.
+bool sameline(const adifqso& a, const adifqso& b) {
+  return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
+}
+
+// The order of a call's labels: by manager, then as byline.
+bool byvia(const adifqso& a, const adifqso& b) { return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b); }
+
+// Gathers the QSOs of the records and makes the labels of them.
+class gatherer {
+ public:
+  gatherer(const adifopts& o, adiftally& tally) : opt(o), t(tally) { vianames.emplace_back(); }
+  void take(const rawrec& r);
+  int emit(impsink& out);
+
+ private:
+  static int refusal(const rawrec& r);
+  bool due(const rawrec& r) const;
+  std::uint32_t manager(const rawrec& r, bool& cut);
+  void dropthere();
+  bool putlabels(impsink& out, const adifqso* q, std::size_t n);
+  bool lastcall(impsink& out);
+  bool putlabel(impsink& out, const adifqso* q, std::size_t n);
+
+  const adifopts& opt;
+  adiftally& t;
+  std::vector<adifqso> qsos;
+  std::vector<std::string> vianames;
+  std::unordered_map<std::string, std::uint32_t> vias;
+};
+
+// True when the operator's choice takes the record's QSO.
+bool gatherer::due(const rawrec& r) const {
+  if (!opt.queued) return true;
+  std::string_view sent = trim(r.get(f_sent));
+  return same_but_case(sent, "Q") || same_but_case(sent, "R");
+}
+
+// The index of the record's manager (QSL_VIA), 0 for none; an index is
+// given to each manager when first met (past via_most managers, the
+// manager is dropped and counted as a value cut).
+std::uint32_t gatherer::manager(const rawrec& r, bool& cut) {
+  std::string via = clean(r.get(f_via));
+  if (via.size() > 4 && via.compare(0, 4, "VIA ") == 0) via = clean(std::string_view(via).substr(4));
+  if (via.empty()) return 0;
+  if (via.size() > 29) {
+    via.resize(29);
+    cut = true;
+  }
+  auto found = vias.find(via);
+  if (found != vias.end()) return found->second;
+  if (vianames.size() > via_most) {
+    cut = true;
+    return 0;
+  }
+  auto index = static_cast<std::uint32_t>(vianames.size());
+  vias.emplace(via, index);
+  vianames.push_back(std::move(via));
+  return index;
+}
+
+// Why a record gives no QSO, or -1 when it gives one.
+int gatherer::refusal(const rawrec& r) {
+  if (r.bad) return rf_tag;
+  std::string call = clean(r.get(f_call));
+  if (call.empty()) return rf_nocall;
+  if (call.size() > 11) return rf_longcall;
+  if (whenof(trim(r.get(f_date)), trim(r.get(f_time))) == 0) return rf_when;
+  return -1;
+}
+
+void gatherer::take(const rawrec& r) {
+  ++t.read;
+  if (int why = refusal(r); why >= 0) {
+    ++t.refused[why];
+    return;
+  }
+  if (!due(r)) {
+    ++t.skipped;
+    return;
+  }
+  adifqso q;
+  putpad(q.call, clean(r.get(f_call)));
+  bool cut = putpad(q.mhz, bandfig(r.get(f_freq), r.get(f_band)));
+  cut |= putpad(q.mode, modecard(r.get(f_mode), r.get(f_submode)));
+  cut |= putpad(q.rst, clean(r.get(f_rst)));
+  std::uint32_t via = manager(r, cut);
+  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1 |
+           (cut ? 1 : 0);
+  qsos.push_back(q);
+}
+
+// Drops the QSOs whose call and line stand on a label already: in the
+// index, or given by the QSO before in this file.
+void gatherer::dropthere() {
+  bool check = opt.seen && opt.seen->size() > 0;
+  std::size_t kept = 0;
+  char line[36];
+  for (std::size_t i = 0; i < qsos.size(); ++i) {
+    bool there = i > 0 && sameline(qsos[i], qsos[i - 1]);
+    if (!there && check) {
+      qsotext(line, qsos[i]);
+      there = opt.seen->has(std::string_view(qsos[i].call, strnlen(qsos[i].call, sizeof qsos[i].call)), line);
+    }
+    if (there)
+      ++t.there;
+    else
+      qsos[kept++] = qsos[i];
+  }
+  qsos.resize(kept);
+}
+
+// Makes one label of up to three QSOs, placed where the entry form places
+// its first, second and third QSO.
+bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
+  implabel lab;
+  coltext(q->call, lab.call);
+  char* place[3] = {lab.q2, lab.q3, lab.q1};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i < n)
+      qsotext(place[i], q[i]);
+    else
+      std::strcpy(place[i], " ");
+  }
+  std::string fourth = viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
+  char centred[80];
+  centstr(33, centred, fourth.c_str());
+  putcol(lab.q4, centred);
+  if (!out.put(lab)) return false;
+  ++t.labels;
+  t.taken += static_cast<int>(n);
+  for (std::size_t i = 0; i < n; ++i) t.cut += cutof(q[i]);
+  return true;
+}
+
+// Makes the labels of one call's QSOs with one manager, three a label.
+bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 3)
+    if (!putlabel(out, q + i, std::min<std::size_t>(3, n - i))) return false;
+  return true;
+}
+
+// Makes the labels of the call whose QSOs stand at the end, and takes
+// them off; false when the sink stopped.
+bool gatherer::lastcall(impsink& out) {
+  std::size_t j = qsos.size(), i = j - 1;
+  while (i > 0 && std::memcmp(qsos[i - 1].call, qsos[j - 1].call, sizeof qsos[i].call) == 0) --i;
+  auto first = qsos.begin() + static_cast<std::ptrdiff_t>(i);
+  std::sort(first, qsos.end(), byvia);
+  for (std::size_t a = i, b = i; a < j; a = b) {
+    for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
+    if (!putlabels(out, &qsos[a], b - a)) return false;
+  }
+  qsos.erase(first, qsos.end());
+  return true;
+}
+
+// Makes the labels call by call in call order.  The QSOs' memory is given
+// back as their labels' records take more: half of it each time half is
+// left, so the two are never held in full at once.
+int gatherer::emit(impsink& out) {
+  std::sort(qsos.begin(), qsos.end(), byline);
+  dropthere();
+  while (!qsos.empty()) {
+    stopcheck();
+    if (!lastcall(out)) return -1;
+    if (qsos.capacity() >= 4096 && qsos.size() <= qsos.capacity() / 2) qsos.shrink_to_fit();
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Reads tags until the end: each record's fields are gathered up to its
+// <EOR>; <EOH> ends the header and drops what stood before it.
+int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t) {
+  t = adiftally{};
+  gatherer g(opt, t);
+  auto r = std::make_unique<rawrec>();
+  tagname name;
+  bool first = true;
+  while (in.skipto('<')) {
+    in.get();
+    tagspec tg = readtag(in, name);
+    if (first && isadx("<" + std::string(name.view()))) {
+      t.adx = true;
+      return 0;
+    }
+    first = false;
+    if (tg.kind == tk_eor) {
+      g.take(*r);
+      r->clear();
+    } else if (tg.kind == tk_eoh) {
+      r->clear();
+    } else if (tg.kind == tk_bad) {
+      r->any = r->bad = true;
+    } else if (tg.kind == tk_field) {
+      r->any = true;
+      bool toolong = tg.len > data_most || (tg.field >= 0 && tg.len > used_most);
+      if (toolong) r->bad = true;
+      if (!toolong && !readdata(in, *r, tg)) break;
+    } else if (tg.kind == tk_end) {
+      r->any = true;
+      break;
+    }
+  }
+  if (r->any) {
+    ++t.read;
+    ++t.refused[r->bad ? rf_tag : rf_eof];
+  }
+  return g.emit(out);
+}

@@ -1,0 +1,84 @@
+// ADIF files (.adi), as logging programs export their logs.  The reader
+// takes the QSOs of the records, keeps those the operator chose that are
+// not yet on a label, and makes labels of them: up to three QSOs of one
+// call each, in date and time order, the QSO lines laid out as the entry
+// form lays them out.
+//
+// Like the label readers it is a pure function: bytes in, labels out to an
+// impsink, every figure in a tally; the program, the tests and the fuzzer
+// run the same code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labrix/import/bytesrc.h"
+#include "labrix/import/readframe.h"
+
+// The QSO lines that already stand on labels, found by call and line
+// (blanks at the end of a line do not count).
+class qsoindex {
+ public:
+  // Adds a line of a label of call.  Both are texts ended by a NUL within
+  // a record's call (12 bytes) and line (36 bytes) that outlive the index.
+  void add(const char* call, const char* line);
+  // Makes the lines added so far ready to be found.
+  void ready();
+  bool has(std::string_view call, std::string_view line) const;
+  std::size_t size() const { return all.size(); }
+
+ private:
+  struct entry {
+    std::uint64_t hash;
+    const char* call;
+    const char* line;
+  };
+  std::vector<entry> all;
+};
+
+// Why a record gave no QSO, as indexes of adiftally::refused.
+enum adifwhy : int {
+  rf_nocall,    // no CALL, or an empty one
+  rf_longcall,  // a call longer than the 11 characters a record holds
+  rf_when,      // QSO_DATE or TIME_ON missing or not a date or time
+  rf_tag,       // a tag without its ">", or a bad length
+  rf_eof,       // cut short by the end of the file
+  rf_kinds
+};
+
+// What an import read and made.
+struct adiftally {
+  int read = 0;     // records (QSOs) in the file
+  int labels = 0;   // labels the sink took
+  int taken = 0;    // QSOs on those labels
+  int skipped = 0;  // QSOs the choice left out
+  int there = 0;    // QSOs already on a label
+  int refused[rf_kinds] = {};
+  int cut = 0;       // QSOs taken with a value cut to its column
+  bool adx = false;  // the file is ADX (XML), not ADIF: nothing was read
+  int refusals() const;
+};
+
+// The operator's choices for one import.
+struct adifopts {
+  bool queued = false;             // only QSOs whose card is queued or requested
+  std::string_view comment;        // the fourth line of the labels (at most 32 characters)
+  const qsoindex* seen = nullptr;  // the lines already on labels (none: no check)
+};
+
+// Reads an ADIF file: 0 at its end (or after an ADX file, nothing read),
+// -1 when the sink stopped the reader.
+int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t);
+// True when the first bytes of a file show an ADX (XML) file.
+bool isadx(std::string_view head);
+
+// The band figure a card shows for FREQ (MHz) or, when that is not in a
+// band of the table, for BAND; a frequency in no band as whole MHz; ""
+// when neither is given.
+std::string bandfig(std::string_view freq, std::string_view band);
+// The mode as a card names it: the SUBMODE where that is the name on the
+// card, else the MODE; a mode not in the table as it stands, upper case.
+std::string modecard(std::string_view mode, std::string_view submode);

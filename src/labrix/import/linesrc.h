@@ -1,0 +1,61 @@
+// Whole lines of a file or of bytes in memory, for the label-file readers:
+// each line's text, whether the read ended at a line too long, and whether
+// a watched word stands anywhere in a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "labrix/import/bytesrc.h"
+
+// The longest line a file may hold.  A longer one is no text that a label
+// or a bureau list could hold: the read ends there, and what came before
+// it stays read.
+inline constexpr std::size_t line_cap = 65536;
+
+// Whole lines of a file.  A line ends at LF, CR LF or a lone CR; the last
+// line of a file needs no line end.  A line longer than line_cap ends the
+// read as the end of the file would, and says so (longline).
+class linesrc {
+ public:
+  explicit linesrc(std::FILE* f);
+  explicit linesrc(std::string_view bytes);  // the bytes outlive the source
+  linesrc(const linesrc&) = delete;
+  linesrc& operator=(const linesrc&) = delete;
+
+  // The word looked for in every whole line from now on (see haskey).
+  void watch(std::string_view key);
+  // Reads the next line; false at the end of the file, on a read error or
+  // at a line longer than line_cap.
+  bool next();
+  // The line in hand without its line end.
+  std::string_view text() const { return line; }
+  // True when the watched word stands anywhere in the line in hand.
+  bool haskey() const { return found; }
+  // True when the read ended at a line longer than line_cap.
+  bool longline() const { return toolong; }
+  // The number of the line in hand (or of the one too long), from 1.
+  long lineno() const { return count; }
+  // The error number of a failed read, 0 when the file simply ended.
+  int error() const { return src.error(); }
+
+ private:
+  void addspan(std::string_view s);
+  bool whole();
+
+  bytesrc src;
+
+  std::string line;
+  bool toolong = false;
+  long count = 0;
+
+  std::string key;
+  bool found = false;
+};
+
+// Reads lines until one holds the watched word; false at the end.
+bool findkey(linesrc& in);
+// Reads up to n lines into lines; the count read.
+int readlines(linesrc& in, std::string* lines, int n);

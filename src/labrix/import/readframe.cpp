@@ -1,0 +1,234 @@
+#include "labrix/import/readframe.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "console/console.h"
+#include "labrix/chain/chain.h"
+#include "labrix/app/frame.h"
+#include "labrix/bureau/lookup.h"
+#include "platform/files.h"
+#include "toolkit/message.h"
+#include "toolkit/windows.h"
+
+// ---- Fields -------------------------------------------------------------
+
+namespace {
+
+// A byte that is no text: control codes other than the tab, and DEL.
+bool isctrl(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
+
+}  // namespace
+
+void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
+  std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
+  std::memset(field, 0, width);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (isctrl(c)) lab.flaws |= fl_ctrl;
+    field[i] = isctrl(c) ? ' ' : static_cast<char>(c);
+  }
+  if (s.substr(n).find_first_not_of(' ') != std::string_view::npos) lab.flaws |= fl_cut;
+}
+
+std::string_view skipblanks(std::string_view s) {
+  std::size_t a = s.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string_view{} : s.substr(a);
+}
+
+std::string_view trimblanks(std::string_view s) {
+  s = skipblanks(s);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string_view upto_blank(std::string_view s) { return s.substr(0, s.find(' ')); }
+
+bool blankline(std::string_view s) {
+  return s.find_first_not_of(" \f\x1a") == std::string_view::npos;
+}
+
+namespace {
+
+// Keeps every label it is given.
+class listsink : public impsink {
+ public:
+  bool put(const implabel& lab) override {
+    labels.push_back(lab);
+    return true;
+  }
+  std::vector<implabel> labels;
+};
+
+}  // namespace
+
+std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
+  linesrc in(bytes);
+  listsink out;
+  parse(in, out);
+  return out.labels;
+}
+
+// ---- The frame ----------------------------------------------------------
+
+namespace {
+
+// The warning's line for each kind of flaw, in the order of the bits.
+const char* const flawtext[fl_kinds] = {
+    "Labels with values cut to their field width: %d",
+    "Labels with values missing, left empty: %d",
+    "Labels with a field lacking its closing quote: %d",
+    "Labels with control characters made blanks: %d",
+    "Labels cut short by the end of the file: %d",
+};
+
+// The bytes of a label in its file, put low: room is made for a file's
+// size over this many labels (more still fit, a step at a time).
+constexpr std::size_t label_least = 64;
+
+// Makes records of labels and stores them, with the progress line in the
+// reading window.
+class chainsink : public impsink {
+ public:
+  explicit chainsink(const char* name) : errname(name) {}
+  bool put(const implabel& lab) override;
+
+  int rctr = 0;
+  int flaws[fl_kinds] = {};
+  bool nomem = false;
+
+ private:
+  void tally(unsigned bits);
+  const char* errname;
+};
+
+// Counts each kind of flaw a label met.
+void chainsink::tally(unsigned bits) {
+  for (int i = 0; i < fl_kinds; ++i)
+    if (bits & (1u << i)) ++flaws[i];
+}
+
+// Makes a record of a label and stores it; false when memory ran out.
+bool chainsink::put(const implabel& lab) {
+  qsl* rec = newrec(4);
+  if (!rec) {
+    nomem = true;
+    return false;
+  }
+  if (rec->ck != qsl_mark) errexit(errname);
+  std::memcpy(rec->call, lab.call, sizeof rec->call);
+  std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
+  std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
+  std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
+  std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
+  putcty(rec->cty, sizeof rec->cty, rec->call);
+  tally(lab.flaws);
+  if (++rctr % 10 == 0) {
+    con_goto(11, 3);
+    con_puts("Records read:  ");
+    con_putint(rctr);
+  }
+  gather(rec);
+  return true;
+}
+
+// Shows a problem in window 1, in the entry colours, with the bell.
+void problem(int l, int u, int r, int d, const std::vector<msgrow>& rows) {
+  define_w(1, l, u, r, d, sclr.et, sclr.eb);
+  message_w(1, rows);
+}
+
+// Tells that memory ran out; the records stored so far stay.
+void nomemory() {
+  problem(10, 11, 70, 13, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
+}
+
+// Tells that the file the driver found cannot be opened now.
+void openfailed(int err) {
+  problem(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
+}
+
+// Tells that reading the file failed part way, and how much came in.
+void readfailed(int err, int kept) {
+  problem(10, 10, 70, 14,
+          {"ERROR reading this file!", std::strerror(err),
+           "Labels imported before the error: " + std::to_string(kept), "",
+           "Press any key to continue."});
+}
+
+// Tells that the reading ended at a line too long for any label, and how
+// much came in before it.
+void linetoolong(long lineno, int kept) {
+  char where[64], count[64];
+  std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", lineno, line_cap);
+  std::snprintf(count, sizeof count, "Labels imported before it: %d", kept);
+  problem(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
+}
+
+// Tells what labels met on the way in, when any met something.
+void flawsummary(const chainsink& out) {
+  std::vector<msgrow> rows = {"WARNING - SOME LABELS WERE NOT READ AS WRITTEN!",
+                              "Labels imported: " + std::to_string(out.rctr)};
+  for (int i = 0; i < fl_kinds; ++i) {
+    if (!out.flaws[i]) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, flawtext[i], out.flaws[i]);
+    rows.emplace_back(text);
+  }
+  if (rows.size() == 2) return;
+  rows.resize(8, "");
+  rows.emplace_back("Press any key to continue.");
+  problem(13, 8, 67, 16, rows);
+}
+
+// Runs a reader over a stream.  Memory that runs out for the line source
+// or for the text of a line ends the reading as memory for the records
+// does: the labels stored so far stay.
+readend guarded(const impread& read, std::FILE* f, chainsink& out) {
+  try {
+    return read(f, out);
+  } catch (const std::bad_alloc&) {
+    out.nomem = true;
+    return {};
+  }
+}
+
+}  // namespace
+
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
+  return readframe(ifile, heading, errname, [parse](std::FILE* f, impsink& out) {
+    linesrc lines(f);
+    parse(lines, out);
+    return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
+  });
+}
+
+int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {
+  retmain_w();
+  con_back(sclr.bk);
+  con_clear();
+  define_w(0, 15, 11, 55, 13, sclr.it, sclr.ib);
+  open_w(0);
+  ctext_w(0, 1, heading);
+  con_flush();  // seen at once, also while lines without labels come
+  file_ptr in(open_file(ifile, "rb"));
+  if (!in) {
+    int err = errno ? errno : ENOENT;
+    close_w(0);
+    openfailed(err);
+    return -1;
+  }
+  chainsink out(errname);
+  gather_room(stream_size(in.get()) / label_least);
+  readend end = guarded(read, in.get(), out);
+  settle();
+  in.reset();
+  close_w(0);
+  if (out.nomem) nomemory();
+  if (end.err) readfailed(end.err, out.rctr);
+  if (end.longline) linetoolong(end.longline, out.rctr);
+  flawsummary(out);
+  return out.nomem || end.err || end.longline ? -1 : 0;
+}

@@ -1,0 +1,160 @@
+// The PDF label sheets dialogue: the sheet table is read, then the
+// operator gives the file name, chooses the sheet and the first free
+// label; ESC at any question goes back with nothing written.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "labrix/app/frame.h"
+#include "labrix/output/labels.h"
+#include "labrix/app/menus.h"
+#include "labrix/output/pdfout.h"
+#include "platform/files.h"
+#include "platform/replace.h"
+#include "platform/text.h"
+#include "toolkit/beep.h"
+#include "toolkit/editors.h"
+#include "toolkit/keys.h"
+#include "toolkit/message.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+// Shows what is wrong with the sheet table in a window of its own and
+// waits for a key.
+void tablewin(const std::string& msg, const std::string& line, const std::string& why) {
+  define_w(1, 6, 8, 75, 14, sclr.et, sclr.eb);
+  message_w(1, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
+}
+
+// A reason of the sheet table as a sentence.
+std::string sentence(std::string why) {
+  if (!why.empty()) why[0] = upper(why[0]);
+  return why + ".";
+}
+
+// The sheets of the table; none (after telling why) when it is missing or
+// has a wrong line.
+std::optional<std::vector<sheet>> loadtable() {
+  std::FILE* f = opensheets();
+  if (!f) {
+    clrmain_w();
+    tablewin("ERROR: the label sheet table SHEETS.LST was not found!", "",
+             "It belongs in the current directory, in LBXPATH or beside BUREAU.LST.");
+    return std::nullopt;
+  }
+  sheettable t = readsheets(f);
+  std::fclose(f);
+  if (t.badline == 0 && !t.sheets.empty()) return t.sheets;
+  clrmain_w();
+  if (t.badline == 0)
+    tablewin("ERROR: the label sheet table SHEETS.LST holds no sheets!", "", "");
+  else
+    tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!",
+             t.text, sentence(t.why));
+  return std::nullopt;
+}
+
+// The sheet menu's lines: one item a sheet, the title and two hints.
+std::vector<mform> sheetmenu(const std::vector<sheet>& sheets) {
+  std::vector<mform> m;
+  bool roomy = sheets.size() <= 7;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    int row = roomy ? 7 + 2 * static_cast<int>(i) : 6 + static_cast<int>(i);
+    mform line{9, row, "", static_cast<char>('A' + i)};
+    std::snprintf(line.prompt, sizeof line.prompt, "%s", sheetitem(sheets[i], static_cast<int>(i)).c_str());
+    m.push_back(line);
+  }
+  m.push_back({28, 4, "LABEL SHEET MENU"});
+  m.push_back({7, 23, "Press first letter to select, or highlight with arrow keys and <ENTER>"});
+  m.push_back({21, 24, "Press <ESC> to return to previous menu."});
+  return m;
+}
+
+// The sheet the operator chooses; -1 on ESC.
+int asksheet(const std::vector<sheet>& sheets) {
+  std::vector<mform> m = sheetmenu(sheets);
+  int n = static_cast<int>(sheets.size());
+  for (;;) {
+    int opt = menuctl(m.data(), n + 3, n);
+    if (opt == mv_esc) return -1;
+    int item = menuitem(opt, m.data(), n);
+    if (item >= 0) return item;
+    beep();
+  }
+}
+
+// The number the operator typed when it is 1 to most; 0 otherwise.
+int labelno(const char* typed, int most) {
+  if (!*typed || std::strspn(typed, "0123456789") != std::strlen(typed)) return 0;
+  int n = std::atoi(typed);
+  return n >= 1 && n <= most ? n : 0;
+}
+
+// Asks for the first free label of the first sheet; 1 for ENTER alone,
+// 0 on ESC.  A sheet of one label needs no question.
+int askfirst(const sheet& s) {
+  if (s.per() == 1) return 1;
+  clrmain_w();
+  std::string range = "(1 to " + std::to_string(s.per()) + ")";
+  ctext(9, ("Enter number of the first free label on the first sheet " + range + ".").c_str());
+  ctext(11, "Labels are counted across the sheet, row by row, from the top left.");
+  ctext(24, "Press <ENTER> for label 1, or <ESC> to return to previous menu.");
+  int width = static_cast<int>(std::to_string(s.per()).size());
+  for (;;) {
+    con_color(sclr.it);
+    con_back(sclr.ib);
+    con_goto(40, 15);
+    con_printf("%*s", width, "");
+    con_goto(40, 15);
+    char typed[8] = "";
+    int n = escline(typed, width);
+    if (n == -27) return 0;
+    if (n == 0) return 1;
+    if (int first = labelno(typed, s.per())) return first;
+    beep();
+  }
+}
+
+// Writes the PDF under a temporary name and puts it in place; the file
+// under the name stays as it was when anything fails.
+void writepdf(const char* name, const sheet& s, int first) {
+  define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
+  define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
+  auto path = host_path(name);
+  replacer rp(path ? *path : std::string());
+  if (!path || !rp.open()) {
+    errwin("ERROR opening this file!", path ? std::strerror(rp.error() ? rp.error() : EINVAL) : "");
+    return;
+  }
+  open_w(0);
+  ctext_w(0, 1, "Now writing PDF label sheets");
+  std::string why = wtsheets(rp.file(), s, first);
+  if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
+  close_w(0);
+  if (!why.empty()) {
+    rp.abandon();
+    errwin("ERROR writing this file - it was not changed!", why);
+  }
+}
+
+}  // namespace
+
+int wtpdf() {
+  auto sheets = loadtable();
+  if (!sheets) return 0;
+  char name[outname_len + 1] = "LABELS.PDF";
+  if (!lstname(name, "Enter name of output PDF file (<ENTER> for LABELS.PDF).")) return 0;
+  int which = asksheet(*sheets);
+  if (which < 0) return 0;
+  const sheet& s = (*sheets)[static_cast<std::size_t>(which)];
+  int first = askfirst(s);
+  if (first == 0) return 0;
+  clrmain_w();
+  writepdf(name, s, first);
+  return 0;
+}
