@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "support/benchkit.h"
 #include "toolkit/windows.h"
 

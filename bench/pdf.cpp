@@ -19,12 +19,12 @@ void pdf_sizes(benchmark::internal::Benchmark* b) {
 }
 
 // Runs one output over a chain of n records in the chain's order.
-void outrun(benchmark::State& state, const char* name, const std::string& typed, int (*out)(),
-            const char* base) {
+void outrun(benchmark::State& state, const char* name, const std::string& typed, int (*out)(), const char* base) {
   bench_setup();
   auto n = static_cast<std::size_t>(state.range(0));
   std::size_t chain = builtchain(sortedrecs(n));
-  outputrun(state, n, chain, scratch(name), typed, [out] { out(); }, base);
+  outputrun(
+      state, n, chain, scratch(name), typed, [out] { out(); }, base);
   freshchain();
 }
 
@@ -32,9 +32,7 @@ int labelfile() { return wtlst(0); }
 
 // Avery L7160 (the first sheet of the shipped table), from label 1.
 void wtpdf_l7160(benchmark::State& state) { outrun(state, "LABELS.PDF", "\rA\r", wtpdf, "wtlabel_beside_pdf"); }
-void wtlabel_beside_pdf(benchmark::State& state) {
-  outrun(state, "LABELS.TXT", "LABELS.TXT\r", labelfile, nullptr);
-}
+void wtlabel_beside_pdf(benchmark::State& state) { outrun(state, "LABELS.TXT", "LABELS.TXT\r", labelfile, nullptr); }
 
 }  // namespace
 

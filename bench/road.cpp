@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -94,8 +94,8 @@ sortrun spawnsort(const std::string& in, const std::string& out) {
   rusage ru{};
   if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid) return r;
   r.ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
-  r.cpu_ns = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000000LL +
-             (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1000LL;
+  r.cpu_ns =
+      (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000000000LL + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1000LL;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r.maxrss = ru.ru_maxrss * 1024LL;
   return r;
 }

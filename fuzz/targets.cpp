@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "console/headless.h"
-#include "labrix/import/adif.h"
+#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
+#include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/journal.h"
-#include "labrix/bureau/lookup.h"
+#include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
 #include "labrix/output/sheets.h"
 #include "platform/datadir.h"
@@ -34,8 +34,7 @@ constexpr std::string_view few_keys = "\r\r\r\r\r\r";
 
 // A small fixed prefix table, sorted by prefix.
 cpx fixed_table[] = {
-    {"DL", "DL"}, {"F", "^F"}, {"G", "G"},   {"JA", "JA"},
-    {"K", "K"},   {"TM", "^F"}, {"VE", "VE"}, {"W", "K"},
+    {"DL", "DL"}, {"F", "^F"}, {"G", "G"}, {"JA", "JA"}, {"K", "K"}, {"TM", "^F"}, {"VE", "VE"}, {"W", "K"},
 };
 constexpr int fixed_count = static_cast<int>(sizeof fixed_table / sizeof fixed_table[0]);
 
@@ -62,8 +61,7 @@ void dropscratch() {
 std::string scratch() {
   if (!scratchdir[0]) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "lbxfuzz.XXXXXX").string();
-    require(tmpl.size() < sizeof scratchdir && ::mkdtemp(tmpl.data()) != nullptr,
-            "no scratch directory");
+    require(tmpl.size() < sizeof scratchdir && ::mkdtemp(tmpl.data()) != nullptr, "no scratch directory");
     std::memcpy(scratchdir, tmpl.c_str(), tmpl.size() + 1);
     std::atexit(dropscratch);
   }
@@ -141,20 +139,17 @@ void checkrec(const qsl* r, const qsl* prev, bool imported) {
   require(r != nullptr, "the chain ends before its tail");
   require(r->ck == qsl_mark, "a record without its marker");
   require(r->last == prev, "a back link that does not match");
-  require(ended(r->call) && ended(r->q1) && ended(r->q2) && ended(r->q3) && ended(r->q4) &&
-              ended(r->cty),
+  require(ended(r->call) && ended(r->q1) && ended(r->q2) && ended(r->q3) && ended(r->q4) && ended(r->cty),
           "a text runs past its field");
   require(prev == head || !before(r, prev), "the chain is out of order");
   if (!imported || r == sep) return;
-  require(!hasctrl(r->call) && !hasctrl(r->q1) && !hasctrl(r->q2) && !hasctrl(r->q3) &&
-              !hasctrl(r->q4),
+  require(!hasctrl(r->call) && !hasctrl(r->q1) && !hasctrl(r->q2) && !hasctrl(r->q3) && !hasctrl(r->q4),
           "an imported record holds a control character");
 }
 
 // Walks the chain from head to tail: links, markers, order and the count.
 void checkchain(bool imported) {
-  require(head && tail && sep && head->ck == qsl_mark && tail->ck == qsl_mark,
-          "the chain's fixed records are gone");
+  require(head && tail && sep && head->ck == qsl_mark && tail->ck == qsl_mark, "the chain's fixed records are gone");
   int calls = 0;
   bool sawsep = false;
   const qsl* prev = head;
@@ -227,8 +222,7 @@ int loadrun(const std::string& path, int who, const std::uint8_t* data, std::siz
   int loaded = -1;
   int outcome = readrun(few_keys, false, [&] { loaded = rddat(path.c_str(), who); });
   // Only the load at start-up ends the program, when memory runs out.
-  require(outcome == fz_done || (who == 0 && outcome == fz_exit),
-          "rddat ended the program or asked for many keys");
+  require(outcome == fz_done || (who == 0 && outcome == fz_exit), "rddat ended the program or asked for many keys");
   if (outcome != fz_done) return outcome;
   int marked = markedrecords(data, size);
   require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
@@ -240,8 +234,7 @@ int loadrun(const std::string& path, int who, const std::uint8_t* data, std::siz
 std::vector<std::string> chaintext() {
   std::vector<std::string> out;
   for (const qsl* r = head->next; r != tail; r = r->next)
-    out.push_back(std::string(r->call) + '|' + r->q1 + '|' + r->q2 + '|' + r->q3 + '|' + r->q4 +
-                  '|' + r->cty);
+    out.push_back(std::string(r->call) + '|' + r->q1 + '|' + r->q2 + '|' + r->q3 + '|' + r->q4 + '|' + r->cty);
   return out;
 }
 
@@ -321,8 +314,8 @@ void checkadiflabels(const std::vector<implabel>& labels) {
   for (const implabel& lab : labels) {
     require(ended(lab.call) && ended(lab.q1) && ended(lab.q2) && ended(lab.q3) && ended(lab.q4),
             "an ADIF label's text runs past its field");
-    require(lab.call[0] != 0 && !hasctrl(lab.call) && !hasctrl(lab.q1) && !hasctrl(lab.q2) &&
-                !hasctrl(lab.q3) && !hasctrl(lab.q4),
+    require(lab.call[0] != 0 && !hasctrl(lab.call) && !hasctrl(lab.q1) && !hasctrl(lab.q2) && !hasctrl(lab.q3) &&
+                !hasctrl(lab.q4),
             "an ADIF label without a call or with a control character");
     require(std::strcmp(lab.q2, " ") != 0, "an ADIF label without its first QSO");
     require(!prev || std::strcmp(prev->call, lab.call) <= 0, "ADIF labels out of call order");
@@ -336,8 +329,7 @@ void checkadif(std::string_view bytes) {
   adifsink first;
   adiftally t = adifread(bytes, nullptr, first);
   require(t.read == t.taken + t.skipped + t.there + t.refusals(), "the ADIF figures do not add up");
-  require(t.labels == static_cast<int>(first.labels.size()) && t.taken >= t.labels &&
-              t.taken <= 3 * t.labels,
+  require(t.labels == static_cast<int>(first.labels.size()) && t.taken >= t.labels && t.taken <= 3 * t.labels,
           "the ADIF labels do not hold the QSOs taken");
   checkadiflabels(first.labels);
   qsoindex seen;
@@ -395,13 +387,9 @@ int fuzz_rdna(const std::uint8_t* data, std::size_t size) { return labelrun(data
 
 int fuzz_rdeqf(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, rdeqf); }
 
-int fuzz_generic1(const std::uint8_t* data, std::size_t size) {
-  return labelrun(data, size, generic1);
-}
+int fuzz_generic1(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, generic1); }
 
-int fuzz_generic2(const std::uint8_t* data, std::size_t size) {
-  return labelrun(data, size, generic2);
-}
+int fuzz_generic2(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, generic2); }
 
 int fuzz_adif(const std::uint8_t* data, std::size_t size) {
   checkadif(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -428,8 +416,7 @@ bool drawable(const sheet& s) {
   double w = f.size * text_cols * mono_metrics.advance;
   double h = f.size * text_rows * (mono_metrics.ascent + mono_metrics.descent);
   double top = f.y - f.size * mono_metrics.ascent;
-  return f.size >= text_least && f.size <= text_most && f.x >= 0 && f.x + w <= s.lw && top >= 0 &&
-         top + h <= s.lh;
+  return f.size >= text_least && f.size <= text_most && f.x >= 0 && f.x + w <= s.lw && top >= 0 && top + h <= s.lh;
 }
 
 }  // namespace
@@ -451,9 +438,9 @@ int fuzz_sheets(const std::uint8_t* data, std::size_t size) {
 }
 
 const fuzz_target fuzz_targets[] = {
-    {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
-    {"rdna", fuzz_rdna},     {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
-    {"generic2", fuzz_generic2}, {"adif", fuzz_adif}, {"sheets", fuzz_sheets},
+    {"bureau", fuzz_bureau},     {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
+    {"rdna", fuzz_rdna},         {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
+    {"generic2", fuzz_generic2}, {"adif", fuzz_adif},         {"sheets", fuzz_sheets},
 };
 const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
 

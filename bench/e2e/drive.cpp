@@ -216,8 +216,8 @@ class session {
     static int runs = 0;
     std::string file = perfout + "." + std::to_string(++runs);
     std::string p = std::to_string(pid);
-    const char* argv[] = {"perf", "record", "-q", "-e", "cpu-clock", "-F", "2999", "-g", "-o", file.c_str(),
-                          "-p", p.c_str(), nullptr};
+    const char* argv[] = {"perf", "record", "-q",         "-e", "cpu-clock", "-F",   "2999",
+                          "-g",   "-o",     file.c_str(), "-p", p.c_str(),   nullptr};
     if (posix_spawnp(&perf, "perf", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) perf = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
@@ -302,8 +302,8 @@ struct reader {
   const char* name;
 };
 const reader readers[] = {
-    {ct, "C", "import, CT labels"},          {own, "P", "import, LABRIX labels"},
-    {na, "N", "import, NA labels"},          {eqf, "L", "import, LOG-EQF labels"},
+    {ct, "C", "import, CT labels"},           {own, "P", "import, LABRIX labels"},
+    {na, "N", "import, NA labels"},           {eqf, "L", "import, LOG-EQF labels"},
     {comma, "GC", "import, comma delimited"}, {lined, "GL", "import, line delimited"},
 };
 
@@ -406,7 +406,8 @@ void print(const std::vector<std::size_t>& sizes) {
       const cost& c = it->second.best;
       double per = c.wall / static_cast<double>(n) * 1e9;
       auto first = byn.find(sizes.front());
-      double growth = first == byn.end() ? 0 : per / (first->second.best.wall / static_cast<double>(sizes.front()) * 1e9);
+      double growth =
+          first == byn.end() ? 0 : per / (first->second.best.wall / static_cast<double>(sizes.front()) * 1e9);
       auto sorted = table["GNU sort"].find(n);
       double vs = sorted == table["GNU sort"].end() ? 0 : c.wall / sorted->second.best.wall;
       std::printf("| %s | %zu | %.1f | %.1f | %.0f | %.2f | %.0f | %.2f |\n", path.c_str(), n, c.wall * 1e3,

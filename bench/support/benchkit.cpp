@@ -13,10 +13,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "labrix/bureau/bureau.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/datafile/datafile.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -162,7 +162,7 @@ class callset {
   // True when c is not yet among the calls; it is then the next one.
   bool fresh(const std::string& c) {
     std::size_t mask = slots.size() - 1;
-    for (std::size_t i = std::hash<std::string>{}(c) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = std::hash<std::string>{}(c)&mask;; i = (i + 1) & mask) {
       if (slots[i] == 0) {
         slots[i] = static_cast<std::uint32_t>(all.size() + 1);
         return true;
@@ -197,20 +197,19 @@ std::vector<std::string> makecalls(std::size_t n) {
 
 // ---- Records --------------------------------------------------------------
 
-const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 const char* const bands[] = {"1.8", "3.5", "7", "10", "14", "18", "21", "24", "28", "50", "144"};
 const char* const modes[] = {"CW", "SSB", "RTTY", "FT8", "CW", "SSB"};
-const char* const comments[] = {"TNX QSO 73", "TNX FER NICE QSO", "PSE QSL VIA BURO", "TNX QSL",
-                                "HPE CUAGN", "GL ES 73"};
+const char* const comments[] = {"TNX QSO 73", "TNX FER NICE QSO", "PSE QSL VIA BURO",
+                                "TNX QSL",    "HPE CUAGN",        "GL ES 73"};
 
 // One QSO line as the entry form makes it.
 void qsoline(char* q, std::mt19937_64& rng) {
   const char* mode = modes[rng() % 6];
   const char* rst = std::strlen(mode) == 3 && mode[0] == 'S' ? "59" : "599";
-  std::snprintf(q, sizeof(qsl::q1), "%-2d %-3s %02d %04dZ %-3sMHz 2x%-4s %s",
-                static_cast<int>(1 + rng() % 28), months[rng() % 12], static_cast<int>(rng() % 30),
-                static_cast<int>(rng() % 24 * 100 + rng() % 60), bands[rng() % 11], mode, rst);
+  std::snprintf(q, sizeof(qsl::q1), "%-2d %-3s %02d %04dZ %-3sMHz 2x%-4s %s", static_cast<int>(1 + rng() % 28),
+                months[rng() % 12], static_cast<int>(rng() % 30), static_cast<int>(rng() % 24 * 100 + rng() % 60),
+                bands[rng() % 11], mode, rst);
 }
 
 // A comment centred in 33 columns, as the entry form stores it.
@@ -336,8 +335,8 @@ std::size_t peakmem::peak() const {
   return hwm > rss0 ? hwm - rss0 : 0;
 }
 
-std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want,
-                        std::size_t left, const std::function<int()>& run) {
+std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want, std::size_t left,
+                        const std::function<int()>& run) {
   std::size_t peak = 0;
   peakmem pm;
   for (auto _ : state) {

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,8 +96,8 @@ class peakmem {
 // its windows; the peak memory of the runs.  A run that does not return
 // 0, stores other than want records or leaves other than left keys
 // unread is an error of the benchmark.
-std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want,
-                        std::size_t left, const std::function<int()>& run);
+std::size_t timedimport(benchmark::State& state, const std::string& keys, std::size_t want, std::size_t left,
+                        const std::function<int()>& run);
 
 // Counters of a path run over n records: time per record, peak bytes per
 // record, screen updates per run (since the last report), and the baseline

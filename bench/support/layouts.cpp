@@ -30,8 +30,8 @@ qso qsoof(const qsl& r) {
 // band, mode and report on the fifth.
 std::string nalabel(const qsl& r) {
   qso q = qsoof(r);
-  return std::string(r.call) + "  " + q.date + "\r\n\r\nConfirming our QSO\r\nUTC  MHZ MODE RST\r\n" + q.time +
-         " " + q.freq + " " + q.mode + " " + q.rst + "\r\n\r\nTNX ES 73\r\n\r\n";
+  return std::string(r.call) + "  " + q.date + "\r\n\r\nConfirming our QSO\r\nUTC  MHZ MODE RST\r\n" + q.time + " " +
+         q.freq + " " + q.mode + " " + q.rst + "\r\n\r\nTNX ES 73\r\n\r\n";
 }
 
 // A LOG-EQF label: its "QSO" line, the call with MODE: and MHz:, DATE:,
@@ -39,8 +39,8 @@ std::string nalabel(const qsl& r) {
 std::string eqflabel(const qsl& r) {
   qso q = qsoof(r);
   return "To Radio " + std::string(r.call) + "  Confirming QSO\r\n" + r.call + " MODE:" + q.mode + " MHz:" + q.freq +
-         "\r\nDATE:" + q.date + " UTC:" + q.time + " RST:" + q.rst + "\r\nPSE QSL TNX\r\n" +
-         (r.q4[0] ? r.q4 : "73") + "\r\n\r\n";
+         "\r\nDATE:" + q.date + " UTC:" + q.time + " RST:" + q.rst + "\r\nPSE QSL TNX\r\n" + (r.q4[0] ? r.q4 : "73") +
+         "\r\n\r\n";
 }
 
 // A line-delimited label: the call and the four QSO lines, an empty line.
@@ -94,4 +94,3 @@ const std::string& csvfile(std::size_t n) {
   putfile(path, bytes);
   return made.emplace(n, path).first->second;
 }
-

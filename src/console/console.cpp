@@ -1,7 +1,7 @@
 #include "console/console.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@ struct state {
   int x = 1, y = 1;                              // cursor in the window
   int attr = 0x07;
   int start = 0x07;
-  int pending = -1;                              // scan code still to deliver
+  int pending = -1;  // scan code still to deliver
   unsigned writes = 0;
   std::chrono::steady_clock::time_point shown{};
 };
@@ -38,8 +38,7 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 void scroll_up() {
   for (int row = st.u; row < st.d; ++row)
     for (int col = st.l; col <= st.r; ++col) at(col, row) = at(col, row + 1);
-  for (int col = st.l; col <= st.r; ++col)
-    at(col, st.d) = static_cast<cell>(st.attr << 8 | ' ');
+  for (int col = st.l; col <= st.r; ++col) at(col, st.d) = static_cast<cell>(st.attr << 8 | ' ');
 }
 
 void linefeed() {
@@ -114,14 +113,9 @@ void con_putc(int c) {
     case 8:
       if (st.x > 1) --st.x;
       break;
-    case 13:
-      st.x = 1;
-      break;
-    case 10:
-      linefeed();
-      break;
-    default:
-      put_glyph(c);
+    case 13: st.x = 1; break;
+    case 10: linefeed(); break;
+    default: put_glyph(c);
   }
   sync_cursor();
   con_tick();

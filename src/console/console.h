@@ -44,11 +44,11 @@ const screen& con_screen();
 
 // The current window, screen columns and rows from 1.
 void con_window(int l, int u, int r, int d);
-void con_clear();                  // clear the window, cursor to 1,1
-void con_goto(int x, int y);       // window-relative, from 1
-int con_wherex();                  // the cursor's column in the window
-int con_wherey();                  // the cursor's row in the window
-void con_clreol();                 // cursor to the window's right edge
+void con_clear();             // clear the window, cursor to 1,1
+void con_goto(int x, int y);  // window-relative, from 1
+int con_wherex();             // the cursor's column in the window
+int con_wherey();             // the cursor's row in the window
+void con_clreol();            // cursor to the window's right edge
 
 // Writing at the cursor: wraps at the window's right edge, scrolls at its
 // bottom; BEL rings, BACKSPACE steps back, CR to column 1, LF one row down.
@@ -57,16 +57,16 @@ void con_putc(int c);
 void con_puts(const char* s);
 // Writes a text formatted as by printf.
 void con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void con_putint(int n);            // in decimal, as %d (progress counts)
+void con_putint(int n);  // in decimal, as %d (progress counts)
 
-void con_color(int fg);            // foreground, low four bits
-void con_back(int bg);             // background, low three bits
-void con_attr(int attr);           // whole attribute
-int con_getattr();                 // the current attribute
-int con_startattr();               // the attribute given to con_init
+void con_color(int fg);   // foreground, low four bits
+void con_back(int bg);    // background, low three bits
+void con_attr(int attr);  // whole attribute
+int con_getattr();        // the current attribute
+int con_startattr();      // the attribute given to con_init
 
 // Rectangles, two bytes per cell (character, attribute), row by row.
-void con_save(int l, int u, int r, int d, unsigned char* buf);      // screen to buf
+void con_save(int l, int u, int r, int d, unsigned char* buf);           // screen to buf
 void con_restore(int l, int u, int r, int d, const unsigned char* buf);  // buf to screen
 
 // One key code: a key without a character code gives 0, then its scan code.

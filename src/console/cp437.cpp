@@ -38,9 +38,10 @@ constexpr char32_t house = 0x2302;  // 127
 // ASCII stand-ins, in the same order as the tables above.
 constexpr char low_ascii[] = " oo*****#o#*****><|!PS-|^v><L-^v";
 constexpr char high_ascii[] =
-    "CueaaaaceeeiiiAA"   // 80
-    "EaAooouuyOUcLYPf"   // 90
-    "aiounNao?--?" "?!<>"  // A0
+    "CueaaaaceeeiiiAA"  // 80
+    "EaAooouuyOUcLYPf"  // 90
+    "aiounNao?--?"
+    "?!<>"               // A0
     "###|++++++|+++++"   // B0
     "++++-++++++++=++"   // C0
     "+++++++++++#####"   // D0

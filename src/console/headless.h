@@ -36,8 +36,8 @@ class headless : public backend {
 };
 
 // Reading the screen back, columns and rows from 1.
-char cell_char(int col, int row);             // the character of a cell
-int cell_attr(int col, int row);              // the attribute of a cell
-std::string screen_row(int row);              // 80 characters
+char cell_char(int col, int row);                    // the character of a cell
+int cell_attr(int col, int row);                     // the attribute of a cell
+std::string screen_row(int row);                     // 80 characters
 std::string screen_text(int col, int row, int len);  // len characters from a cell on
-std::string screen_dump();                    // 25 rows joined by '\n'
+std::string screen_dump();                           // 25 rows joined by '\n'

@@ -45,9 +45,12 @@ void putescaped(std::string& out, const std::string& text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 && u != '\t') continue;
-    if (c == '"') out += "&quot;";
-    else if (u < 0x80) pututf8(out, u);
-    else out += c;
+    if (c == '"')
+      out += "&quot;";
+    else if (u < 0x80)
+      pututf8(out, u);
+    else
+      out += c;
   }
 }
 
@@ -79,8 +82,8 @@ void putbacks(std::string& out, const screen& s, int common) {
       int end = col + 1;
       while (end < con_cols && bgof(s, end, row) == bg) ++end;
       if (bg != common)
-        putf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n",
-             col * svg_cellw, row * svg_cellh, (end - col) * svg_cellw, svg_cellh, pccolours[bg]);
+        putf(out, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", col * svg_cellw,
+             row * svg_cellh, (end - col) * svg_cellw, svg_cellh, pccolours[bg]);
       col = end;
     }
   }
@@ -150,8 +153,8 @@ std::string svg_screen(const screen& s, const svg_opts& opts) {
   const int w = con_cols * svg_cellw, h = con_rows * svg_cellh;
   std::string out;
   out.reserve(16384);
-  putf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
-       w, h, w, h);
+  putf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", w, h, w,
+       h);
   if (!opts.title.empty()) {
     out += "<title>";
     putescaped(out, opts.title);
@@ -160,8 +163,8 @@ std::string svg_screen(const screen& s, const svg_opts& opts) {
   int common = commonback(s);
   putf(out, "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", w, h, pccolours[common]);
   putbacks(out, s, common);
-  putf(out, "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\" style=\"white-space:pre\">\n",
-       fonts, fontsize);
+  putf(out, "<g font-family=\"%s\" font-size=\"%s\" xml:space=\"preserve\" style=\"white-space:pre\">\n", fonts,
+       fontsize);
   puttexts(out, s);
   out += "</g>\n";
   if (opts.cursor) putcursor(out, s);

@@ -168,9 +168,7 @@ std::uint32_t free_bytes(const char* typed) {
   auto path = host_path(typed);
   if (!path) return 0;
   struct statvfs vfs;
-  if (statvfs(path->c_str(), &vfs) != 0 &&
-      (errno != ENOENT || statvfs(parent_of(*path).c_str(), &vfs) != 0))
-    return 0;
+  if (statvfs(path->c_str(), &vfs) != 0 && (errno != ENOENT || statvfs(parent_of(*path).c_str(), &vfs) != 0)) return 0;
   return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
 }
 
@@ -195,7 +193,7 @@ file_kind kind_of(const char* typed, int* err) {
 
 file_kind path_kind(const std::string& path, long long* size, int* err) {
   *err = 0;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     *err = errno;
     return errno == ENOENT || errno == ENOTDIR ? file_kind::missing : file_kind::unknown;
@@ -212,7 +210,8 @@ int cut_file(const std::string& path, long long size) {
 int sync_file(std::FILE* f) { return ::fsync(::fileno(f)) == 0 ? 0 : errno; }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
+  struct stat sa {
+  }, sb{};
   bool ha = ::stat(a.c_str(), &sa) == 0, hb = ::stat(b.c_str(), &sb) == 0;
   if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (ha != hb) return false;
@@ -230,7 +229,7 @@ int close_file(file_ptr& f) {
 }
 
 std::uint64_t stream_size(std::FILE* f) {
-  struct stat st{};
+  struct stat st {};
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }

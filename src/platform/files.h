@@ -35,7 +35,7 @@ int close_file(file_ptr& f);
 // fopen through the mapping (modes as fopen; "t" is dropped).  A directory
 // does not open; a drive without a mapping fails with errno ENODEV.
 std::FILE* open_file(const char* typed, const char* mode);
-int remove_file(const char* typed);   // 0 on success
+int remove_file(const char* typed);                 // 0 on success
 int rename_file(const char* from, const char* to);  // 0 on success
 
 // What a typed name is on the disk, links followed: nothing (missing,

@@ -16,7 +16,7 @@ constexpr int max_tries = 8;
 
 // A write lock on the whole file, not waited for.
 bool lockfd(int fd) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -45,9 +45,9 @@ void writepid(int fd) {
 // True when fd is still the file under the name (not removed and made
 // anew by a holder that let go meanwhile).
 bool stillnamed(int fd, const std::string& path) {
-  struct stat a{}, b{};
-  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  struct stat a {
+  }, b{};
+  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ filelock::result filelock::attempt() {
     err = errno;
     return failed;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
     err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(f);

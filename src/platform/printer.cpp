@@ -113,8 +113,7 @@ std::string status_text(int status) {
   }
   if (WIFSIGNALED(status)) {
     int sig = WTERMSIG(status);
-    return "printer command was stopped by signal " + std::to_string(sig) + " (" +
-           strsignal(sig) + ")";
+    return "printer command was stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
   }
   return "printer command failed";
 }
@@ -157,8 +156,7 @@ bool printer::start(const std::string& command) {
     return fail("printer: LBXPRN names no command after \"|\"");
   if (wait_s < 0)
     return fail("printer: LBXPRN_TIMEOUT is \"" + std::string(std::getenv("LBXPRN_TIMEOUT")) +
-                "\", not a whole number of seconds from 1 to " +
-                std::to_string(printer_wait_max));
+                "\", not a whole number of seconds from 1 to " + std::to_string(printer_wait_max));
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return fail_errno(errno);
   int log = open_log();
@@ -236,8 +234,7 @@ void printer::finish() {
   if (got == 0) {
     kill_child(pid);
     failed = true;
-    if (!stalled)
-      reason = "printer command did not finish within " + seconds(wait_s) + " and was stopped";
+    if (!stalled) reason = "printer command did not finish within " + seconds(wait_s) + " and was stopped";
     return;
   }
   if (got < 0) {

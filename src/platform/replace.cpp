@@ -18,7 +18,7 @@ namespace {
 // The permissions of the new file: those of the file it replaces, or the
 // usual ones for a new file.
 mode_t newmode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -73,7 +73,7 @@ int copybytes(int in, int out) {
 int copyfile(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     int e = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
     ::close(in);
@@ -162,7 +162,7 @@ bool replacer::fail(replace_step s, int e) {
 }
 
 bool replacer::open() {
-  struct stat st{};
+  struct stat st {};
   if (::stat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
   int fd = uniquefile(dest, tmp);

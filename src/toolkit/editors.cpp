@@ -14,11 +14,11 @@ constexpr int scan_del = pckey::scan(pckey::del), scan_btab = pckey::scan(pckey:
 
 // What tells the three editors apart.
 struct style {
-  bool field_keys;    // arrows, TAB, Shift-TAB and ESC end the edit (ggline)
-  bool fold;          // letters in upper case
-  bool blank_rest;    // the first character blanks the rest of the field
-  bool esc_cancels;   // ESC returns escline_cancel
-  bool loud;          // other control codes beep
+  bool field_keys;   // arrows, TAB, Shift-TAB and ESC end the edit (ggline)
+  bool fold;         // letters in upper case
+  bool blank_rest;   // the first character blanks the rest of the field
+  bool esc_cancels;  // ESC returns escline_cancel
+  bool loud;         // other control codes beep
 };
 
 constexpr style gg{true, true, true, false, false};

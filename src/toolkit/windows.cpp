@@ -95,9 +95,7 @@ void clrmain_w() {
 int getattr() { return con_startattr(); }
 
 // Writes text centred on a screen row; even lengths stand one left of centre.
-void ctext(int line, const char* ptr) {
-  putrow((con_cols - textlen(ptr)) / 2, line, con_rows, ptr);
-}
+void ctext(int line, const char* ptr) { putrow((con_cols - textlen(ptr)) / 2, line, con_rows, ptr); }
 
 void centstr(int flen, char* ostr, const char* istr) {
   int len = static_cast<int>(std::strlen(istr));

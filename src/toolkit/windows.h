@@ -8,7 +8,7 @@ struct windstr {
   int l, u, r, d;
   int tc, bc;
   unsigned char buff[con_rows * con_cols * 2];  // room for the whole screen
-  bool saved;  // buff holds cells (a slot never opened restores nothing)
+  bool saved;                                   // buff holds cells (a slot never opened restores nothing)
 };
 
 // The most cells a slot saves under it: two bytes a cell.

@@ -20,14 +20,13 @@ const char* const lookup_list =
     "*AB: AB;\n";
 
 const callcase callcases[] = {
-    {"DL1ABC", "DL"},   {"DA0XYZ", "DL"},     {"KH6XYZ", "^KH6"},   {"KH7A", "^KH6"},
-    {"K1ABC", "K"},     {"W9ABC", "K"},       {"W9ABC/P", "K"},     {"W9ABC/4", "K"},
-    {"W9ABC/M", "K"},   {"W9ABC/A", "K"},     {"KH6XYZ/P", "^KH6"}, {"W9ABC/MM", "^^^"},
-    {"W9ABC/QRP", "^^^"}, {"W9ABC/", "^^^"},  {"W9ABC/KH6", "^^^"}, {"DL/W9ABC", "^^^"},
-    {"KH6/W9ABC", "^^^"}, {"W9ABC/X", "^^^"}, {"W/", "^^^"},        {"/P", "^^^"},
-    {"4U1ITU", "4U1ITU"}, {"4U1ABC", "^^^"},  {"ZS6ABC", "^^^"},    {"", "^^^"},
-    {"dl1abc", "^^^"},  {"K", "K"},           {"KH", "K"},          {"ABCDEFGH", "E8"},
-    {"ABCDEFG", "AB"},  {"ABCDEFGHIJ", "AB"}, {"ABCDEFGH/P", "AB"}, {"N0ABC/0", "K"},
+    {"DL1ABC", "DL"},     {"DA0XYZ", "DL"},     {"KH6XYZ", "^KH6"},   {"KH7A", "^KH6"},  {"K1ABC", "K"},
+    {"W9ABC", "K"},       {"W9ABC/P", "K"},     {"W9ABC/4", "K"},     {"W9ABC/M", "K"},  {"W9ABC/A", "K"},
+    {"KH6XYZ/P", "^KH6"}, {"W9ABC/MM", "^^^"},  {"W9ABC/QRP", "^^^"}, {"W9ABC/", "^^^"}, {"W9ABC/KH6", "^^^"},
+    {"DL/W9ABC", "^^^"},  {"KH6/W9ABC", "^^^"}, {"W9ABC/X", "^^^"},   {"W/", "^^^"},     {"/P", "^^^"},
+    {"4U1ITU", "4U1ITU"}, {"4U1ABC", "^^^"},    {"ZS6ABC", "^^^"},    {"", "^^^"},       {"dl1abc", "^^^"},
+    {"K", "K"},           {"KH", "K"},          {"ABCDEFGH", "E8"},   {"ABCDEFG", "AB"}, {"ABCDEFGHIJ", "AB"},
+    {"ABCDEFGH/P", "AB"}, {"N0ABC/0", "K"},
 };
 
 TEST_F(bureau_test, calls_get_the_key_of_the_longest_prefix) {

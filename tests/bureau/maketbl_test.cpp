@@ -94,8 +94,7 @@ TEST_F(bureau_test, long_lines_are_read_whole) {
 // Which of two entries with the same prefix is found does not depend on
 // chance: the table keeps them in the order of the list.
 TEST_F(bureau_test, equal_prefixes_keep_the_order_of_the_list) {
-  EXPECT_EQ(load("*B: BB,QQ;\n*A: AA,QQ;\n*C: CC,QQ;\n"),
-            (list{"AA=AA", "BB=BB", "CC=CC", "QQ=BB", "QQ=AA", "QQ=CC"}));
+  EXPECT_EQ(load("*B: BB,QQ;\n*A: AA,QQ;\n*C: CC,QQ;\n"), (list{"AA=AA", "BB=BB", "CC=CC", "QQ=BB", "QQ=AA", "QQ=CC"}));
 }
 
 // Lines making n entries of their own, one prefix each.

@@ -13,16 +13,14 @@ TEST_F(bureau_test, shipped_list_loads) {
   ASSERT_EQ(run(), "");
   EXPECT_GT(numpx, 1000);
   EXPECT_LT(numpx, 2499);
-  for (int i = 1; i < numpx; ++i)
-    ASSERT_LE(std::strcmp(cptr[i - 1].apx, cptr[i].apx), 0) << cptr[i].apx;
+  for (int i = 1; i < numpx; ++i) ASSERT_LE(std::strcmp(cptr[i - 1].apx, cptr[i].apx), 0) << cptr[i].apx;
 
   const struct {
     const char* call;
     const char* key;
   } cases[] = {
-      {"DL1ABC", "DL"}, {"DA0XYZ", "DL"}, {"W1AW", "K"},     {"N0ABC/P", "K"},   {"G4ABC", "G"},
-      {"JA1ABC", "JA"}, {"KH6XYZ", "KH6"}, {"3W3B", "^3W"},  {"XV9A", "^3W"},    {"W1AW/MM", "^^^"},
-      {"DL/W1AW", "^^^"},
+      {"DL1ABC", "DL"},  {"DA0XYZ", "DL"}, {"W1AW", "K"},   {"N0ABC/P", "K"},   {"G4ABC", "G"},     {"JA1ABC", "JA"},
+      {"KH6XYZ", "KH6"}, {"3W3B", "^3W"},  {"XV9A", "^3W"}, {"W1AW/MM", "^^^"}, {"DL/W1AW", "^^^"},
   };
   for (const auto& c : cases) EXPECT_STREQ(findcty(c.call), c.key) << c.call;
 }

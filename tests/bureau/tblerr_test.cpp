@@ -63,17 +63,16 @@ TEST_F(bureau_test, error_screen_centring) {
     std::string line;
     std::size_t blanks;
   } cases[] = {
-      {"", 38},                  // 3 characters shown
-      {"X", 38},                 // 4
-      {std::string(76, 'x'), 0}, // 79: (80 - 79) / 2 rounds down
-      {std::string(77, 'x'), 0}, // 80: shown whole, no blanks
+      {"", 38},                   // 3 characters shown
+      {"X", 38},                  // 4
+      {std::string(76, 'x'), 0},  // 79: (80 - 79) / 2 rounds down
+      {std::string(77, 'x'), 0},  // 80: shown whole, no blanks
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.size());
     EXPECT_EQ(exit_code_of([&] { tblerr(c.line.c_str()); }), 255);
     std::string shown = std::string(c.blanks, ' ') + " \"" + c.line + "\"";
-    EXPECT_EQ(screen_text(1, 10, static_cast<int>(std::min<std::size_t>(shown.size(), 80))),
-              shown.substr(0, 80));
+    EXPECT_EQ(screen_text(1, 10, static_cast<int>(std::min<std::size_t>(shown.size(), 80))), shown.substr(0, 80));
   }
 }
 

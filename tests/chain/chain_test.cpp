@@ -37,7 +37,6 @@ qsl* chain_test_put(const std::string& cty, const std::string& call) {
 
 class chain_test : public chain_fixture {
  protected:
-
   // Stores a record with a key, a call and a tag in q1.
   static qsl* put(const std::string& cty, const std::string& call, const std::string& tag = "") {
     qsl* r = newrec(4);
@@ -135,9 +134,8 @@ TEST_F(chain_test, equal_records_stay_in_the_order_stored) {
   put("DL", "DL1ABC", "3");
   put("^^^", "W9ABC/MM", "1");
   put("^^^", "W9ABC/MM", "2");
-  EXPECT_EQ(walk(), (std::vector<std::string>{"DL DL1AB#y", "DL DL1ABC#1", "DL DL1ABC#2", "DL DL1ABC#3",
-                                              "DL DL1ABD#x", "^ NO BUREAU!", "^^^ W9ABC/MM#1",
-                                              "^^^ W9ABC/MM#2"}));
+  EXPECT_EQ(walk(), (std::vector<std::string>{"DL DL1AB#y", "DL DL1ABC#1", "DL DL1ABC#2", "DL DL1ABC#3", "DL DL1ABD#x",
+                                              "^ NO BUREAU!", "^^^ W9ABC/MM#1", "^^^ W9ABC/MM#2"}));
   EXPECT_EQ(totrec, 7);
 }
 
@@ -299,39 +297,39 @@ TEST_F(chain_test, store_tests_the_markers) {
       {"far from the place", [] { head->next->next->ck = 0; }, "^^^", "Z", nullptr},
   };
   for (bool bulk : {false, true})
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (bulk ? ", gathered" : ", stored"));
-    chain_reset();
-    initchn();
-    mksep();
-    put("DL", "DL1A");
-    put("DL", "DL1B");
-    put("DL", "DL1D");
-    put("^DL", "X");
-    c.damage();
-    qsl* r = newrec(4);
-    ASSERT_NE(r, nullptr);
-    std::strcpy(r->cty, c.key);
-    std::strcpy(r->call, c.call);
-    con_clear();
-    int code = exit_code_of([&] {
-      if (bulk) {
-        gather(r);
-        settle();
-      } else {
-        store(r);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bulk ? ", gathered" : ", stored"));
+      chain_reset();
+      initchn();
+      mksep();
+      put("DL", "DL1A");
+      put("DL", "DL1B");
+      put("DL", "DL1D");
+      put("^DL", "X");
+      c.damage();
+      qsl* r = newrec(4);
+      ASSERT_NE(r, nullptr);
+      std::strcpy(r->cty, c.key);
+      std::strcpy(r->call, c.call);
+      con_clear();
+      int code = exit_code_of([&] {
+        if (bulk) {
+          gather(r);
+          settle();
+        } else {
+          store(r);
+        }
+      });
+      if (!c.msg) {
+        EXPECT_EQ(code, -1);
+        EXPECT_EQ(totrec, 5);
+        continue;
       }
-    });
-    if (!c.msg) {
-      EXPECT_EQ(code, -1);
-      EXPECT_EQ(totrec, 5);
-      continue;
+      EXPECT_EQ(code, 255);
+      EXPECT_NE(screen_row(8).find(c.msg), std::string::npos) << screen_row(8);
+      EXPECT_NE(screen_row(10).find("EXITING PROGRAM!"), std::string::npos);
+      EXPECT_EQ(totrec, 4);
     }
-    EXPECT_EQ(code, 255);
-    EXPECT_NE(screen_row(8).find(c.msg), std::string::npos) << screen_row(8);
-    EXPECT_NE(screen_row(10).find("EXITING PROGRAM!"), std::string::npos);
-    EXPECT_EQ(totrec, 4);
-  }
 }
 
 TEST_F(chain_test, newrec_keeps_the_reserve) {
@@ -401,8 +399,8 @@ namespace {
 // the records have.
 TEST(fixedtext, copies_end_at_the_nul) {
   const std::string cases[] = {
-      std::string("\0JUNKJUNKJUNKJUNK", 17), "A", std::string("DL1AB\0ZZ", 8), "1234567",
-      "12345678",  "123456789", std::string("\x80\xff\x01\x7f", 4), "",
+      std::string("\0JUNKJUNKJUNKJUNK", 17), "A", std::string("DL1AB\0ZZ", 8), "1234567", "12345678", "123456789",
+      std::string("\x80\xff\x01\x7f", 4),    "",
   };
   for (const std::string& text : cases) {
     for (std::size_t width : {7u, 12u, 36u}) {

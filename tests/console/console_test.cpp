@@ -147,7 +147,8 @@ TEST(fits_w, the_screen_and_the_slot_buffer_bound_a_window) {
       {10, 5, 10, 4, false},   // upside down
       {80, 25, 80, 25, true},  // one cell
   };
-  for (const auto& c : cases) EXPECT_EQ(fits_w(c.l, c.u, c.r, c.d), c.fits) << c.l << "," << c.u << "," << c.r << "," << c.d;
+  for (const auto& c : cases)
+    EXPECT_EQ(fits_w(c.l, c.u, c.r, c.d), c.fits) << c.l << "," << c.u << "," << c.r << "," << c.d;
 }
 
 TEST(fits_w_death, define_w_aborts_on_a_window_off_the_screen_or_slot) {

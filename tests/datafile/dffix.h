@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
+#include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/journal.h"
-#include "labrix/bureau/lookup.h"
 #include "support/harness.h"
 
 // DL and K have bureaus; ZS has none.

@@ -39,8 +39,7 @@ int entrycolours() { return sclr.eb << 4 | sclr.et; }
 TEST_F(dialogue_test, screen_shows_the_prompt_and_the_default_name) {
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(screen_text(24, 9, 24), "Enter name of data file.");
-  EXPECT_EQ(screen_text(3, 23, 77),
-            "Press <ENTER> to accept default file name or type QUIT<ENTER> to exit LABRIX.");
+  EXPECT_EQ(screen_text(3, 23, 77), "Press <ENTER> to accept default file name or type QUIT<ENTER> to exit LABRIX.");
   EXPECT_EQ(screen_text(18, 15, 40), "QSL.DAT" + std::string(33, ' '));
   EXPECT_EQ(cell_attr(18, 15), inverse());
   EXPECT_EQ(cell_attr(57, 15), inverse());

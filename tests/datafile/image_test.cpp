@@ -15,9 +15,7 @@ using image_test = df_test;
 std::string field(const std::string& img, std::size_t off, std::size_t len) { return img.substr(off, len); }
 
 // The bytes of a text field: the text, then zeros to the field's width.
-std::string padded(const std::string& text, std::size_t width) {
-  return text + std::string(width - text.size(), '\0');
-}
+std::string padded(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), '\0'); }
 
 TEST_F(image_test, image_holds_every_field_at_its_offset_with_zeros_behind_the_texts) {
   qsl* r = newrec(4);
@@ -204,16 +202,11 @@ TEST(sidename, backup_and_journal_names_cut_the_file_name_at_its_first_dot) {
     const char* expect;
   };
   const row rows[] = {
-      {"QSL.DAT", ".BAK", "QSL.BAK"},
-      {"A:LOG.DAT", ".BAK", "A:LOG.BAK"},
-      {"MYLOG", ".BAK", "MYLOG.BAK"},
-      {"C:\\HAM.V2\\QSL.DAT", ".BAK", "C:\\HAM.V2\\QSL.BAK"},
-      {"./qsl.dat", ".BAK", "./qsl.BAK"},
-      {"/home/x.y/LOG.OLD.DAT", ".BAK", "/home/x.y/LOG.BAK"},
-      {"C:QSL", ".BAK", "C:QSL.BAK"},
-      {"QSL.BAK", ".BAK", "QSL.BAK.BAK"},  // never the data file itself
-      {"qsl.bak", ".BAK", "qsl.bak.BAK"},
-      {"QSL.DAT", ".JNL", "QSL.JNL"},
+      {"QSL.DAT", ".BAK", "QSL.BAK"},     {"A:LOG.DAT", ".BAK", "A:LOG.BAK"},
+      {"MYLOG", ".BAK", "MYLOG.BAK"},     {"C:\\HAM.V2\\QSL.DAT", ".BAK", "C:\\HAM.V2\\QSL.BAK"},
+      {"./qsl.dat", ".BAK", "./qsl.BAK"}, {"/home/x.y/LOG.OLD.DAT", ".BAK", "/home/x.y/LOG.BAK"},
+      {"C:QSL", ".BAK", "C:QSL.BAK"},     {"QSL.BAK", ".BAK", "QSL.BAK.BAK"},  // never the data file itself
+      {"qsl.bak", ".BAK", "qsl.bak.BAK"}, {"QSL.DAT", ".JNL", "QSL.JNL"},
       {"QSL.JNL", ".JN1", "QSL.JN1"},
   };
   for (const row& c : rows) {

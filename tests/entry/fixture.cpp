@@ -6,8 +6,7 @@ namespace {
 
 // Sorted by prefix, as the bureau list reader leaves it.
 cpx prefixes[] = {
-    {"DA", "DL"}, {"DJ", "DL"}, {"DK", "DL"},  {"DL", "DL"},
-    {"K", "K"},   {"KH6", "^KH6"}, {"N", "K"}, {"W", "K"},
+    {"DA", "DL"}, {"DJ", "DL"}, {"DK", "DL"}, {"DL", "DL"}, {"K", "K"}, {"KH6", "^KH6"}, {"N", "K"}, {"W", "K"},
 };
 
 }  // namespace

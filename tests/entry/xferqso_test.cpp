@@ -15,17 +15,22 @@ struct qsocase {
 };
 
 const qsocase cases[] = {
-    {"two-letter mode, short day", 1, {"5", "JAN", "92", "1234", "14", "CW", "599"},
+    {"two-letter mode, short day",
+     1,
+     {"5", "JAN", "92", "1234", "14", "CW", "599"},
      "5  JAN 92 1234Z 14MHz  2xCW  599"},
-    {"one-digit band, three-letter mode", 2, {"15", "DEC", "91", "1234", "7", "SSB", "59"},
+    {"one-digit band, three-letter mode",
+     2,
+     {"15", "DEC", "91", "1234", "7", "SSB", "59"},
      "15 DEC 91 1234Z 7MHz   2xSSB 59"},
-    {"every field at full width", 3, {"3", "6", "92", "1234", "144", "RTTY", "579"},
+    {"every field at full width",
+     3,
+     {"3", "6", "92", "1234", "144", "RTTY", "579"},
      "3  6   92 1234Z 144MHz 2xRTTY 579"},
     {"DAY alone", 2, {"5", "", "", "", "", "", ""}, "5    Z MHz 2x "},
     {"empty DAY drops the row", 1, {"", "JAN", "92", "1234", "14", "CW", "599"}, " "},
     {"nothing typed", 3, {"", "", "", "", "", "", ""}, " "},
-    {"longest line", 1, {"31", "DEC", "99", "2359", "144", "RTTY", "599"},
-     "31 DEC 99 2359Z 144MHz 2xRTTY 599"},
+    {"longest line", 1, {"31", "DEC", "99", "2359", "144", "RTTY", "599"}, "31 DEC 99 2359Z 144MHz 2xRTTY 599"},
 };
 
 void PrintTo(const qsocase& c, std::ostream* os) { *os << c.what; }

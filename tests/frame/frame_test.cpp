@@ -102,10 +102,10 @@ struct exit_case {
 TEST_F(frame, fatal_exit_screen) {
   const exit_case cases[] = {
       {"POINTER ERROR IN STORE", 29},
-      {"AB", 39},                       // even lengths stand one left of centre
-      {" ", 39},                        // QUIT at the data file prompt
+      {"AB", 39},  // even lengths stand one left of centre
+      {" ", 39},   // QUIT at the data file prompt
       {std::string(78, 'M'), 1},
-      {std::string(79, 'M'), 1},        // never left of column 1
+      {std::string(79, 'M'), 1},  // never left of column 1
   };
   for (const exit_case& c : cases) {
     SCOPED_TRACE(c.msg);

@@ -23,8 +23,7 @@ std::vector<fs::path> inputs(const std::string& kind, const std::string& name) {
   fs::path dir = fs::path(LBX_SOURCE_DIR) / "fuzz" / kind / name;
   if (!fs::is_directory(dir)) return files;
   for (const fs::directory_entry& e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && e.path().filename().string().rfind("README", 0) != 0)
-      files.push_back(e.path());
+    if (e.is_regular_file() && e.path().filename().string().rfind("README", 0) != 0) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
 }

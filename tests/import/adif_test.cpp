@@ -9,8 +9,8 @@
 
 #include "console/console.h"
 #include "impfix.h"
-#include "labrix/import/adif.h"
 #include "labrix/app/frame.h"
+#include "labrix/import/adif.h"
 #include "labrix/import/import.h"
 
 namespace {

@@ -15,12 +15,9 @@
 namespace {
 
 const char* const prompts[6] = {
-    "Enter name of CT type QSL label file.",
-    "Enter name of NA type QSL label file.",
-    "Enter name of LOG-EQF type QSL label file.",
-    "Enter name of GENERIC type QSL label file.",
-    "Enter name of LABRIX-type data file.",
-    "Enter name of LABRIX-type QSL label file.",
+    "Enter name of CT type QSL label file.",      "Enter name of NA type QSL label file.",
+    "Enter name of LOG-EQF type QSL label file.", "Enter name of GENERIC type QSL label file.",
+    "Enter name of LABRIX-type data file.",       "Enter name of LABRIX-type QSL label file.",
 };
 
 const char* const csv = "\"DL1ABC\",\"a\",\"b\",\"c\",\"d\"\r\n\"K1AA\",\"e\"\r\n";
@@ -32,8 +29,7 @@ TEST_F(import_test, prompt_screen_of_every_type) {
     keys.script.clear();
     EXPECT_THROW(imprd(type), keys_exhausted);
     std::string p = prompts[type];
-    EXPECT_EQ(screen_text((80 - static_cast<int>(p.size())) / 2, 5, static_cast<int>(p.size())), p)
-        << type;
+    EXPECT_EQ(screen_text((80 - static_cast<int>(p.size())) / 2, 5, static_cast<int>(p.size())), p) << type;
     EXPECT_EQ(trimmed(23), "Press <ESC> to return to previous menu.");
     EXPECT_EQ(cell_attr(1, 5), attr(sclr.tx, sclr.bk));
     for (int col = 18; col < 58; ++col) ASSERT_EQ(cell_attr(col, 15), attr(sclr.it, sclr.ib)) << col;

@@ -50,11 +50,11 @@ TEST_F(import_test, reading_window_shows_progress_at_every_tenth_record) {
   const std::string blank(41, ' ');
   const std::string ten = std::string(10, ' ') + "Records read:  10" + std::string(14, ' ');
   const std::string twenty = std::string(10, ' ') + "Records read:  20" + std::string(14, ' ');
-  EXPECT_EQ(progress[8], blank);   // 9 records
-  EXPECT_EQ(progress[9], ten);     // 10
-  EXPECT_EQ(progress[18], ten);    // 19
-  EXPECT_EQ(progress[19], twenty); // 20
-  EXPECT_EQ(progress[24], twenty); // 25 is never shown
+  EXPECT_EQ(progress[8], blank);    // 9 records
+  EXPECT_EQ(progress[9], ten);      // 10
+  EXPECT_EQ(progress[18], ten);     // 19
+  EXPECT_EQ(progress[19], twenty);  // 20
+  EXPECT_EQ(progress[24], twenty);  // 25 is never shown
   EXPECT_EQ(totrec, 25);
   // The window is gone: the cleared screen is back, nothing waited for a key.
   EXPECT_EQ(screen_text(15, 11, 41), blank);
@@ -74,8 +74,8 @@ TEST_F(import_test, reading_window_is_in_the_inverse_colours) {
   };
   readframe("SPY.LBL", "Reading import label file.", "X\n", peek::run);
   int inv = attr(sclr.it, sclr.ib), norm = attr(sclr.tx, sclr.bk);
-  EXPECT_EQ(heading, std::to_string(inv) + "," + std::to_string(inv) + "," + std::to_string(norm) +
-                         "," + std::to_string(norm));
+  EXPECT_EQ(heading,
+            std::to_string(inv) + "," + std::to_string(inv) + "," + std::to_string(norm) + "," + std::to_string(norm));
 }
 
 TEST_F(import_test, memory_exhaustion_keeps_the_records_stored_before) {
@@ -101,8 +101,8 @@ TEST_F(import_test, memory_exhaustion_keeps_the_records_stored_before) {
   EXPECT_EQ(trimmed(11), "");  // both windows closed
   std::vector<std::string> calls;
   for (const std::string& r : chaindump()) calls.push_back(r.substr(0, r.find('|')));
-  EXPECT_EQ(calls, (std::vector<std::string>{"DL100", "DL100", "DL101", "DL101", "DL102", "DL102",
-                                             "DL103", "DL103", "DL104", "DL104", "K1ONE"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"DL100", "DL100", "DL101", "DL101", "DL102", "DL102", "DL103", "DL103",
+                                             "DL104", "DL104", "K1ONE"}));
 }
 
 TEST_F(import_test, a_file_that_vanished_is_told) {

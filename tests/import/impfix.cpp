@@ -11,9 +11,7 @@ const char* const flawnames[fl_kinds] = {"cut", "missing", "unclosed", "ctrl", "
 
 import_test::import_test() : table(imp_table) {}
 
-std::string fixture(const std::string& name) {
-  return read_file(std::string(LBX_FIXTURES) + "/import/" + name);
-}
+std::string fixture(const std::string& name) { return read_file(std::string(LBX_FIXTURES) + "/import/" + name); }
 
 std::string show(const implabel& lab) {
   std::string s = std::string(lab.call) + "|" + lab.q1 + "|" + lab.q2 + "|" + lab.q3 + "|" + lab.q4;

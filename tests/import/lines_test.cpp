@@ -44,8 +44,7 @@ TEST(lines, every_line_end_ends_one_line) {
 
 TEST(lines, a_stream_reads_as_the_bytes_do) {
   // The long lines cross the refills of the stream.
-  std::string bytes = "one\r\ntwo\rthree\n" + std::string(60000, 'x') + "\r\n" +
-                      std::string(line_cap, 'y') + "\rlast";
+  std::string bytes = "one\r\ntwo\rthree\n" + std::string(60000, 'x') + "\r\n" + std::string(line_cap, 'y') + "\rlast";
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -58,8 +57,7 @@ TEST(lines, a_stream_reads_as_the_bytes_do) {
 }
 
 TEST(lines, the_key_is_found_anywhere_in_the_whole_line) {
-  EXPECT_EQ(lines_of("QSO\nxQSOx\nQS\nO\nQQSO\nqso", "QSO"),
-            (strings{"QSO*", "xQSOx*", "QS", "O", "QQSO*", "qso"}));
+  EXPECT_EQ(lines_of("QSO\nxQSOx\nQS\nO\nQQSO\nqso", "QSO"), (strings{"QSO*", "xQSOx*", "QS", "O", "QQSO*", "qso"}));
   // At the very end of the longest line there may be.
   std::string far = std::string(line_cap - 10, 'a') + "Confirming\nnext";
   linesrc in(far);
@@ -120,8 +118,7 @@ TEST(lines, fields_keep_their_width_and_say_what_they_met) {
 // No reader reads past its input, whatever the bytes: run each over random
 // bytes rich in line ends, quotes, blanks, colons and its key words.
 TEST(lines, readers_take_any_bytes) {
-  const impparse readers[] = {rdimport_lines, rdown_lines, rdeqf_lines, rdna_lines,
-                              generic1_lines, generic2_lines};
+  const impparse readers[] = {rdimport_lines, rdown_lines, rdeqf_lines, rdna_lines, generic1_lines, generic2_lines};
   std::string alphabet = "\r\n\"\": \t\f\x1a\xff";
   alphabet += '\0';
   alphabet += "QSOConfirmingMODE:MHz:";

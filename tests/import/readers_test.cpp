@@ -61,28 +61,25 @@ TEST(readers, confirming_calls_as_written) {
   };
   for (const auto& c : cases)
     for (impparse r : {rdimport_lines, rdown_lines})
-      EXPECT_EQ(parsed(r, std::string(c.line) + "\n1\n2\n3\n4\n"),
-                strings{std::string(c.call) + "|1|2|3|4" + c.flaws})
+      EXPECT_EQ(parsed(r, std::string(c.line) + "\n1\n2\n3\n4\n"), strings{std::string(c.call) + "|1|2|3|4" + c.flaws})
           << c.line;
 }
 
 TEST(readers, own_label_file_keeps_the_leading_blanks) {
   strings got = parsed(rdown_lines, fixture("ct.lbl"));
   ASSERT_EQ(got.size(), 6u);
-  EXPECT_EQ(got[0],
-            "DL1ABC|  14-MAR-24  0815  20M  CW   599|   15-MAR-24  0900  40M  SSB  59| |     Tnx fer QSO");
+  EXPECT_EQ(got[0], "DL1ABC|  14-MAR-24  0815  20M  CW   599|   15-MAR-24  0900  40M  SSB  59| |     Tnx fer QSO");
   EXPECT_EQ(got[1], "K1AA   |" + q35 + "|second line|third line|fourth line");
 }
 
 TEST(readers, na_label_file) {
-  EXPECT_EQ(parsed(rdna_lines, fixture("na.lbl")),
-            (strings{
-                "DL1ABC| |14-Mar-24 0815 14MHz 2xCW 599| | ",
-                "K1AA| |15-Mar-24 0900 7MHz 2xSSB 59| | ",
-                "W1AW| | 1200 21MHz 2xFM | |  [missing]",
-                "ZS6ABCDEFGH| |2024-03-14 12345 144MHz 2xRTTY 5999| |  [cut]",
-                "G4XYZ| |16-Mar-24 2359 3MHz 2xCW 579| | ",
-            }));
+  EXPECT_EQ(parsed(rdna_lines, fixture("na.lbl")), (strings{
+                                                       "DL1ABC| |14-Mar-24 0815 14MHz 2xCW 599| | ",
+                                                       "K1AA| |15-Mar-24 0900 7MHz 2xSSB 59| | ",
+                                                       "W1AW| | 1200 21MHz 2xFM | |  [missing]",
+                                                       "ZS6ABCDEFGH| |2024-03-14 12345 144MHz 2xRTTY 5999| |  [cut]",
+                                                       "G4XYZ| |16-Mar-24 2359 3MHz 2xCW 579| | ",
+                                                   }));
 }
 
 TEST(readers, na_label_cases) {
@@ -96,11 +93,14 @@ TEST(readers, na_label_cases) {
       {"header only", "NA LABELS\n", {}},
       {"CR LF", relined("H\n" + label, "\r\n"), {"K1AA| |1-Jan 0900 7MHz 2xCW 59| | "}},
       {"trailing empty lines and a page end", "H\n" + label + "\n\n\f\n", {"K1AA| |1-Jan 0900 7MHz 2xCW 59| | "}},
-      {"cut short before line 5", "H\n" + label + "W1AW 2-Jan\nx\n",
+      {"cut short before line 5",
+       "H\n" + label + "W1AW 2-Jan\nx\n",
        {"K1AA| |1-Jan 0900 7MHz 2xCW 59| | ", "W1AW| |2-Jan| |  [short]"}},
-      {"last label without lines 6 to 8", "H\nK1AA 1-Jan\n2\n3\n4\n0900 7 CW 59",
+      {"last label without lines 6 to 8",
+       "H\nK1AA 1-Jan\n2\n3\n4\n0900 7 CW 59",
        {"K1AA| |1-Jan 0900 7MHz 2xCW 59| | "}},
-      {"long line 1 of a later label", "H\n" + label + "W1AW 2-Jan " + std::string(60, 'z') + "\n2\n3\n4\n1000 14 FM 55\n",
+      {"long line 1 of a later label",
+       "H\n" + label + "W1AW 2-Jan " + std::string(60, 'z') + "\n2\n3\n4\n1000 14 FM 55\n",
        {"K1AA| |1-Jan 0900 7MHz 2xCW 59| | ", "W1AW| |2-Jan 1000 14MHz 2xFM 55| | "}},
   };
   for (const auto& c : cases) EXPECT_EQ(parsed(rdna_lines, c.bytes), c.want) << c.what;
@@ -125,13 +125,17 @@ TEST(readers, logeqf_label_cases) {
   };
   const std::vector<eqfcase> cases = {
       {"key words missing", "QSO\nK1AA\nDATE:1 UTC:2 RST:3\nx\nq4\n", {"K1AA| |1 2 MHz 2x 3| |q4 [missing]"}},
-      {"a trailing QSO line", "QSO\nK1AA MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4\nQSO\n",
+      {"a trailing QSO line",
+       "QSO\nK1AA MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4\nQSO\n",
        {"K1AA| |1 2 7MHz 2xCW 3| |q4", "| |  MHz 2x | | [short]"}},
-      {"call line begins with a blank: an empty call", "QSO\n N1EQ MODE:CW MHz:14\nDATE:1 UTC:2 RST:3\nx\nq4",
+      {"call line begins with a blank: an empty call",
+       "QSO\n N1EQ MODE:CW MHz:14\nDATE:1 UTC:2 RST:3\nx\nq4",
        {"| |1 2 14MHz 2xCW 3| |q4"}},
-      {"line 1 up to its first blank is the call", "QSO\nMODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4",
+      {"line 1 up to its first blank is the call",
+       "QSO\nMODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\nq4",
        {"MODE:CW| |1 2 7MHz 2xCW 3| |q4"}},
-      {"a 35-character line 1 does not shift", "QSO\nK1AA MODE:CW MHz:7 " + std::string(20, '-') + "\nDATE:1 UTC:2 RST:3\nx\nq4",
+      {"a 35-character line 1 does not shift",
+       "QSO\nK1AA MODE:CW MHz:7 " + std::string(20, '-') + "\nDATE:1 UTC:2 RST:3\nx\nq4",
        {"K1AA| |1 2 7MHz 2xCW 3| |q4"}},
   };
   for (const auto& c : cases) EXPECT_EQ(parsed(rdeqf_lines, c.bytes), c.want) << c.what;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "impfix.h"
-#include "labrix/output/comdel.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "labrix/import/import.h"
+#include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
 #include "toolkit/windows.h"
 
@@ -40,8 +40,7 @@ std::vector<rec> walk() {
       {"DL1ABC", "14-MAR-24  0815  20M  CW   599", q35, "", "     Tnx fer QSO"},
       {"G4XYZ", "10-MAY-24  0900  80M  SSB  57", "", "", "He said \"73, GL\""},
       {"K1AA", " ", "a", "b", "c"},
-      {"NO BUREAU!", stars, "No QSL bureaus exist or could be", "found for the following QSOs:",
-       stars},
+      {"NO BUREAU!", stars, "No QSL bureaus exist or could be", "found for the following QSOs:", stars},
       {"ZS6AA", "  leading", "", "", ""},
       {"", "no call typed", "", "", ""},
       {"XX9AA", q35, q35, q35, q35},
@@ -52,8 +51,7 @@ std::vector<rec> walk() {
 std::string labelfile() {
   std::string s;
   for (const rec& r : walk())
-    s += "Confirming QSO with:  " + r.call + "\r\n" + r.q1 + "\r\n" + r.q2 + "\r\n" + r.q3 + "\r\n" +
-         r.q4 + "\r\n\r\n";
+    s += "Confirming QSO with:  " + r.call + "\r\n" + r.q1 + "\r\n" + r.q2 + "\r\n" + r.q3 + "\r\n" + r.q4 + "\r\n\r\n";
   return s;
 }
 
@@ -114,7 +112,7 @@ TEST_F(import_test, label_file_as_ct_loses_the_leading_blanks_of_three_lines) {
 TEST_F(import_test, comma_delimited_file_comes_back_with_the_separator_as_a_call) {
   fillchain();
   storecall("NO BUREAU!", stars.c_str(), "No QSL bureaus exist or could be",
-          "found for the following QSOs:", stars.c_str());
+            "found for the following QSOs:", stars.c_str());
   const strings want = chaindump();
   newrun();
   write_file("OWN.CSV", commafile());

@@ -140,7 +140,7 @@ TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) 
   keys.type("\rB");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
   EXPECT_STREQ(datname, "QSL.DAT");  // until the save there succeeds
-  typed("K1ABC");  // still journalled beside the old name
+  typed("K1ABC");                    // still journalled beside the old name
   EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 2 * recsize);
 
   space = 0xffffffffu;

@@ -16,8 +16,8 @@ class labels_test : public chain_fixture {
 };
 
 // Stores one call with its country key and label lines.
-void addcall(const char* call, const char* cty, const char* q1 = "", const char* q2 = "",
-             const char* q3 = "", const char* q4 = "");
+void addcall(const char* call, const char* cty, const char* q1 = "", const char* q2 = "", const char* q3 = "",
+             const char* q4 = "");
 // Five calls: three with a bureau, two without (one without a country).
 void mixedchain();
 // n calls, all with a bureau.

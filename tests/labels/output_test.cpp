@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "labfix.h"
-#include "labrix/output/comdel.h"
 #include "labrix/app/frame.h"
+#include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/labelwalk.h"
 #include "toolkit/windows.h"
@@ -77,8 +77,7 @@ TEST_F(labels_test, label_text_lines) {
   addcall("K1A", "K", "only the first line");
   EXPECT_EQ(labtext(head->next, "\r\n", "\r\n"),
             "Confirming QSO with:  K1A\r\nonly the first line\r\n\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(labtext(head->next, "\r\n", "\n"),
-            "Confirming QSO with:  K1A\r\nonly the first line\r\n\r\n\r\n\r\n\n");
+  EXPECT_EQ(labtext(head->next, "\r\n", "\n"), "Confirming QSO with:  K1A\r\nonly the first line\r\n\r\n\r\n\r\n\n");
   EXPECT_EQ(comline(head->next), "\"K1A\",\"only the first line\",\"\",\"\",\"\"\r\n");
 }
 
@@ -124,8 +123,7 @@ TEST_F(labels_test, bad_markers_end_the_program_naming_the_writer) {
   const std::vector<output> outputs = {
       {"label file", [] { return viawtlst(0, "OUT.LBL"); }, "POINTER ERROR IN ROUTINE WTLABEL",
        "POINTER ERROR IN WTLABEL"},
-      {"comma file", [] { return viawtlst(1, "OUT.CSV"); }, "POINTER ERROR IN WTCOMDEL",
-       "POINTER ERROR IN WTCOMDEL"},
+      {"comma file", [] { return viawtlst(1, "OUT.CSV"); }, "POINTER ERROR IN WTCOMDEL", "POINTER ERROR IN WTCOMDEL"},
       {"printer", [] { return viawtprn("\r"); }, "POINTER ERROR IN WTPRN", "POINTER ERROR IN WTPRN"},
   };
   addcall("DL1ABC", "DL", "one");
@@ -146,9 +144,7 @@ TEST_F(labels_test, bad_markers_end_the_program_naming_the_writer) {
       first->ck = second->ck = qsl_mark;
       const char* msg = at == 0 ? o.first : o.later;
       EXPECT_EQ(code, 255) << o.name << " " << at;
-      EXPECT_EQ(screen_text((80 - static_cast<int>(std::strlen(msg))) / 2, 8,
-                            static_cast<int>(std::strlen(msg))),
-                msg)
+      EXPECT_EQ(screen_text((80 - static_cast<int>(std::strlen(msg))) / 2, 8, static_cast<int>(std::strlen(msg))), msg)
           << o.name << " " << at;
       keys.script.clear();
     }

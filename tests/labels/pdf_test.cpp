@@ -58,8 +58,7 @@ std::map<std::pair<int, int>, std::string> bylabel(const sheet& s, std::vector<p
 void chainof(int n) {
   for (int i = 0; i < n - 2; ++i) {
     std::string call = "DL" + std::to_string(100 + i);
-    addcall(call.c_str(), "DL", "02-JAN-24  1200  20M  SSB  59", "", "03-JAN-24  1300  40M  CW   599",
-            "      Tnx QSO");
+    addcall(call.c_str(), "DL", "02-JAN-24  1200  20M  SSB  59", "", "03-JAN-24  1300  40M  CW   599", "      Tnx QSO");
   }
   addcall("XX9AA", "^^^", "14-MAR-24  0815  40M  CW   599");
 }
@@ -104,7 +103,9 @@ TEST_F(labels_test, pdf_of_an_empty_chain_is_one_blank_page) {
 TEST_F(labels_test, pdf_shows_bytes_as_the_screen_does) {
   // CP437: 0x81 u-umlaut, 0x01 smiling face, 0xC9 double frame corner,
   // 0xE1 sharp s, 0x9C pound sign.
-  addcall("OE1\x81X", "OE", "\x01 \xC9\xCD\xBB \xE1 \x9C" "5");
+  addcall("OE1\x81X", "OE",
+          "\x01 \xC9\xCD\xBB \xE1 \x9C"
+          "5");
   sheet s = shippedsheets()[0];
   ASSERT_EQ(writepdf("T.PDF", s, 1), "");
   EXPECT_EQ(bylabel(s, readpdf("T.PDF").words),
@@ -126,8 +127,7 @@ TEST_F(labels_test, pdf_write_failures_are_told_and_lose_no_calls) {
 TEST_F(labels_test, pdf_font_has_a_glyph_for_every_byte) {
   // The font has each character the screen shows (glyph 0 is the box of a
   // missing one).
-  cairo_font_face_t* face =
-      cairo_toy_font_face_create(label_font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* face = cairo_toy_font_face_create(label_font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_matrix_t m;
   cairo_matrix_init_identity(&m);
   cairo_font_options_t* opt = cairo_font_options_create();

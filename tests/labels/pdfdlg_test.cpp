@@ -121,14 +121,13 @@ TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
 
 TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
   struct tablecase {
-    const char* bytes;  // SHEETS.LST in the current directory; nullptr for none anywhere
+    const char* bytes;              // SHEETS.LST in the current directory; nullptr for none anywhere
     std::vector<std::string> rows;  // rows 8, 10 and 12 of the window
   };
   const std::vector<tablecase> cases = {
       {"; mine\nWide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\n",
        {"ERROR in line 2 of the label sheet table SHEETS.LST!",
-        "\"Wide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\"",
-        "The labels do not fit the page across."}},
+        "\"Wide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\"", "The labels do not fit the page across."}},
       {"; nothing but comments\n", {"ERROR: the label sheet table SHEETS.LST holds no sheets!", "", ""}},
       {nullptr,
        {"ERROR: the label sheet table SHEETS.LST was not found!", "",

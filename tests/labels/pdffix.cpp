@@ -42,8 +42,7 @@ pdfread readpdf(const std::string& path) {
     r.ph = std::stod(m[2]);
   }
   std::string html = output("pdftotext -bbox '" + path + "' - 2>&1");
-  std::regex tag(
-      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::regex tag(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   int page = 0;
   for (std::sregex_iterator i(html.begin(), html.end(), tag), end; i != end; ++i) {
     const std::smatch& w = *i;
@@ -51,8 +50,7 @@ pdfread readpdf(const std::string& path) {
       ++page;
       continue;
     }
-    r.words.push_back({page, std::stod(w[1]), std::stod(w[2]), std::stod(w[3]), std::stod(w[4]),
-                       unescaped(w[5])});
+    r.words.push_back({page, std::stod(w[1]), std::stod(w[2]), std::stod(w[3]), std::stod(w[4]), unescaped(w[5])});
   }
   return r;
 }

@@ -63,7 +63,7 @@ TEST_F(labels_test, alignment_answers_decide_what_is_printed) {
     bool labels;
   };
   const std::vector<answers> cases = {
-      {"\r", 0, true},   {"n", 0, true},      {"YYN", 2, true}, {"y\r", 1, true},
+      {"\r", 0, true},   {"n", 0, true},      {"YYN", 2, true},   {"y\r", 1, true},
       {"Yx\r", 1, true}, {"Y\x1b", 1, false}, {"\x1b", 0, false},
   };
   for (bool empty : {false, true}) {

@@ -46,10 +46,13 @@ TEST_F(labels_test, sheet_lines_are_read_or_refused_with_the_reason) {
       {"X: mm 210 297 3 7 1e2 38.1 7.25 15.15 66.0 38.1", "\"1e2\" is not a number"},
       {"X: mm 210 297 3 7 63.5 38.1 -1 15.15 66.0 38.1", "lengths may not be negative"},
       {"X: mm 210 297 0 7 63.5 38.1 7.25 15.15 66.0 38.1", "labels across and down must be whole numbers from 1 to 99"},
-      {"X: mm 210 297 3 1.5 63.5 38.1 7.25 15.15 66.0 38.1", "labels across and down must be whole numbers from 1 to 99"},
-      {"X: mm 210 297 3 100 63.5 38.1 7.25 15.15 66.0 38.1", "labels across and down must be whole numbers from 1 to 99"},
+      {"X: mm 210 297 3 1.5 63.5 38.1 7.25 15.15 66.0 38.1",
+       "labels across and down must be whole numbers from 1 to 99"},
+      {"X: mm 210 297 3 100 63.5 38.1 7.25 15.15 66.0 38.1",
+       "labels across and down must be whole numbers from 1 to 99"},
       {"X: mm 0 297 3 7 63.5 38.1 7.25 15.15 66.0 38.1", "page and label sizes must be greater than 0"},
-      {"X: mm 210 297 3 7 63.5 38.1 7.25 15.15 60.0 38.1", "the labels overlap: the pitch across is less than the label"},
+      {"X: mm 210 297 3 7 63.5 38.1 7.25 15.15 60.0 38.1",
+       "the labels overlap: the pitch across is less than the label"},
       {"X: mm 210 297 3 7 63.5 38.1 7.25 15.15 66.0 30", "the labels overlap: the pitch down is less than the label"},
       {"X: mm 210 297 3 7 63.5 38.1 15 15.15 66.0 38.1", "the labels do not fit the page across"},
       {"X: mm 210 297 3 8 63.5 38.1 7.25 15.15 66.0 38.1", "the labels do not fit the page down"},
@@ -80,7 +83,8 @@ TEST_F(labels_test, sheet_figures_become_points) {
 }
 
 TEST_F(labels_test, sheet_table_is_refused_at_its_first_wrong_line) {
-  sheettable t = tableof(std::string("; sheets\r\n") + good + "\r\nX: mm 210 297 3 8 63.5 38.1 7.25 15.15 66.0 38.1\r\n" + good);
+  sheettable t =
+      tableof(std::string("; sheets\r\n") + good + "\r\nX: mm 210 297 3 8 63.5 38.1 7.25 15.15 66.0 38.1\r\n" + good);
   EXPECT_TRUE(t.sheets.empty());
   EXPECT_EQ(t.badline, 3);
   EXPECT_EQ(t.text, "X: mm 210 297 3 8 63.5 38.1 7.25 15.15 66.0 38.1");
@@ -106,9 +110,9 @@ TEST_F(labels_test, shipped_sheets_are_the_common_ones) {
     double lw, lh;  // mm
   };
   const want wants[] = {
-      {"Avery L7160", 3, 7, 63.5, 38.1},          {"Avery L7163", 2, 7, 99.1, 38.1},
-      {"Avery Zweckform 3475", 3, 8, 70, 36},     {"Avery Zweckform 3474", 3, 8, 70, 37},
-      {"Avery 5160", 3, 10, 66.675, 25.4},        {"Avery 5163", 2, 5, 101.6, 50.8},
+      {"Avery L7160", 3, 7, 63.5, 38.1},       {"Avery L7163", 2, 7, 99.1, 38.1},
+      {"Avery Zweckform 3475", 3, 8, 70, 36},  {"Avery Zweckform 3474", 3, 8, 70, 37},
+      {"Avery 5160", 3, 10, 66.675, 25.4},     {"Avery 5163", 2, 5, 101.6, 50.8},
       {"Label printer 89 x 36", 1, 1, 89, 36},
   };
   std::vector<sheet> sheets = shippedsheets();

@@ -10,9 +10,9 @@
 
 // What the child's code ended in, as its exit status.
 enum : int {
-  child_returned = 0,   // the code returned
-  child_nokeys = 200,   // it asked for a key the script does not hold
-  child_threw = 201,    // another exception escaped it
+  child_returned = 0,  // the code returned
+  child_nokeys = 200,  // it asked for a key the script does not hold
+  child_threw = 201,   // another exception escaped it
 };
 
 // Forks; the child runs f and ends with the exit code of the program's

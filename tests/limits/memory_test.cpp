@@ -82,7 +82,7 @@ TEST_F(memory_test, calls_that_filled_memory_are_saved_at_quit) {
       if (refused) chain_memlimit(std::size_t{1} << 50);
       keys.type("IC");
       keys.type("MANY.LBL\r");
-      keys.type(" R");  // the memory window; back to the main menu
+      keys.type(" R");   // the memory window; back to the main menu
       keys.type("Q\r");  // quit, saving
       try {
         mainloop();

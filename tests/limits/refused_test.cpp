@@ -3,8 +3,8 @@
 // the main menu comes back; nothing aborts.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "datafile/dffix.h"
+#include "labrix/import/readers.h"
 #include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
-#include "labrix/import/readers.h"
 #include "limits/child.h"
 #include "platform/signals.h"
 
@@ -32,8 +32,7 @@ class limits_test : public df_test {
   // The names in the scratch directory.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -20,8 +20,7 @@ const std::string docs = std::string(LBX_SOURCE_DIR) + "/docs";
 std::vector<std::string> linkedpictures(const std::string& text) {
   std::vector<std::string> names;
   std::regex link(R"(!\[[^\]]*\]\(screens/([^)\s]+)\))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator();
-       ++it)
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
     names.push_back((*it)[1].str());
   return names;
 }
@@ -29,8 +28,8 @@ std::vector<std::string> linkedpictures(const std::string& text) {
 // Skips a name of a tag or attribute from i; false when there is none.
 bool skipname(const std::string& s, std::size_t& i) {
   std::size_t start = i;
-  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == ':' ||
-                          s[i] == '-' || s[i] == '_' || s[i] == '.'))
+  while (i < s.size() &&
+         (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == ':' || s[i] == '-' || s[i] == '_' || s[i] == '.'))
     ++i;
   return i > start;
 }
@@ -126,8 +125,8 @@ std::string wellformed(const std::string& s) {
 TEST(manual, checks_well_formedness) {
   EXPECT_EQ(wellformed("<svg a=\"1\"><g><text>x &lt; y</text></g><rect/></svg>\n"), "");
   EXPECT_EQ(wellformed("<?xml version=\"1.0\"?>\n<svg><!-- c --></svg>"), "");
-  for (const char* bad : {"<svg><g></svg>", "<svg>a < b</svg>", "<svg>&nbsp;</svg>", "<svg a=1/>",
-                          "<html/>", "<svg/><svg/>", "<svg><text></g></svg>", "<svg"})
+  for (const char* bad : {"<svg><g></svg>", "<svg>a < b</svg>", "<svg>&nbsp;</svg>", "<svg a=1/>", "<html/>",
+                          "<svg/><svg/>", "<svg><text></g></svg>", "<svg"})
     EXPECT_NE(wellformed(bad), "") << bad;
 }
 

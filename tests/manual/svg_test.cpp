@@ -20,8 +20,7 @@ TEST_F(svg_test, cell_gives_its_background_rect_and_glyph_in_its_colours) {
   put(5, 3, 0x1F, "A");
   std::string svg = con_svg();
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
-  EXPECT_NE(svg.find("<rect x=\"40\" y=\"40\" width=\"10\" height=\"20\" fill=\"#0000AA\"/>"),
-            std::string::npos)
+  EXPECT_NE(svg.find("<rect x=\"40\" y=\"40\" width=\"10\" height=\"20\" fill=\"#0000AA\"/>"), std::string::npos)
       << svg;
   EXPECT_NE(svg.find("<text x=\"40\" y=\"55\" fill=\"#FFFFFF\">A</text>"), std::string::npos) << svg;
 }
@@ -30,20 +29,15 @@ TEST_F(svg_test, runs_of_one_colour_are_merged_and_blanks_inside_kept) {
   put(1, 1, 0x4E, "AB CD");
   put(6, 1, 0x4F, "E");
   std::string svg = con_svg();
-  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"60\" height=\"20\" fill=\"#AA0000\"/>"),
-            std::string::npos)
-      << svg;
-  EXPECT_NE(svg.find("<text x=\"0\" y=\"15\" fill=\"#FFFF55\" textLength=\"50\">AB CD</text>"),
-            std::string::npos)
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"60\" height=\"20\" fill=\"#AA0000\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"15\" fill=\"#FFFF55\" textLength=\"50\">AB CD</text>"), std::string::npos)
       << svg;
   EXPECT_NE(svg.find("<text x=\"50\" y=\"15\" fill=\"#FFFFFF\">E</text>"), std::string::npos);
   put(1, 2, 0x07, "QSO 1:  DL");  // a wider gap starts a new run: no drift across a form
   svg = con_svg();
-  EXPECT_NE(svg.find("<text x=\"0\" y=\"35\" fill=\"#AAAAAA\" textLength=\"60\">QSO 1:</text>"),
-            std::string::npos)
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"35\" fill=\"#AAAAAA\" textLength=\"60\">QSO 1:</text>"), std::string::npos)
       << svg;
-  EXPECT_NE(svg.find("<text x=\"80\" y=\"35\" fill=\"#AAAAAA\" textLength=\"20\">DL</text>"),
-            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"80\" y=\"35\" fill=\"#AAAAAA\" textLength=\"20\">DL</text>"), std::string::npos);
 }
 
 TEST_F(svg_test, markup_characters_are_escaped) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/chain/chain.h"
 #include "labrix/app/frame.h"
 #include "labrix/app/menus.h"
 #include "labrix/app/program.h"
+#include "labrix/chain/chain.h"
 #include "platform/datadir.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"
@@ -160,8 +160,8 @@ TEST_F(menus, menuitem_by_index_or_key_letter) {
     int item;
   };
   for (const itemcase& c : std::vector<itemcase>{
-           {0, 0}, {5, 5}, {6, 6}, {7, 7}, {8, -1}, {'C', 0}, {'N', 1}, {'L', 2}, {'G', 3},
-           {'D', 4}, {'P', 5}, {'A', 6}, {'R', 7}, {'c', -1}, {27, -1}, {'X', -1}, {'5', -1}, {-1, -1}, {256 + 'C', -1},
+           {0, 0},   {5, 5},   {6, 6},   {7, 7},    {8, -1},  {'C', 0},  {'N', 1},  {'L', 2}, {'G', 3},        {'D', 4},
+           {'P', 5}, {'A', 6}, {'R', 7}, {'c', -1}, {27, -1}, {'X', -1}, {'5', -1}, {-1, -1}, {256 + 'C', -1},
        })
     EXPECT_EQ(menuitem(c.opt, impmen), c.item) << c.opt;
 }

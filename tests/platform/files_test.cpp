@@ -46,15 +46,15 @@ TEST_F(files_test, names_map_to_host_paths) {
   const std::string c = cdrive;
   const row rows[] = {
       {tmp.file("Sub/Two.txt"), tmp.file("Sub/Two.txt")},  // POSIX, exact
-      {"Sub/new.txt", "Sub/new.txt"},                       // relative, new
-      {"Sub\\Two.txt", "Sub/Two.txt"},                      // backslashes
-      {"QSL.DAT", "qsl.dat"},                               // case, file
-      {"C:LOG.DAT", c + "/LOG.DAT"},                        // exact first
-      {"c:Log.Dat", c + "/LOG.DAT"},                        // first in order
-      {"c:\\ham\\qsl.dat", c + "/Ham/qsl.dat"},             // case, directory
+      {"Sub/new.txt", "Sub/new.txt"},                      // relative, new
+      {"Sub\\Two.txt", "Sub/Two.txt"},                     // backslashes
+      {"QSL.DAT", "qsl.dat"},                              // case, file
+      {"C:LOG.DAT", c + "/LOG.DAT"},                       // exact first
+      {"c:Log.Dat", c + "/LOG.DAT"},                       // first in order
+      {"c:\\ham\\qsl.dat", c + "/Ham/qsl.dat"},            // case, directory
       {"C:\\HAM\\QSL.DAT", c + "/Ham/qsl.dat"},
-      {"C:\\HAM\\NEW.DAT", c + "/Ham/NEW.DAT"},             // file to be made
-      {"SUB/TWO.TXT", "Sub/Two.txt"},                       // several: sorted
+      {"C:\\HAM\\NEW.DAT", c + "/Ham/NEW.DAT"},  // file to be made
+      {"SUB/TWO.TXT", "Sub/Two.txt"},            // several: sorted
       {"C:", c},
       {"C:\\", c},
   };
@@ -125,9 +125,7 @@ TEST_F(files_test, diskavail_measures_the_drive) {
   std::uint32_t here = statvfs_bytes(".");
   ASSERT_GT(here, 0u);
   // Other writers share the disk: allow a little drift between the calls.
-  auto near = [](std::uint32_t a, std::uint32_t b) {
-    return (a > b ? a - b : b - a) < (64u << 20);
-  };
+  auto near = [](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) < (64u << 20); };
   EXPECT_TRUE(near(diskavail("QSL.DAT"), here));
   EXPECT_TRUE(near(diskavail("NEW.DAT"), here));
   EXPECT_TRUE(near(diskavail("c:QSL.DAT"), statvfs_bytes(cdrive)));

@@ -75,8 +75,8 @@ TEST_F(printer_test, a_wait_limit_out_of_range_is_reported) {
   for (const char* bad : {"0", "3601", "99999", "abc", "5s", "-1"}) {
     setenv("LBXPRN_TIMEOUT", bad, 1);
     EXPECT_FALSE(print("|cat >OUT", "x")) << bad;
-    EXPECT_EQ(prn.why(), std::string("printer: LBXPRN_TIMEOUT is \"") + bad +
-                             "\", not a whole number of seconds from 1 to 3600");
+    EXPECT_EQ(prn.why(),
+              std::string("printer: LBXPRN_TIMEOUT is \"") + bad + "\", not a whole number of seconds from 1 to 3600");
     EXPECT_FALSE(std::filesystem::exists(tmp.file("OUT"))) << bad;
     EXPECT_TRUE(print(tmp.file("plain.prn").c_str(), "y")) << bad;
   }

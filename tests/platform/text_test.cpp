@@ -24,8 +24,8 @@ TEST(text, same_but_case_compares_bytes_but_for_ascii_case) {
     const char* b;
     bool same;
   } cases[] = {
-      {"QSL.DAT", "qsl.dat", true},  {"QSL.DAT", "QSL.DAT", true}, {"", "", true},
-      {"QSL.DAT", "QSL.DA", false},  {"A[", "a{", false},          {"\xe9t\xe9", "\xc9T\xc9", false},
+      {"QSL.DAT", "qsl.dat", true},     {"QSL.DAT", "QSL.DAT", true}, {"", "", true},
+      {"QSL.DAT", "QSL.DA", false},     {"A[", "a{", false},          {"\xe9t\xe9", "\xc9T\xc9", false},
       {"\xe9t\xe9", "\xe9T\xe9", true},
   };
   for (const auto& c : cases) EXPECT_EQ(same_but_case(c.a, c.b), c.same) << c.a << " / " << c.b;

@@ -205,14 +205,14 @@ TEST_F(quit_test, a_drive_that_cannot_take_the_file_leaves_the_name_as_it_was) {
   };
   setenv("LBXDRIVE_B", dir.file("nothere").c_str(), 1);
   fill(3);
-  keys.type("\ra");    // too little room: drive A (no mapping)
-  keys.type("\r");     // A has no room either: asked again
+  keys.type("\ra");  // too little room: drive A (no mapping)
+  keys.type("\r");   // A has no room either: asked again
   keys.press({pckey::esc});
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(run(), -1);
   EXPECT_STREQ(datname, "QSL.DAT");
 
-  keys.type("\rb");    // drive B, room but no directory: the save fails
+  keys.type("\rb");  // drive B, room but no directory: the save fails
   EXPECT_EQ(run(), -1);
   keys.type("\r ");
   EXPECT_EQ(run(), -1);

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "labrix/chain/chain.h"
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/chain.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -71,7 +71,8 @@ qsl* storecall(const char* call, const char* q1, const char* q2, const char* q3,
 std::vector<std::string> chaindump() {
   std::vector<std::string> out;
   for (const qsl* r = head->next; r != tail; r = r->next)
-    if (r != sep) out.push_back(std::string(r->call) + "|" + r->q1 + "|" + r->q2 + "|" + r->q3 + "|" + r->q4 + "|" + r->cty);
+    if (r != sep)
+      out.push_back(std::string(r->call) + "|" + r->q1 + "|" + r->q2 + "|" + r->q3 + "|" + r->q4 + "|" + r->cty);
   return out;
 }
 

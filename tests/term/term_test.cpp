@@ -24,13 +24,11 @@ struct glyph_case {
 
 TEST(cp437, glyphs_and_ascii_stand_ins) {
   const glyph_case cases[] = {
-      {0x00, U' ', ' '},      {'A', U'A', 'A'},       {'~', U'~', '~'},
-      {0x01, 0x263A, 'o'},    {0x1A, 0x2192, '>'},    {0x7F, 0x2302, '^'},
-      {0x81, 0x00FC, 'u'},    {0x9A, 0x00DC, 'U'},    {0xA5, 0x00D1, 'N'},
-      {0xB0, 0x2591, '#'},    {0xB3, 0x2502, '|'},    {0xBA, 0x2551, '|'},
-      {0xBB, 0x2557, '+'},    {0xC4, 0x2500, '-'},    {0xC9, 0x2554, '+'},
-      {0xCD, 0x2550, '='},    {0xDB, 0x2588, '#'},    {0xE1, 0x00DF, 'B'},
-      {0xE6, 0x00B5, 'u'},    {0xF8, 0x00B0, 'o'},    {0xFF, 0x00A0, ' '},
+      {0x00, U' ', ' '},   {'A', U'A', 'A'},    {'~', U'~', '~'},    {0x01, 0x263A, 'o'}, {0x1A, 0x2192, '>'},
+      {0x7F, 0x2302, '^'}, {0x81, 0x00FC, 'u'}, {0x9A, 0x00DC, 'U'}, {0xA5, 0x00D1, 'N'}, {0xB0, 0x2591, '#'},
+      {0xB3, 0x2502, '|'}, {0xBA, 0x2551, '|'}, {0xBB, 0x2557, '+'}, {0xC4, 0x2500, '-'}, {0xC9, 0x2554, '+'},
+      {0xCD, 0x2550, '='}, {0xDB, 0x2588, '#'}, {0xE1, 0x00DF, 'B'}, {0xE6, 0x00B5, 'u'}, {0xF8, 0x00B0, 'o'},
+      {0xFF, 0x00A0, ' '},
   };
   for (const glyph_case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
@@ -150,26 +148,46 @@ struct key_case {
 
 TEST(keymap, terminal_keys_to_pc_key_words) {
   const key_case cases[] = {
-      {KEY_UP, true, pckey::up},       {KEY_DOWN, true, pckey::down},
-      {KEY_LEFT, true, pckey::left},   {KEY_RIGHT, true, pckey::right},
-      {KEY_HOME, true, pckey::home},   {KEY_END, true, pckey::end},
-      {KEY_PPAGE, true, pckey::pgup},  {KEY_NPAGE, true, pckey::pgdn},
-      {KEY_IC, true, pckey::ins},      {KEY_DC, true, pckey::del},
-      {KEY_BTAB, true, pckey::btab},   {KEY_F(1), true, 0x3b00},
-      {KEY_F(2), true, 0x3c00},        {KEY_F(10), true, 0x4400},
-      {KEY_F(11), true, 0x8500},       {KEY_SDC, true, pckey::del},
-      {KEY_A1, true, pckey::home},     {KEY_C3, true, pckey::pgdn},
-      {KEY_FIND, true, pckey::home},   {KEY_SELECT, true, pckey::end},
-      {KEY_ENTER, true, 13},           {'\r', false, 13},
-      {'\n', false, 10},               {KEY_BACKSPACE, true, 8},
-      {127, false, 8},                 {8, false, 8},
-      {27, false, 27},                 {'\t', false, 9},
-      {2, false, 2},                   {3, false, 3},
-      {19, false, 19},                 {26, false, 26},
-      {0, false, 0x0300},              {'a', false, 'a'},
-      {'Q', false, 'Q'},               {' ', false, ' '},
-      {0x00FC, false, 0x81},           {0x2554, false, 0xc9},
-      {0x20AC, false, -1},             {KEY_MOUSE, true, -1},
+      {KEY_UP, true, pckey::up},
+      {KEY_DOWN, true, pckey::down},
+      {KEY_LEFT, true, pckey::left},
+      {KEY_RIGHT, true, pckey::right},
+      {KEY_HOME, true, pckey::home},
+      {KEY_END, true, pckey::end},
+      {KEY_PPAGE, true, pckey::pgup},
+      {KEY_NPAGE, true, pckey::pgdn},
+      {KEY_IC, true, pckey::ins},
+      {KEY_DC, true, pckey::del},
+      {KEY_BTAB, true, pckey::btab},
+      {KEY_F(1), true, 0x3b00},
+      {KEY_F(2), true, 0x3c00},
+      {KEY_F(10), true, 0x4400},
+      {KEY_F(11), true, 0x8500},
+      {KEY_SDC, true, pckey::del},
+      {KEY_A1, true, pckey::home},
+      {KEY_C3, true, pckey::pgdn},
+      {KEY_FIND, true, pckey::home},
+      {KEY_SELECT, true, pckey::end},
+      {KEY_ENTER, true, 13},
+      {'\r', false, 13},
+      {'\n', false, 10},
+      {KEY_BACKSPACE, true, 8},
+      {127, false, 8},
+      {8, false, 8},
+      {27, false, 27},
+      {'\t', false, 9},
+      {2, false, 2},
+      {3, false, 3},
+      {19, false, 19},
+      {26, false, 26},
+      {0, false, 0x0300},
+      {'a', false, 'a'},
+      {'Q', false, 'Q'},
+      {' ', false, ' '},
+      {0x00FC, false, 0x81},
+      {0x2554, false, 0xc9},
+      {0x20AC, false, -1},
+      {KEY_MOUSE, true, -1},
   };
   for (const key_case& c : cases) EXPECT_EQ(pc_keyword(c.code, c.fkey), c.word) << c.code << " " << c.fkey;
 }
@@ -189,9 +207,8 @@ TEST(keymap, no_key_gives_an_empty_word) {
 
 TEST(keymap, alt_keys) {
   const key_case cases[] = {
-      {'x', false, 0x2d00}, {'X', false, 0x2d00}, {'q', false, 0x1000}, {'a', false, 0x1e00},
-      {'m', false, 0x3200}, {'1', false, 0x7800}, {'0', false, 0x8100}, {'[', false, -1},
-      {' ', false, -1},     {27, false, -1},
+      {'x', false, 0x2d00}, {'X', false, 0x2d00}, {'q', false, 0x1000}, {'a', false, 0x1e00}, {'m', false, 0x3200},
+      {'1', false, 0x7800}, {'0', false, 0x8100}, {'[', false, -1},     {' ', false, -1},     {27, false, -1},
   };
   for (const key_case& c : cases) EXPECT_EQ(pc_altkey(c.code), c.word) << c.code;
 }

@@ -24,8 +24,8 @@ struct editcase {
   const char* old;
   std::vector<int> keys;
   int result;
-  const char* rstr;    // rstr afterwards
-  const char* shown;   // the 8 field columns afterwards
+  const char* rstr;   // rstr afterwards
+  const char* shown;  // the 8 field columns afterwards
   int beeps;
 };
 
@@ -81,7 +81,14 @@ TEST_F(editors, ggline) {
            {"a field move keeps typed text", ggline, o, {'a', 'b', up}, 4, "AB", "AB      ", 0},
            {"del, backspace, F1 with nothing typed beep", ggline, o, {del, bs, f1, enter}, 1, o, os, 3},
            {"other codes ignored silently", ggline, o, {'a', ctrl('A'), 127, 200, 'b', enter}, 1, "AB", "AB      ", 0},
-           {"field full beeps", ggline, o, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter}, 1, "ABCDEFGH", "ABCDEFGH", 1},
+           {"field full beeps",
+            ggline,
+            o,
+            {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter},
+            1,
+            "ABCDEFGH",
+            "ABCDEFGH",
+            1},
        })
     run(c);
 }
@@ -91,13 +98,34 @@ TEST_F(editors, gline) {
   const char* os = "QSL.DAT ";
   for (const editcase& c : std::vector<editcase>{
            {"enter at once", gline, o, {enter}, 0, o, os, 0},
-           {"typed as typed, rest blanked", gline, o, {'l', 'o', 'g', '.', 'd', 'a', 't', enter}, 7, "log.dat", "log.dat ", 0},
+           {"typed as typed, rest blanked",
+            gline,
+            o,
+            {'l', 'o', 'g', '.', 'd', 'a', 't', enter},
+            7,
+            "log.dat",
+            "log.dat ",
+            0},
            {"typed then erased keeps rstr", gline, o, {'x', bs, enter}, 0, o, "        ", 0},
            {"esc and tab ignored silently", gline, o, {esc, 'a', esc, tab, 'b', enter}, 2, "ab", "ab      ", 0},
            {"other codes ignored silently", gline, o, {ctrl('A'), 127, 200, 'z', enter}, 1, "z", "z       ", 0},
-           {"keys without a character code beep", gline, o, {left, del, up, down, right, btab, f1, bs, enter}, 0, o, os, 8},
+           {"keys without a character code beep",
+            gline,
+            o,
+            {left, del, up, down, right, btab, f1, bs, enter},
+            0,
+            o,
+            os,
+            8},
            {"left and del after typing erase", gline, o, {'a', 'b', 'c', left, del, enter}, 1, "a", "a       ", 0},
-           {"field full beeps", gline, o, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter}, 8, "abcdefgh", "abcdefgh", 1},
+           {"field full beeps",
+            gline,
+            o,
+            {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter},
+            8,
+            "abcdefgh",
+            "abcdefgh",
+            1},
        })
     run(c);
 }
@@ -114,7 +142,14 @@ TEST_F(editors, escline) {
            {"tab and other codes beep", escline, o, {tab, ctrl('A'), 127, 200, 'a', enter}, 1, "a", "aLD.TXT ", 4},
            {"a key without a character code beeps once", escline, o, {left, up, f1, del, bs, enter}, 0, o, os, 5},
            {"left and del after typing erase", escline, o, {'a', 'b', 'c', left, del, enter}, 1, "a", "a  .TXT ", 0},
-           {"field full beeps", escline, o, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter}, 8, "abcdefgh", "abcdefgh", 1},
+           {"field full beeps",
+            escline,
+            o,
+            {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', enter},
+            8,
+            "abcdefgh",
+            "abcdefgh",
+            1},
        })
     run(c);
 }

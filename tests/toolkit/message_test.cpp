@@ -58,8 +58,7 @@ TEST_F(message, short_rows_stand_as_on_the_window_as_defined) {
   EXPECT_EQ(keys.bells, 1);
   EXPECT_EQ(screen_dump(), before);  // the screen under it is back
 
-  EXPECT_THROW(message_w(1, {"TITLE", "No space left on device", {"from column 3", 3}, "", "Press"}),
-               keys_exhausted);
+  EXPECT_THROW(message_w(1, {"TITLE", "No space left on device", {"from column 3", 3}, "", "Press"}), keys_exhausted);
   EXPECT_EQ(screen_text(38, 10, 5), "TITLE");
   EXPECT_EQ(screen_text(29, 11, 23), "No space left on device");
   EXPECT_EQ(screen_text(12, 12, 13), "from column 3");
@@ -89,8 +88,7 @@ TEST_F(message, a_long_reason_wraps_and_the_window_grows) {
   strings got;
   for (int row = 11; row <= 13; ++row) got.push_back(rowtext(10, 70, row));
   EXPECT_EQ(got, (strings{"printer command \"lp -d office-laser-on-the-second-floor -o",
-                          "raw\" failed with exit status 127 (command not found)",
-                          "The calls are kept."}));
+                          "raw\" failed with exit status 127 (command not found)", "The calls are kept."}));
   EXPECT_EQ(rowtext(10, 70, 15), "Press any key.");
   EXPECT_EQ(cell_attr(10, 15), 0x4f);  // one row taller
   EXPECT_EQ(cell_char(10, 16), '.');

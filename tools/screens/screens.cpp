@@ -26,13 +26,13 @@
 #include "console/headless.h"
 #include "console/pckeys.h"
 #include "console/svg.h"
+#include "labrix/app/frame.h"
+#include "labrix/app/program.h"
+#include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/journal.h"
-#include "labrix/app/program.h"
-#include "labrix/app/quit.h"
 #include "labrix/import/readers.h"
 #include "labrix/import/readframe.h"
 #include "platform/datadir.h"
@@ -189,8 +189,7 @@ void freshstate(camera& cam) {
 
 // Runs the program with the arguments (or run in its place) until the
 // script ends or the program does; returns the pictures it missed.
-std::vector<std::string> play(camera& cam, std::vector<const char*> args,
-                              const std::function<void()>& run) {
+std::vector<std::string> play(camera& cam, std::vector<const char*> args, const std::function<void()>& run) {
   args.insert(args.begin(), "labrix");
   try {
     if (run)
@@ -357,7 +356,8 @@ void reading(camera& cam) {
   shippedlist();
   std::string lbl;
   for (int i = 0; i < 25; ++i)
-    lbl += "Confirming QSO with:  DL" + std::to_string(100 + i) + "AA\r\n\r\n20-JAN-24  1315  20M  SSB  59\r\n\r\n\r\n\r\n";
+    lbl += "Confirming QSO with:  DL" + std::to_string(100 + i) +
+           "AA\r\n\r\n20-JAN-24  1315  20M  SSB  59\r\n\r\n\r\n\r\n";
   writefile("CQWW.LBL", lbl);
   cam.snap("reading", "Import: the reading window").type(" ");
 }
@@ -368,8 +368,7 @@ void readingrun() {
   numpx = maketbl();
   initchn();
   mksep();
-  readframe("CQWW.LBL", "Reading import label file.", "POINTER ERROR in routine RDIMPORT!\n",
-            pausedlines);
+  readframe("CQWW.LBL", "Reading import label file.", "POINTER ERROR in routine RDIMPORT!\n", pausedlines);
 }
 
 // One scene: a fresh state in a scratch directory, then the script, played
@@ -393,11 +392,9 @@ int main(int argc, char** argv) {
   fs::create_directories(outdir);
   sheetpdf = (fs::path(outdir) / "sheet.pdf").string();
   std::vector<scene> scenes = {
-      {"tour", tour, {}, {}},           {"mono", mono, {"-m"}, {}},
-      {"journal", journal, {}, {}},     {"diskfull", diskfull, {}, {}},
-      {"memory", memory, {}, {}},       {"bureauerr", bureauerr, {}, {}},
-      {"fatal", fatal, {}, {}},         {"reading", reading, {}, readingrun},
-      {"sheeterr", sheeterr, {}, {}},
+      {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},           {"journal", journal, {}, {}},
+      {"diskfull", diskfull, {}, {}}, {"memory", memory, {}, {}},           {"bureauerr", bureauerr, {}, {}},
+      {"fatal", fatal, {}, {}},       {"reading", reading, {}, readingrun}, {"sheeterr", sheeterr, {}, {}},
   };
   int missed = 0, taken = 0;
   for (const scene& sc : scenes) {

@@ -16,26 +16,45 @@ struct keypair {
 
 // Function keys, shifted variants on the same PC key as the plain ones.
 constexpr keypair fkeys[] = {
-    {KEY_UP, pckey::up},        {KEY_DOWN, pckey::down},     {KEY_LEFT, pckey::left},
-    {KEY_RIGHT, pckey::right},  {KEY_HOME, pckey::home},     {KEY_END, pckey::end},
-    {KEY_PPAGE, pckey::pgup},   {KEY_NPAGE, pckey::pgdn},    {KEY_IC, pckey::ins},
-    {KEY_DC, pckey::del},       {KEY_BTAB, pckey::btab},     {KEY_ENTER, pckey::enter},
+    {KEY_UP, pckey::up},
+    {KEY_DOWN, pckey::down},
+    {KEY_LEFT, pckey::left},
+    {KEY_RIGHT, pckey::right},
+    {KEY_HOME, pckey::home},
+    {KEY_END, pckey::end},
+    {KEY_PPAGE, pckey::pgup},
+    {KEY_NPAGE, pckey::pgdn},
+    {KEY_IC, pckey::ins},
+    {KEY_DC, pckey::del},
+    {KEY_BTAB, pckey::btab},
+    {KEY_ENTER, pckey::enter},
     {KEY_BACKSPACE, pckey::bksp},
-    {KEY_SR, pckey::up},        {KEY_SF, pckey::down},       {KEY_SLEFT, pckey::left},
-    {KEY_SRIGHT, pckey::right}, {KEY_SHOME, pckey::home},    {KEY_SEND, pckey::end},
-    {KEY_SPREVIOUS, pckey::pgup}, {KEY_SNEXT, pckey::pgdn},  {KEY_SIC, pckey::ins},
+    {KEY_SR, pckey::up},
+    {KEY_SF, pckey::down},
+    {KEY_SLEFT, pckey::left},
+    {KEY_SRIGHT, pckey::right},
+    {KEY_SHOME, pckey::home},
+    {KEY_SEND, pckey::end},
+    {KEY_SPREVIOUS, pckey::pgup},
+    {KEY_SNEXT, pckey::pgdn},
+    {KEY_SIC, pckey::ins},
     {KEY_SDC, pckey::del},
     // The keypad with Num Lock off.
-    {KEY_A1, pckey::home},      {KEY_A3, pckey::pgup},       {KEY_B2, pckey::pad5},
-    {KEY_C1, pckey::end},       {KEY_C3, pckey::pgdn},
+    {KEY_A1, pckey::home},
+    {KEY_A3, pckey::pgup},
+    {KEY_B2, pckey::pad5},
+    {KEY_C1, pckey::end},
+    {KEY_C3, pckey::pgdn},
     // Find and Select of the VT220 keypad stand where Home and End are.
-    {KEY_FIND, pckey::home},    {KEY_SELECT, pckey::end},
-    {KEY_F(11), pckey::f11},     {KEY_F(12), pckey::f12},
+    {KEY_FIND, pckey::home},
+    {KEY_SELECT, pckey::end},
+    {KEY_F(11), pckey::f11},
+    {KEY_F(12), pckey::f12},
 };
 
 // Characters that a terminal sends for a PC key of another code.
 constexpr keypair chars[] = {
-    {127, pckey::bksp},    // BACKSPACE as DEL
+    {127, pckey::bksp},  // BACKSPACE as DEL
     {0, pckey::ctrl_at},
 };
 
@@ -43,18 +62,17 @@ constexpr keypair chars[] = {
 // VT220 and of xterm, rxvt's Home and End, the function keys of both
 // families and of the Linux console.
 constexpr keyseq sequences[] = {
-    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},   {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
-    {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
-    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033[Z", KEY_BTAB},   {"\033OM", KEY_ENTER},
-    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},
-    {"\033[[E", KEY_F(5)},  {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},
-    {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)},
-    {"\033[24~", KEY_F(12)},
+    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
+    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033[Z", KEY_BTAB},    {"\033OM", KEY_ENTER},   {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},
+    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},
+    {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},  {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},   {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},   {"\033[15~", KEY_F(5)},
+    {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
 };
 
 // Scan codes of the letters A to Z and of the digits 1 to 9 and 0 with Alt.

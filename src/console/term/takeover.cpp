@@ -22,8 +22,8 @@ struct saved_action {
   struct sigaction act;
 };
 
-volatile std::sig_atomic_t tty_taken = 0;   // curses owns the terminal
-pid_t tty_owner = 0;                         // the process that took it
+volatile std::sig_atomic_t tty_taken = 0;  // curses owns the terminal
+pid_t tty_owner = 0;                       // the process that took it
 SCREEN* tty_screen = nullptr;
 saved_action saved[nsaved];
 int nsaved_used = 0;
@@ -90,8 +90,7 @@ bool has_cap(const char* cap) {
 // ESC delay, colours.  Does nothing when it is taken already.
 void take_tty() {
   if (tty_taken) return;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    cannot_start("standard input and output must be a terminal");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) cannot_start("standard input and output must be a terminal");
   catch_signals();
   tty_screen = newterm(nullptr, stdout, stdin);
   if (!tty_screen) {

@@ -109,7 +109,8 @@ terminal::terminal() {
   utf8 = cp437_utf8(nl_langinfo(CODESET));
   for (int b = 0; b < 256; ++b) {
     char32_t g = cp437_show(static_cast<unsigned char>(b), utf8);
-    if (utf8 && wcwidth(static_cast<wchar_t>(g)) != 1) g = static_cast<char32_t>(cp437_ascii(static_cast<unsigned char>(b)));
+    if (utf8 && wcwidth(static_cast<wchar_t>(g)) != 1)
+      g = static_cast<char32_t>(cp437_ascii(static_cast<unsigned char>(b)));
     glyphs[b] = static_cast<wchar_t>(g);
   }
   colours = has_colors() ? COLORS : 0;
@@ -128,7 +129,8 @@ void terminal::make_pairs(int start) {
   for (int fg = 0; fg < fgs; ++fg)
     for (int bg = 0; bg < 8; ++bg) {
       int n = pc_pair(fg, bg, start, sixteen);
-      if (n != 0) init_pair(static_cast<short>(n), static_cast<short>(pc_curses(fg)), static_cast<short>(pc_curses(bg)));
+      if (n != 0)
+        init_pair(static_cast<short>(n), static_cast<short>(pc_curses(fg)), static_cast<short>(pc_curses(bg)));
     }
 }
 

@@ -31,9 +31,9 @@ class terminal : public backend {
   bool sixteen = false;
   int colours = 0;
   int pairs = 0;
-  int paired = -1;           // the start attribute the pairs were made for
-  bool valid = false;        // drawn[] holds what the terminal shows
-  int cursor = -1;           // cursor visibility last set
+  int paired = -1;     // the start attribute the pairs were made for
+  bool valid = false;  // drawn[] holds what the terminal shows
+  int cursor = -1;     // cursor visibility last set
   cell drawn[con_rows * con_cols] = {};
   wchar_t glyphs[256] = {};  // what each byte is drawn as
 };

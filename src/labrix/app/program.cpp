@@ -4,14 +4,14 @@
 #include <new>
 
 #include "console/console.h"
+#include "labrix/app/frame.h"
+#include "labrix/app/menus.h"
+#include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/entry/entry.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/journal.h"
-#include "labrix/app/menus.h"
-#include "labrix/app/quit.h"
+#include "labrix/entry/entry.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "labrix/app/frame.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/journal.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"

@@ -145,8 +145,7 @@ std::string inpath(const char* dir) {
 // after the current directory.
 std::string notfound(const std::vector<std::string>& places) {
   std::string msg = "Unable to find \"BUREAU.LST\" in the current directory";
-  for (std::size_t i = 0; i < places.size(); ++i)
-    msg += (i + 1 == places.size() ? " or in " : ", in ") + places[i];
+  for (std::size_t i = 0; i < places.size(); ++i) msg += (i + 1 == places.size() ? " or in " : ", in ") + places[i];
   return msg + ".";
 }
 

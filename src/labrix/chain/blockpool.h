@@ -71,7 +71,7 @@ class blockpool {
 
   // Gives every block back to the system.
   void clear() {
-    for (const block& b : blocks) ::operator delete(b.mem, std::align_val_t{b.align});
+    for (const block& b : blocks) ::operator delete (b.mem, std::align_val_t{b.align});
     blocks.clear();
     cap = used = nspare = 0;
     spare = nullptr;
@@ -92,7 +92,7 @@ class blockpool {
     std::size_t bytes = blocks.empty() ? first_bytes : std::min(2 * blocks.back().bytes, huge_bytes);
     std::size_t align = bytes >= huge_bytes ? huge_bytes : Align;
     if (!room(blocks.size() + 1)) return false;
-    void* mem = ::operator new(bytes, std::align_val_t{align}, std::nothrow);
+    void* mem = ::operator new (bytes, std::align_val_t{align}, std::nothrow);
     if (!mem) return false;
     if (bytes >= huge_bytes) madvise(mem, bytes, MADV_HUGEPAGE);
     while (used < cap) give(slot(used++));
@@ -119,4 +119,3 @@ class blockpool {
   void* spare = nullptr;
   std::size_t nspare = 0;
 };
-

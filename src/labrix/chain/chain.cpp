@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
+#include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
-#include "labrix/app/frame.h"
 
 qsl* head = nullptr;
 qsl* sep = nullptr;
@@ -36,9 +36,8 @@ constexpr std::size_t rec_cost = sizeof(qsl) + 2 * sizeof(entry);
 std::size_t system_limit() {
   long pages = sysconf(_SC_PHYS_PAGES);
   long pagesize = sysconf(_SC_PAGESIZE);
-  std::size_t phys = pages > 0 && pagesize > 0
-                         ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pagesize)
-                         : std::size_t{1} << 30;
+  std::size_t phys = pages > 0 && pagesize > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(pagesize)
+                                               : std::size_t{1} << 30;
   std::size_t lim = phys / 2;
   rlimit rl{};
   if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur / 2 < lim)
@@ -203,8 +202,7 @@ void gather_room(std::size_t n) {
 void settle() {
   if (gathered.empty()) return;
   auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
-  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder))
-    std::sort(gathered.begin(), gathered.end(), inorder);
+  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder)) std::sort(gathered.begin(), gathered.end(), inorder);
   if (!aftersep(gathered.front().k)) {
     check(head, "POINTER ERROR IN ROUTINE STORE");
     check(head->next, "POINTER ERROR IN ROUTINE STORE");

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/fixedtext.h"
-#include "labrix/app/frame.h"
 
 static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
 
@@ -250,8 +250,8 @@ class rebuild {
     ++in->n;
   }
 
-  leaf* start = nullptr;  // the first leaf built
-  leaf* cur = nullptr;   // the leaf being filled
+  leaf* start = nullptr;      // the first leaf built
+  leaf* cur = nullptr;        // the leaf being filled
   inner* up[maxheight] = {};  // the node being filled at each inner level
   bool full[maxheight] = {};  // a node of the level went up already
 };

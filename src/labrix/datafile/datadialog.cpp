@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/text.h"

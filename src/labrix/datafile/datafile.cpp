@@ -68,9 +68,7 @@ void imagerec(const unsigned char* img, qsl* rec) {
   rec->ck = imagemark(img);
 }
 
-short imagemark(const unsigned char* img) {
-  return static_cast<short>(img[img_ck] | img[img_ck + 1] << 8);
-}
+short imagemark(const unsigned char* img) { return static_cast<short>(img[img_ck] | img[img_ck + 1] << 8); }
 
 void sidename(const char* name, const char* ext, char* out) {
   std::size_t keep = std::strlen(name);
@@ -93,8 +91,10 @@ std::optional<std::string> sidepath(const char* dname, const char* ext, bool who
   }
   std::filesystem::path t = target;
   std::string file = t.filename().string();
-  if (!whole) file = sidetext(file, ext);
-  else file += ext;
+  if (!whole)
+    file = sidetext(file, ext);
+  else
+    file += ext;
   return host_path((t.parent_path() / file).string().c_str());
 }
 
@@ -109,7 +109,8 @@ bool skipjnl(std::FILE* f) {
   unsigned char h[sizeof jnl_mark + 2];
   bool marked = std::fread(h, 1, sizeof h, f) == sizeof h && std::memcmp(h, jnl_mark, sizeof jnl_mark) == 0;
   std::size_t len = marked ? h[8] | h[9] << 8 : 0;
-  if (marked && len >= 1 && len <= jnl_name_most && std::fseek(f, static_cast<long>(sizeof h + len), SEEK_SET) == 0) return true;
+  if (marked && len >= 1 && len <= jnl_name_most && std::fseek(f, static_cast<long>(sizeof h + len), SEEK_SET) == 0)
+    return true;
   std::rewind(f);
   return false;
 }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "labrix/datafile/datafile.h"
-#include "labrix/datafile/datastream.h"
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/datafile/datafile.h"
+#include "labrix/datafile/datastream.h"
 #include "platform/files.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -27,9 +27,9 @@ namespace {
 // What a load met besides good records.
 struct tally {
   int loaded = 0;
-  int refused = 0;  // records without the marker 1234
+  int refused = 0;       // records without the marker 1234
   bool partial = false;  // a part-record at the end
-  int err = 0;  // a read error
+  int err = 0;           // a read error
   bool nomem = false;
 };
 
@@ -55,9 +55,9 @@ constexpr loadkind journal_kind{"** Reading Journal **", "WARNING - THE JOURNAL 
 // Tells what a damaged file gave.
 void damaged(const tally& t, const char* warning) {
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  std::string counts = "Records loaded: " + std::to_string(t.loaded) +
-                       "   Records refused: " + std::to_string(t.refused);
-  std::string stop = t.err ? std::string("Reading stopped: ") + std::strerror(t.err)
+  std::string counts =
+      "Records loaded: " + std::to_string(t.loaded) + "   Records refused: " + std::to_string(t.refused);
+  std::string stop = t.err       ? std::string("Reading stopped: ") + std::strerror(t.err)
                      : t.partial ? "Its last record is incomplete and was dropped."
                                  : "";
   message_w(1, {warning, counts, stop, "", "Press any key to continue."});
@@ -138,4 +138,3 @@ int rddat(const char* name, int who) {
 }
 
 int rdjournal(std::FILE* f) { return loadrecs(f, 0, journal_kind).loaded; }
-

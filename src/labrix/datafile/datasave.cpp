@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
-#include "labrix/app/frame.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "toolkit/message.h"
@@ -74,8 +74,7 @@ void savefail(const failure& f) {
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   std::string why = f.err ? std::string(f.what) + ": " + std::strerror(f.err) : std::string(f.what);
   message_w(1, {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
-                "The previous data file is unchanged; your calls are kept.", "",
-                "Press any key to continue."});
+                "The previous data file is unchanged; your calls are kept.", "", "Press any key to continue."});
 }
 
 // Where the damaged data file of this run was kept (empty: nowhere yet).
@@ -112,8 +111,7 @@ void toldkept() {
   std::string kept;
   kept.swap(dmgkept);
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "",
-                "Press any key to continue."});
+  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "", "Press any key to continue."});
 }
 
 // The steps of a save, each only when the one before succeeded.

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "toolkit/beep.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-std::string jname;      // the journal's path; empty before journal_open
-std::string jdname;     // the dname passed to journal_open
-std::string jheader;    // the header a journal of this data file begins with
+std::string jname;    // the journal's path; empty before journal_open
+std::string jdname;   // the dname passed to journal_open
+std::string jheader;  // the header a journal of this data file begins with
 file_ptr jfile;
 bool jbroken = false;   // reported once; no more writes
 bool jforeign = false;  // the file under the name is not ours to remove
@@ -45,8 +45,7 @@ void jfail(const char* what, int err) {
   define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   message_w(1, {"WARNING - THE JOURNAL OF TYPED CALLS FAILED!",
                 err ? std::string(what) + ": " + std::strerror(err) : std::string(what),
-                "Your calls are kept in memory until you save them at Quit.", "",
-                "Press any key to continue."});
+                "Your calls are kept in memory until you save them at Quit.", "", "Press any key to continue."});
   con_attr(attr);
 }
 
@@ -205,8 +204,6 @@ void journal_clear() {
   jbroken = false;
 }
 
-void journal_close() {
-  jfile.reset();
-}
+void journal_close() { jfile.reset(); }
 
 const char* journal_name() { return jname.c_str(); }

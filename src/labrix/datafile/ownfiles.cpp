@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "platform/files.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/chain/chain.h"
 #include "labrix/app/frame.h"
-#include "labrix/datafile/journal.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/chain.h"
+#include "labrix/datafile/journal.h"
 #include "toolkit/editors.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -141,9 +141,11 @@ void storeq(qsl* rec) {
 void nomemory() {
   define_w(1, 15, 11, 75, 16, sclr.et, sclr.eb);
   message_w(1,
-            {"Insufficient memory for any more calls!", "",
+            {"Insufficient memory for any more calls!",
+             "",
              {"Return to the main menu and save current QSL information", 2},
-             {"or print out labels. Refer to the USER'S MANUAL for", 2}, {"more information.", 2},
+             {"or print out labels. Refer to the USER'S MANUAL for", 2},
+             {"more information.", 2},
              "Press any key to continue."},
             false);
   con_clear();
@@ -157,9 +159,7 @@ void leaveform() {
 }
 
 // True when the step in the OK field confirms the QSO.
-bool confirmed(int fld, int result) {
-  return fld == fld_ok && eqso[fld_ok][0] == 'Y' && result == mv_right;
-}
+bool confirmed(int fld, int result) { return fld == fld_ok && eqso[fld_ok][0] == 'Y' && result == mv_right; }
 
 }  // namespace
 
@@ -210,6 +210,4 @@ void xferqso(char* qsoptr, int fld) {
   buildqso(qsoptr, row);
 }
 
-void buildqso(char* qsoptr, const char* const row[7]) {
-  copytext(qsoptr, 36, qsoline(row).c_str());
-}
+void buildqso(char* qsoptr, const char* const row[7]) { copytext(qsoptr, 36, qsoline(row).c_str()); }

@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "labrix/entry/entry.h"
 #include "labrix/app/frame.h"
+#include "labrix/entry/entry.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
 
@@ -216,8 +216,8 @@ constexpr std::size_t spec_most = 256;       // the most of a tag between its < 
 struct rawrec {
   char val[f_kinds][used_most];
   std::size_t len[f_kinds] = {};  // 0 for a field not given
-  bool any = false;  // a tag of the record was read
-  bool bad = false;  // a tag without its > or with a bad length
+  bool any = false;               // a tag of the record was read
+  bool bad = false;               // a tag without its > or with a bad length
   void clear() {
     std::fill(std::begin(len), std::end(len), 0);
     any = bad = false;

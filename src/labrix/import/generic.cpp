@@ -100,13 +100,11 @@ int generic2_lines(linesrc& in, impsink& out) {
 }
 
 int generic1(const char* ifile) {
-  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine GENERIC1!\n",
-                   generic1_lines);
+  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine GENERIC1!\n", generic1_lines);
 }
 
 int generic2(const char* ifile) {
-  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine GENERIC2!\n",
-                   generic2_lines);
+  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine GENERIC2!\n", generic2_lines);
 }
 
 int rdgenmen(const char* gfile) {

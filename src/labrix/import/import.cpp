@@ -6,13 +6,13 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "labrix/datafile/datafile.h"
 #include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "labrix/import/readers.h"
 #include "platform/files.h"
 #include "toolkit/editors.h"
-#include "toolkit/probes.h"
 #include "toolkit/message.h"
+#include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -31,9 +31,7 @@ const char* const prompts[] = {
 };
 
 // Shows a message in window 0 with the bell, until a key is pressed.
-void impmsg(const char* line1, const char* line2 = "") {
-  message_w(0, {line1, line2, "Press any key to continue."});
-}
+void impmsg(const char* line1, const char* line2 = "") { message_w(0, {line1, line2, "Press any key to continue."}); }
 
 // Tells why a name does not open: it does not exist, or it exists and
 // cannot be read (a directory, no permission).

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "labrix/import/adif.h"
 #include "labrix/app/frame.h"
-#include "labrix/output/labelwalk.h"
+#include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
+#include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"

@@ -58,8 +58,7 @@ implabel eqflabel(const std::string* lines, int got) {
 
 }  // namespace
 
-void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode,
-           const char* rst) {
+void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode, const char* rst) {
   std::snprintf(q2, 36, "%.10s %.5s %.3sMHz 2x%.4s %.4s", date, time, freq, mode, rst);
 }
 
@@ -75,6 +74,5 @@ int rdeqf_lines(linesrc& in, impsink& out) {
 }
 
 int rdeqf(const char* ifile) {
-  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n",
-                   rdeqf_lines);
+  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n", rdeqf_lines);
 }

@@ -62,6 +62,5 @@ int rdna_lines(linesrc& in, impsink& out) {
 }
 
 int rdna(const char* ifile) {
-  return readframe(ifile, "Reading NA label file.", "POINTER ERROR in routine RDNA!\n",
-                   rdna_lines);
+  return readframe(ifile, "Reading NA label file.", "POINTER ERROR in routine RDNA!\n", rdna_lines);
 }

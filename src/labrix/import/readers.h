@@ -46,5 +46,4 @@ bool adxfile(const char* ifile);
 
 // The QSO line of a LOG-EQF or NA label: date, time, frequency and mode
 // ("14MHz 2xCW") and report.
-void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode,
-           const char* rst);
+void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode, const char* rst);

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "console/console.h"
-#include "labrix/chain/chain.h"
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/chain.h"
 #include "platform/files.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -46,9 +46,7 @@ std::string_view trimblanks(std::string_view s) {
 
 std::string_view upto_blank(std::string_view s) { return s.substr(0, s.find(' ')); }
 
-bool blankline(std::string_view s) {
-  return s.find_first_not_of(" \f\x1a") == std::string_view::npos;
-}
+bool blankline(std::string_view s) { return s.find_first_not_of(" \f\x1a") == std::string_view::npos; }
 
 namespace {
 
@@ -77,10 +75,8 @@ namespace {
 
 // The warning's line for each kind of flaw, in the order of the bits.
 const char* const flawtext[fl_kinds] = {
-    "Labels with values cut to their field width: %d",
-    "Labels with values missing, left empty: %d",
-    "Labels with a field lacking its closing quote: %d",
-    "Labels with control characters made blanks: %d",
+    "Labels with values cut to their field width: %d",   "Labels with values missing, left empty: %d",
+    "Labels with a field lacking its closing quote: %d", "Labels with control characters made blanks: %d",
     "Labels cut short by the end of the file: %d",
 };
 
@@ -153,9 +149,8 @@ void openfailed(int err) {
 // Tells that reading the file failed part way, and how much came in.
 void readfailed(int err, int kept) {
   problem(10, 10, 70, 14,
-          {"ERROR reading this file!", std::strerror(err),
-           "Labels imported before the error: " + std::to_string(kept), "",
-           "Press any key to continue."});
+          {"ERROR reading this file!", std::strerror(err), "Labels imported before the error: " + std::to_string(kept),
+           "", "Press any key to continue."});
 }
 
 // Tells that the reading ended at a line too long for any label, and how

@@ -19,11 +19,11 @@
 
 // What a label may have met on the way in, as bits of implabel::flaws.
 enum : unsigned {
-  fl_cut = 1,         // a value longer than its field was cut to it
-  fl_missing = 2,     // a value was missing and stays empty
-  fl_unclosed = 4,    // a quoted field had no closing quote
-  fl_ctrl = 8,        // control characters were made blanks
-  fl_short = 16,      // the end of the file cut the label short
+  fl_cut = 1,       // a value longer than its field was cut to it
+  fl_missing = 2,   // a value was missing and stays empty
+  fl_unclosed = 4,  // a quoted field had no closing quote
+  fl_ctrl = 8,      // control characters were made blanks
+  fl_short = 16,    // the end of the file cut the label short
 };
 inline constexpr int fl_kinds = 5;
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/chain/chain.h"
-#include "labrix/output/comdel.h"
 #include "labrix/app/frame.h"
-#include "labrix/output/labelwalk.h"
+#include "labrix/chain/chain.h"
 #include "labrix/datafile/ownfiles.h"
+#include "labrix/output/comdel.h"
+#include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "toolkit/editors.h"
@@ -20,9 +20,7 @@
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
-void errwin(const char* msg, const std::string& why) {
-  message_w(1, {msg, why, "Press any key to continue"});
-}
+void errwin(const char* msg, const std::string& why) { message_w(1, {msg, why, "Press any key to continue"}); }
 
 namespace {
 
@@ -147,8 +145,7 @@ constexpr const char* prnmsg = "POINTER ERROR IN WTPRN";
 std::string alignment() {
   std::string x(34, 'X');
   std::string blank = "*" + std::string(32, ' ') + "*";
-  return x + "\n\r" + blank + "\n\r" + "*        ALIGNMENT LABEL         *" + "\n\r" + blank +
-         "\n\r" + x + "\r\n\n";
+  return x + "\n\r" + blank + "\n\r" + "*        ALIGNMENT LABEL         *" + "\n\r" + blank + "\n\r" + x + "\r\n\n";
 }
 
 // Draws the printing screen and opens slot 0 with the first question.

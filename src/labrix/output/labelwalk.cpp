@@ -55,8 +55,7 @@ void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6
 }
 
 std::array<std::string_view, 5> labparts(const qsl* rec) {
-  return {labfield(rec->call), labfield(rec->q1), labfield(rec->q2), labfield(rec->q3),
-          labfield(rec->q4)};
+  return {labfield(rec->call), labfield(rec->q1), labfield(rec->q2), labfield(rec->q3), labfield(rec->q4)};
 }
 
 void labprogress(int n) {

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
-#include "labrix/output/labels.h"
 #include "labrix/app/menus.h"
+#include "labrix/output/labels.h"
 #include "labrix/output/pdfout.h"
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -54,8 +54,8 @@ std::optional<std::vector<sheet>> loadtable() {
   if (t.badline == 0)
     tablewin("ERROR: the label sheet table SHEETS.LST holds no sheets!", "", "");
   else
-    tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!",
-             t.text, sentence(t.why));
+    tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!", t.text,
+             sentence(t.why));
   return std::nullopt;
 }
 

@@ -83,8 +83,7 @@ fontmetrics measure(cairo_scaled_font_t* f) {
 // Draws labels, page after page.
 class sheetpen {
  public:
-  sheetpen(cairo_t* to, const sheet& on, int first)
-      : cr(to), s(on), slot(first - 1) {
+  sheetpen(cairo_t* to, const sheet& on, int first) : cr(to), s(on), slot(first - 1) {
     fontmetrics m = measure(labelfont(CAIRO_FONT_WEIGHT_NORMAL, 1).get());
     fontmetrics b = measure(labelfont(CAIRO_FONT_WEIGHT_BOLD, 1).get());
     m.advance = std::max(m.advance, b.advance);

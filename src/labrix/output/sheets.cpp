@@ -49,8 +49,7 @@ bool count(const std::string& w, int& v) {
 // Why the name cannot stand in the menu; "" when it can.
 std::string badname(const std::string& name) {
   if (name.empty()) return "no sheet name before the colon";
-  if (name.size() > sheet_name_max)
-    return "a sheet name has at most " + std::to_string(sheet_name_max) + " characters";
+  if (name.size() > sheet_name_max) return "a sheet name has at most " + std::to_string(sheet_name_max) + " characters";
   for (unsigned char c : name)
     if (c < 32 || c == 127) return "a control character in the sheet name";
   return "";
@@ -62,8 +61,7 @@ std::string figures(const std::vector<std::string>& w, sheet& s) {
   if (w.size() != 11) return "the unit must be followed by 10 figures";
   s.inch = w[0] == "in";
   double unit = s.inch ? pt_per_in : pt_per_mm;
-  double* lengths[] = {&s.pw, &s.ph, nullptr, nullptr, &s.lw, &s.lh,
-                       &s.left, &s.top, &s.hpitch, &s.vpitch};
+  double* lengths[] = {&s.pw, &s.ph, nullptr, nullptr, &s.lw, &s.lh, &s.left, &s.top, &s.hpitch, &s.vpitch};
   for (std::size_t i = 0; i < 10; ++i) {
     const std::string& x = w[i + 1];
     if (!lengths[i]) {
@@ -181,8 +179,7 @@ point labelcorner(const sheet& s, int slot) {
 std::string sheetitem(const sheet& s, int index) {
   char buf[96];
   std::string size = shown(s.lw, s.inch) + " x " + shown(s.lh, s.inch) + (s.inch ? " in" : " mm");
-  std::snprintf(buf, sizeof buf, "%c  %-*s %-12s %2d x %-2d  %s", 'A' + index,
-                static_cast<int>(sheet_name_max), s.name.c_str(), pagename(s).c_str(), s.across,
-                s.down, size.c_str());
+  std::snprintf(buf, sizeof buf, "%c  %-*s %-12s %2d x %-2d  %s", 'A' + index, static_cast<int>(sheet_name_max),
+                s.name.c_str(), pagename(s).c_str(), s.across, s.down, size.c_str());
   return buf;
 }

@@ -37,7 +37,7 @@ std::string sheetline(const std::string& line, sheet& s);
 // A table as read: its sheets, or the first wrong line and why.
 struct sheettable {
   std::vector<sheet> sheets;
-  int badline = 0;  // number of the wrong line, 0 for none
+  int badline = 0;   // number of the wrong line, 0 for none
   std::string text;  // that line as the file holds it
   std::string why;
 };
@@ -54,11 +54,11 @@ std::FILE* opensheets();
 // 34 characters, in a monospaced font: one size for every label of a
 // sheet, as large as fits inside a margin (at most 14 points), the block
 // centred across and down.
-inline constexpr int text_cols = 34;         // widest label line
-inline constexpr int text_rows = 5;          // lines with text (the sixth is empty)
+inline constexpr int text_cols = 34;  // widest label line
+inline constexpr int text_rows = 5;   // lines with text (the sixth is empty)
 inline constexpr double text_margin = 3 * pt_per_mm;
-inline constexpr double text_most = 14;      // points
-inline constexpr double text_least = 5;      // smaller is refused
+inline constexpr double text_most = 14;  // points
+inline constexpr double text_least = 5;  // smaller is refused
 
 // A font's measures, per point of size: the advance of each character,
 // and the height above and below the baseline (a line is both).

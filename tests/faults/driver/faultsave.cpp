@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "labrix/app/frame.h"
+#include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
+#include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
-#include "labrix/app/frame.h"
-#include "labrix/bureau/lookup.h"
-#include "labrix/app/quit.h"
 #include "toolkit/beep.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
