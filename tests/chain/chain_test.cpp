@@ -191,9 +191,11 @@ void agrees(std::vector<refrec> recs) {
 }
 
 // Hands the records over in the order given, the i-th by how(i): stored
-// (0), gathered (1), or gathered and then settled (2), and checks the
-// chain after a last settle; the records with their places.
-std::vector<refrec> agrees_gathered(std::vector<refrec> recs, int (*how)(std::size_t i)) {
+// (0), gathered (1), or gathered and then settled (2), after room was
+// made for room of them, and checks the chain after a last settle; the
+// records with their places.
+std::vector<refrec> agrees_gathered(std::vector<refrec> recs, int (*how)(std::size_t i), std::size_t room = 0) {
+  if (room) gather_room(room);
   for (std::size_t i = 0; i < recs.size(); ++i) {
     int h = how(i);
     recs[i].rec = chain_test_rec(recs[i].cty, recs[i].call, i % 3 == 0);
@@ -232,18 +234,22 @@ TEST_F(chain_test, gathered_records_agree_with_stable_sort) {
   struct {
     const char* name;
     int (*how)(std::size_t i);
+    std::size_t room;  // made before, as a loader that knows its size does
   } cases[] = {
-      {"all gathered", [](std::size_t) { return 1; }},
-      {"half held before", [](std::size_t i) { return i < 100000 ? 0 : 1; }},
-      {"runs of 7919", [](std::size_t i) { return i % 7919 == 7918 ? 2 : 1; }},
-      {"a store now and then", [](std::size_t i) { return i % 1000 == 999 ? 0 : 1; }},
+      {"all gathered", [](std::size_t) { return 1; }, 0},
+      {"all gathered, room made for them", [](std::size_t) { return 1; }, 200000},
+      {"room made for more than come", [](std::size_t) { return 1; }, 500000},
+      {"half held before", [](std::size_t i) { return i < 100000 ? 0 : 1; }, 0},
+      {"runs of 7919", [](std::size_t i) { return i % 7919 == 7918 ? 2 : 1; }, 0},
+      {"runs of 7919, room made", [](std::size_t i) { return i % 7919 == 7918 ? 2 : 1; }, 200000},
+      {"a store now and then", [](std::size_t i) { return i % 1000 == 999 ? 0 : 1; }, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     chain_reset();
     initchn();
     mksep();
-    std::vector<refrec> all = agrees_gathered(randomrecs(200000, 99), c.how);
+    std::vector<refrec> all = agrees_gathered(randomrecs(200000, 99), c.how, c.room);
     // The index stays whole: typed calls still find their places.
     for (refrec& r : randomrecs(2000, 5)) {
       r.rec = chain_test_put(r.cty, r.call);

@@ -14,6 +14,9 @@
 // the pool is cleared, so links into them stay valid.  Blocks grow from
 // 64 KB to 2 MB; a block of 2 MB is aligned for a huge page and advised as
 // one, which spares a large chain most of its page faults and TLB misses.
+// Items are handed out block after block, in the order of their
+// addresses, and blocks made ready ahead are not touched until their turn
+// (fresh() tells where they are, to have their pages made resident).
 // Items handed back wait in a list threaded through themselves, so giving
 // back never needs memory.
 template <std::size_t Size, std::size_t Align>
@@ -30,7 +33,7 @@ class blockpool {
   ~blockpool() { clear(); }
 
   // Items that take() can hand out without asking the system.
-  std::size_t ready() const { return nspare + (cap - used); }
+  std::size_t ready() const { return nspare + (cap - used) + ahead; }
 
   // Makes sure n items are ready; false when the system refuses a block.
   bool ensure(std::size_t n) {
@@ -41,13 +44,13 @@ class blockpool {
 
   // One item; nullptr when none is ready and the system refuses a block.
   void* take() {
-    if (!ensure(1)) return nullptr;
     if (spare) {
       void* p = spare;
       std::memcpy(&spare, p, sizeof spare);
       --nspare;
       return p;
     }
+    if (used == cap && !next_block()) return nullptr;
     return slot(used++);
   }
 
@@ -62,18 +65,27 @@ class blockpool {
   void reuse() {
     spare = nullptr;
     nspare = 0;
-    for (std::size_t b = 0; b + 1 < blocks.size(); ++b) {
-      auto* mem = static_cast<unsigned char*>(blocks[b].mem);
-      for (std::size_t i = 0; i < blocks[b].bytes / stride; ++i) give(mem + i * stride);
-    }
+    opened = blocks.empty() ? 0 : 1;
     used = 0;
+    cap = blocks.empty() ? 0 : items(blocks[0]);
+    ahead = 0;
+    for (std::size_t b = 1; b < blocks.size(); ++b) ahead += items(blocks[b]);
   }
+
+  // The memory of every block from block first on (blocks are counted in
+  // the order they were had).
+  template <class F>
+  void fresh(std::size_t first, F each) const {
+    for (std::size_t b = first; b < blocks.size(); ++b) each(blocks[b].mem, blocks[b].bytes);
+  }
+  // The blocks held.
+  std::size_t count() const { return blocks.size(); }
 
   // Gives every block back to the system.
   void clear() {
     for (const block& b : blocks) ::operator delete (b.mem, std::align_val_t{b.align});
     blocks.clear();
-    cap = used = nspare = 0;
+    opened = cap = used = ahead = nspare = 0;
     spare = nullptr;
   }
 
@@ -84,10 +96,22 @@ class blockpool {
     std::size_t align;
   };
 
-  void* slot(std::size_t i) { return static_cast<unsigned char*>(blocks.back().mem) + i * stride; }
+  static std::size_t items(const block& b) { return b.bytes / stride; }
 
-  // Adds a block, twice the size of the last one up to 2 MB; what was
-  // left in the last one goes to the spare items.
+  void* slot(std::size_t i) { return static_cast<unsigned char*>(blocks[opened - 1].mem) + i * stride; }
+
+  // Goes on to the next block, asking the system for one when none is
+  // ready ahead; false when refused.
+  bool next_block() {
+    if (opened == blocks.size() && !grow()) return false;
+    cap = items(blocks[opened++]);
+    ahead -= cap;
+    used = 0;
+    return true;
+  }
+
+  // Adds a block after the others, twice the size of the last one up to
+  // 2 MB.
   bool grow() {
     std::size_t bytes = blocks.empty() ? first_bytes : std::min(2 * blocks.back().bytes, huge_bytes);
     std::size_t align = bytes >= huge_bytes ? huge_bytes : Align;
@@ -95,10 +119,8 @@ class blockpool {
     void* mem = ::operator new (bytes, std::align_val_t{align}, std::nothrow);
     if (!mem) return false;
     if (bytes >= huge_bytes) madvise(mem, bytes, MADV_HUGEPAGE);
-    while (used < cap) give(slot(used++));
     blocks.push_back({mem, bytes, align});
-    cap = bytes / stride;
-    used = 0;
+    ahead += bytes / stride;
     return true;
   }
 
@@ -114,8 +136,10 @@ class blockpool {
   }
 
   std::vector<block> blocks;
-  std::size_t cap = 0;   // items in the last block
-  std::size_t used = 0;  // of those, handed out
+  std::size_t opened = 0;  // blocks items were handed out from; the last one is in use
+  std::size_t cap = 0;     // items in the block in use
+  std::size_t used = 0;    // of those, handed out
+  std::size_t ahead = 0;   // items in the blocks after it
   void* spare = nullptr;
   std::size_t nspare = 0;
 };

@@ -12,6 +12,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
+#include "platform/prefault.h"
 
 qsl* head = nullptr;
 qsl* sep = nullptr;
@@ -22,7 +23,6 @@ namespace {
 
 blockpool<sizeof(qsl), alignof(qsl)> recs;
 std::vector<entry> gathered;  // records handed to gather, in the order handed
-key3 lastkey{};               // the key of the record last handed to gather
 
 std::size_t live = 0;     // records handed out by newrec and not given back
 std::size_t pending = 0;  // of those, the ones not yet stored
@@ -53,6 +53,45 @@ bool reserve_free(std::size_t bytes) {
   return chain_memused() + rec_cost + bytes <= limit;
 }
 
+// A large load has the pages of its next records, gathered entries and
+// index leaves made resident this far ahead of it, by a thread of its own.
+constexpr std::size_t ahead_bytes = std::size_t{8} << 20;
+constexpr std::size_t ahead_recs = ahead_bytes / sizeof(qsl);
+constexpr std::size_t ahead_entries = ahead_bytes / sizeof(entry);
+// Loads of fewer records than this do without.
+constexpr std::size_t ahead_least = std::size_t{1} << 15;
+
+prefault ahead;            // destroyed before the memory it works on
+std::size_t recs_sent = 0;   // record blocks handed to it
+std::size_t leaves_sent = 0;  // index leaf blocks handed to it
+std::size_t entries_sent = 0;  // gathered entries whose room was handed to it
+const entry* entries_at = nullptr;  // where that room is
+
+void send(void* mem, std::size_t bytes) { ahead.add(mem, bytes); }
+
+// Keeps the prefault run ahead of the loader: record blocks made ready
+// and handed over half a stretch before they are needed, and the index
+// leaves the merge will need as the records' share of them is made ready.
+void feed_ahead() {
+  if (recs.ready() < ahead_recs / 2 && recs.ensure(ahead_recs)) {
+    recs.fresh(recs_sent, send);
+    recs_sent = recs.count();
+  }
+  leaves_sent = index_fresh(leaves_sent, send);
+}
+
+// The same for the room of the gathered entries, which is had at once.
+void feed_entries() {
+  if (entries_at != gathered.data()) {
+    entries_at = gathered.data();
+    entries_sent = gathered.size();
+  }
+  if (entries_sent - gathered.size() > ahead_entries / 2) return;
+  std::size_t upto = std::min(gathered.capacity(), entries_sent + ahead_entries);
+  ahead.add(gathered.data() + entries_sent, (upto - entries_sent) * sizeof(entry));
+  entries_sent = upto;
+}
+
 // Ends the program with msg when the record is missing or its marker is wrong.
 void check(const qsl* r, const char* msg) {
   if (!r || r->ck != qsl_mark) errexit(msg);
@@ -63,6 +102,7 @@ void check(const qsl* r, const char* msg) {
 qsl* newrec(int size) {
   if (size < 0 || !reserve_free(static_cast<std::size_t>(size) * 1024)) return nullptr;
   if (index_full() || !index_ready(pending - gathered.size() + 1, gathered.size() + 1)) return nullptr;
+  if (ahead.running()) feed_ahead();
   void* p = recs.take();
   if (!p) return nullptr;
   auto* r = new (p) qsl{};
@@ -166,30 +206,31 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 }  // namespace
 
-// Records that come in the chain's order (a data file as LABRIX saves
-// it), as long as none waits, are stored at once: each goes next to the
-// one before it, and nothing need be held for them.
 void gather(qsl* rec) {
   key3 k = keyof(rec);
-  bool inorder = gathered.empty() && !less(k, lastkey);
-  lastkey = k;
-  if (inorder) {
-    store(rec);
-    return;
-  }
   try {
     gathered.push_back(entry{ranked(k, gathered.size() + 1), rec});
   } catch (const std::bad_alloc&) {
     settle();
     store(rec);
+    return;
   }
+  if (ahead.running()) feed_entries();
 }
 
+// A load that is to bring many records starts the prefault run.
 void gather_room(std::size_t n) {
   try {
     gathered.reserve(gathered.size() + n);
   } catch (const std::exception&) {
     // The room comes a step at a time as records are gathered.
+  }
+  if (n >= ahead_least && ahead.start()) {
+    recs_sent = recs.count();
+    leaves_sent = index_fresh(0, nullptr);
+    entries_at = nullptr;
+    feed_entries();
+    feed_ahead();
   }
 }
 
@@ -200,7 +241,10 @@ void gather_room(std::size_t n) {
 // record and its successor before anything changes, then both neighbours
 // of every run before it is linked in.
 void settle() {
-  if (gathered.empty()) return;
+  if (gathered.empty()) {
+    ahead.finish();
+    return;
+  }
   auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
   if (!std::is_sorted(gathered.begin(), gathered.end(), inorder)) std::sort(gathered.begin(), gathered.end(), inorder);
   if (!aftersep(gathered.front().k)) {
@@ -215,7 +259,7 @@ void settle() {
   pending -= gathered.size();
   totrec += static_cast<int>(gathered.size());
   std::vector<entry>().swap(gathered);
-  lastkey = key3{};
+  ahead.finish();
 }
 
 void chain_memlimit(std::size_t bytes) { limit = bytes; }
@@ -223,10 +267,10 @@ void chain_memlimit(std::size_t bytes) { limit = bytes; }
 std::size_t chain_memused() { return live * rec_cost; }
 
 void chain_reset() {
+  ahead.finish();
   recs.clear();
   index_clear();
   std::vector<entry>().swap(gathered);
-  lastkey = key3{};
   live = pending = 0;
   limit = 0;
   head = sep = tail = nullptr;

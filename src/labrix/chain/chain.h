@@ -41,7 +41,9 @@ void store(qsl* rec);
 // many records at once.
 void gather(qsl* rec);
 // Makes room for n more gathered records, where it can be had (loaders
-// that know how many records may come).
+// that know how many records may come).  For a large load it also starts
+// a thread that makes the memory of the next records resident ahead of
+// them, until settle.
 void gather_room(std::size_t n);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.

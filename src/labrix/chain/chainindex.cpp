@@ -174,6 +174,11 @@ bool index_ready(std::size_t n, std::size_t bulk) {
          inners.ensure(n * (static_cast<std::size_t>(height) + 2) + bulk / (fanout * (fanout - 1)) + 2 * maxheight);
 }
 
+std::size_t index_fresh(std::size_t first, void (*each)(void* mem, std::size_t bytes)) {
+  if (each) leaves.fresh(first, each);
+  return leaves.count();
+}
+
 bool index_full() { return height >= maxheight - 1; }
 
 void index_clear() {

@@ -1,0 +1,84 @@
+#include "platform/prefault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// Pages are made resident a huge page at a time, so that a stop is seen
+// soon.
+constexpr std::size_t step = std::size_t{2} << 20;
+// The thread needs next to no stack.
+constexpr std::size_t stack_bytes = std::size_t{64} << 10;
+
+}  // namespace
+
+bool prefault::start() {
+  if (started) return true;
+  stop = false;
+  head = count = 0;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN));
+  started = pthread_create(&thread, &attr, run, this) == 0;
+  pthread_attr_destroy(&attr);
+  return started;
+}
+
+void prefault::add(void* mem, std::size_t bytes) {
+  if (!started || bytes == 0) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (count == queue.size()) return;
+    queue[(head + count++) % queue.size()] = range{mem, bytes};
+  }
+  wake.notify_one();
+}
+
+void prefault::finish() {
+  if (!started) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stop = true;
+    count = 0;
+  }
+  wake.notify_one();
+  pthread_join(thread, nullptr);
+  started = false;
+}
+
+// The next range to make resident; false when told to stop.
+bool prefault::next(range& r) {
+  std::unique_lock<std::mutex> hold(lock);
+  wake.wait(hold, [this] { return stop || count > 0; });
+  if (stop) return false;
+  r = queue[head];
+  head = (head + 1) % queue.size();
+  --count;
+  return true;
+}
+
+// MADV_POPULATE_WRITE faults pages in as a write would, without writing:
+// the program may be filling them already.  A kernel without it (before
+// Linux 5.14) refuses with EINVAL, and nothing more is tried; memory that
+// is no longer mapped is passed over.
+void* prefault::run(void* self) {
+  auto* p = static_cast<prefault*>(self);
+  auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  range r{};
+  while (p->next(r)) {
+    auto at = (reinterpret_cast<std::uintptr_t>(r.mem) + page - 1) / page * page;
+    std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(r.mem) + r.bytes) / page * page;
+    for (; at < end; at += step) {
+      std::size_t len = std::min<std::uintptr_t>(step, end - at);
+      if (madvise(reinterpret_cast<void*>(at), len, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) return nullptr;
+      std::lock_guard<std::mutex> hold(p->lock);
+      if (p->stop) return nullptr;
+    }
+  }
+  return nullptr;
+}

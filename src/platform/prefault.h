@@ -1,0 +1,51 @@
+// Fresh memory made resident ahead of its first use.  The kernel zeroes
+// every page a process touches for the first time, and for a large load
+// that is a good part of its time: a thread of its own faults the pages
+// in while the program fills the ones before them.
+#pragma once
+
+#include <pthread.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+class prefault {
+ public:
+  prefault() = default;
+  prefault(const prefault&) = delete;
+  prefault& operator=(const prefault&) = delete;
+  ~prefault() { finish(); }
+
+  // Starts the thread, which waits for memory to make resident; false
+  // when no thread can be had (memory added then faults in as it is used).
+  bool start();
+  // Has the whole pages of bytes at mem made resident, after the memory
+  // added before; their contents stay as they are.  Memory added while
+  // the queue is full, or with no thread running, is left to fault in.
+  void add(void* mem, std::size_t bytes);
+  // Drops what waits, lets the thread finish the step in hand and waits
+  // for it.
+  void finish();
+  // True while the thread runs.
+  bool running() const { return started; }
+
+ private:
+  struct range {
+    void* mem;
+    std::size_t bytes;
+  };
+
+  static void* run(void* self);
+  bool next(range& r);
+
+  std::mutex lock;
+  std::condition_variable wake;
+  std::array<range, 64> queue{};  // a ring: no memory is asked for while adding
+  std::size_t head = 0;           // the next range to take
+  std::size_t count = 0;          // ranges waiting
+  bool stop = false;
+  pthread_t thread{};
+  bool started = false;
+};
