@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -70,13 +68,10 @@ bool overwrite() {
   return a == 'Y';
 }
 
-// The output file's stdio buffer: a million labels go out in a few
-// hundred writes instead of tens of thousands.
-constexpr std::size_t outbuf_size = std::size_t{1} << 16;
-
 // Opens, writes and closes the output file, reporting what went wrong.
+// The writers gather their bytes in blocks of their own, which go to the
+// file unbuffered: a million labels go out in a few thousand writes.
 void wtfile(const char* name, int format) {
-  std::unique_ptr<char[]> buf(new (std::nothrow) char[outbuf_size]);  // else stdio's own
   // Closed also when a bad marker ends the program during the writing, so
   // that the labels written before stay in the file.
   file_ptr fp(open_file(name, "w"));
@@ -84,7 +79,7 @@ void wtfile(const char* name, int format) {
     errwin("ERROR opening this file!", "");
     return;
   }
-  if (buf) std::setvbuf(fp.get(), buf.get(), _IOFBF, outbuf_size);
+  std::setvbuf(fp.get(), nullptr, _IONBF, 0);
   open_w(0);
   ctext_w(0, 1, "Now writing label file");
   int err = format == 1 ? wtcomdel(fp.get()) : wtlabel(fp.get());
@@ -124,17 +119,19 @@ int wtlst(int format) {
   return 0;
 }
 
+static_assert(label_most <= labsink::piece_most);
+
 int wtlabel(std::FILE* fp) {
+  labsink out(fp);
   int n = 0;
-  std::string text;
   for (qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL"); labgives(rec);) {
-    text.clear();
-    labtext(text, rec, "\r\n", "\r\n");
-    if (int err = labput(fp, text)) return err;
-    rec = labnext(rec, "POINTER ERROR IN WTLABEL");
+    char* at = out.room();
+    if (!at) return out.flush();
+    out.took(labbytes(at, rec, "\r\n", "\r\n"));
+    rec = out.next(rec, "POINTER ERROR IN WTLABEL");
     labprogress(++n);
   }
-  return 0;
+  return out.flush();
 }
 
 namespace {

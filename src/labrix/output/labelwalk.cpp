@@ -4,13 +4,36 @@
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
+#include "platform/signals.h"
 
 namespace {
 
+// True when rec is a record with its marker.
+bool labok(const qsl* rec) { return rec && rec->ck == qsl_mark; }
+
 // Ends the program unless rec is a record with its marker.
 void labcheck(const qsl* rec, const char* msg) {
-  if (!rec || rec->ck != qsl_mark) errexit(msg);
+  if (!labok(rec)) errexit(msg);
 }
+
+// Asks for every cache line of a record from memory.
+void prefetch(const qsl* rec) {
+  const char* p = reinterpret_cast<const char*>(rec);
+  for (std::size_t at = 0; at < sizeof(qsl); at += 64) __builtin_prefetch(p + at);
+  __builtin_prefetch(p + sizeof(qsl) - 1);
+}
+
+// A line end of up to two bytes, stored as two whatever its length, so
+// that writing it takes no loop.
+struct lineend {
+  char b[2];
+  std::size_t n;
+  explicit lineend(std::string_view e) : b{e.size() > 0 ? e[0] : '\0', e.size() > 1 ? e[1] : '\0'}, n(e.size()) {}
+  char* put(char* out) const {
+    std::memcpy(out, b, 2);
+    return out + n;
+  }
+};
 
 }  // namespace
 
@@ -26,13 +49,11 @@ qsl* labnext(const qsl* rec, const char* msg) {
   stopcheck();
   qsl* next = rec->next;
   labcheck(next, msg);
-  if (const qsl* after = next->next) {
-    __builtin_prefetch(after);
-    __builtin_prefetch(reinterpret_cast<const char*>(after) + 64);
-    __builtin_prefetch(reinterpret_cast<const char*>(after) + 128);
-  }
+  if (const qsl* after = next->next) prefetch(after);
   return next;
 }
+
+bool labends(const qsl* rec) { return stop_signal() != 0 || !labok(rec->next); }
 
 bool labgives(const qsl* rec) {
   if (rec == tail) return false;
@@ -40,18 +61,19 @@ bool labgives(const qsl* rec) {
 }
 
 std::string labtext(const qsl* rec, const char* eol, const char* end6) {
-  std::string s;
-  labtext(s, rec, eol, end6);
-  return s;
+  char bytes[label_most];
+  return {bytes, labbytes(bytes, rec, eol, end6)};
 }
 
-void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6) {
-  out += labhead;
-  for (std::string_view part : labparts(rec)) {
-    out += part;
-    out += eol;
-  }
-  out += end6;
+char* labbytes(char* out, const qsl* rec, std::string_view eol, std::string_view end6) {
+  lineend e(eol);
+  std::memcpy(out, labhead.data(), labhead.size());
+  out = e.put(labcopy(out + labhead.size(), rec->call));
+  out = e.put(labcopy(out, rec->q1));
+  out = e.put(labcopy(out, rec->q2));
+  out = e.put(labcopy(out, rec->q3));
+  out = e.put(labcopy(out, rec->q4));
+  return lineend(end6).put(out);
 }
 
 std::array<std::string_view, 5> labparts(const qsl* rec) {
@@ -59,14 +81,32 @@ std::array<std::string_view, 5> labparts(const qsl* rec) {
 }
 
 void labprogress(int n) {
+  constexpr std::string_view words = "Records saved: ";
   if (n % 10 != 0) return;
-  con_goto(17, 3);
-  con_puts("Records saved: ");
+  if (n == 10) {
+    con_goto(17, 3);
+    con_puts(words.data());
+  } else {
+    con_goto(17 + static_cast<int>(words.size()), 3);
+  }
   con_putint(n);
 }
 
-int labput(std::FILE* fp, const std::string& bytes) {
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size()) return 0;
-  return errno ? errno : EIO;
+char* labsink::room() {
+  if (sizeof buf_ - used_ < piece_most && flush() != 0) return nullptr;
+  return buf_ + used_;
+}
+
+qsl* labsink::next(const qsl* rec, const char* msg) {
+  if (labends(rec)) flush();
+  return labnext(rec, msg);
+}
+
+int labsink::flush() {
+  if (err_ == 0 && used_ > 0) {
+    errno = 0;
+    if (std::fwrite(buf_, 1, used_, fp_) != used_) err_ = errno ? errno : EIO;
+  }
+  used_ = 0;
+  return err_;
 }

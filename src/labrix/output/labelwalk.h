@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,27 +23,100 @@ qsl* labfirst(const char* msg);
 // The record after rec; a wrong marker (or a broken link) ends the program
 // with msg.
 qsl* labnext(const qsl* rec, const char* msg);
+// True when labnext would end the program at rec: its link or the marker
+// of the record after it is wrong, or a stop signal has arrived.
+bool labends(const qsl* rec);
 // True while the walk goes on at rec.
 bool labgives(const qsl* rec);
 
 // What the first line of every label begins with, the call after it.
 inline constexpr std::string_view labhead = "Confirming QSO with:  ";
+// The longest label: the head, the call, four lines and six line ends of
+// up to two bytes each.
+inline constexpr std::size_t label_most = labhead.size() + sizeof(qsl::call) + 4 * sizeof(qsl::q1) + 6 * 2;
 
 // The six lines of rec's label: the first five ended by eol, the empty
 // sixth by end6.
 std::string labtext(const qsl* rec, const char* eol, const char* end6);
-// The same appended to out (writers reuse one string for every label).
-void labtext(std::string& out, const qsl* rec, const char* eol, const char* end6);
+// The same written at out, which has room for label_most bytes; eol and
+// end6 are at most two bytes each.  Returns the end of what was written.
+char* labbytes(char* out, const qsl* rec, std::string_view eol, std::string_view end6);
 // The fields that lines 1 to 5 of rec's label show (line 1 after
 // labhead); the sixth line is empty.
 std::array<std::string_view, 5> labparts(const qsl* rec);
-// Writes bytes to a stream: 0, or the error number when not all went out.
-int labput(std::FILE* fp, const std::string& bytes);
-// Writes "Records saved: n" in window 0 when n is a multiple of 10.
+// Writes "Records saved: n" in window 0 when n is a multiple of 10.  The
+// words stay from the first time (n is 10); later counts rewrite the
+// number alone.
 void labprogress(int n);
+
+// The first zero byte among the 8 bytes at p, as an index, or 8 when
+// there is none.  The lowest byte whose top bit the subtraction sets is
+// the first zero byte.
+inline std::size_t labzero(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  return z ? static_cast<std::size_t>(__builtin_ctzll(z)) / 8 : 8;
+}
+
+// The length of a record's text: up to its NUL, never past its field.
+// Every word of the field is looked at, the last one overlapping the one
+// before, without a branch on the text: every label output measures five
+// texts of every record.
+template <std::size_t N>
+std::size_t lablen(const char (&f)[N]) {
+  static_assert(N >= 8);
+  std::size_t len = N - 8 + labzero(f + N - 8);  // N when the field has no zero
+  for (std::size_t i = (N - 1) / 8; i-- > 0;) {
+    std::size_t z = labzero(f + 8 * i);
+    len = z < 8 ? 8 * i + z : len;
+  }
+  return len;
+}
 
 // The text of a record's field, never past the end of its array.
 template <std::size_t N>
 std::string_view labfield(const char (&f)[N]) {
-  return {f, strnlen(f, N)};
+  return {f, lablen(f)};
 }
+
+// Copies a field's text to out, which has room for the whole field (its
+// bytes after the text are copied too, and written over by what follows).
+// Returns the end of the text.
+template <std::size_t N>
+char* labcopy(char* out, const char (&f)[N]) {
+  std::memcpy(out, f, N);
+  return out + lablen(f);
+}
+
+// A label output's bytes, gathered and written to the stream a block at
+// a time.  What is gathered goes to the stream before the walk can end
+// the program at the next record (a wrong marker or link, a stop signal),
+// so that the file keeps every label before it.
+class labsink {
+ public:
+  // The most that one piece (a label, a line) may take.
+  static constexpr std::size_t piece_most = 256;
+
+  explicit labsink(std::FILE* fp) : fp_(fp) {}
+  labsink(const labsink&) = delete;
+  labsink& operator=(const labsink&) = delete;
+
+  // Where the next piece goes, with room for piece_most bytes; nullptr
+  // when the write that made the room failed (flush's error tells why).
+  char* room();
+  // Takes the piece written at room() up to end.
+  void took(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
+  // The record after rec, as labnext gives it.
+  qsl* next(const qsl* rec, const char* msg);
+  // Writes what is gathered: 0, or the error number of the write (also
+  // of an earlier one that failed).
+  int flush();
+
+ private:
+  std::FILE* fp_;
+  std::size_t used_ = 0;
+  int err_ = 0;
+  char buf_[std::size_t{1} << 16];
+};
