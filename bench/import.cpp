@@ -2,7 +2,8 @@
 // records of a log (in log order): CT and LABRIX "Confirming" label files,
 // NA and LOG-EQF label files, comma- and line-delimited files.  Each runs
 // inside the reader frame (reading window, records, lookup, store), against
-// reading the same file line by line with fgets.
+// reading the same file line by line with fgets, and against the reader
+// alone (its labels counted, no records made).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,47 @@ void importrun(benchmark::State& state, layout l, const char* base) {
   freshchain();
 }
 
+// Counts the labels a reader hands over.
+class countsink : public impsink {
+ public:
+  bool put(const implabel& lab) override {
+    benchmark::DoNotOptimize(lab.call[0]);
+    ++count;
+    return true;
+  }
+  std::size_t count = 0;
+};
+
+// The pure reader of a layout.
+impparse parserof(layout l) {
+  switch (l) {
+    case ct: return rdimport_lines;
+    case own: return rdown_lines;
+    case na: return rdna_lines;
+    case eqf: return rdeqf_lines;
+    case comma: return generic1_lines;
+    case lined: return generic2_lines;
+  }
+  return nullptr;
+}
+
+// The reader alone over the file: its own cost, without records, lookup
+// or store.
+void parserun(benchmark::State& state, layout l) {
+  bench_setup();
+  std::size_t n = argn(state);
+  const std::string& file = importfile(l, n);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    linesrc in(f);
+    countsink out;
+    parserof(l)(in, out);
+    std::fclose(f);
+    if (out.count != n) state.SkipWithError("the reader lost labels");
+  }
+  report(state, n, 0, nullptr);
+}
+
 // The baseline: the same file read line by line with fgets.
 void linesrun(benchmark::State& state, layout l) {
   bench_setup();
@@ -58,6 +100,12 @@ void import_na(benchmark::State& s) { importrun(s, na, "fgets_na"); }
 void import_eqf(benchmark::State& s) { importrun(s, eqf, "fgets_eqf"); }
 void import_comma(benchmark::State& s) { importrun(s, comma, "fgets_comma"); }
 void import_lined(benchmark::State& s) { importrun(s, lined, "fgets_lined"); }
+void parse_ct(benchmark::State& s) { parserun(s, ct); }
+void parse_own(benchmark::State& s) { parserun(s, own); }
+void parse_na(benchmark::State& s) { parserun(s, na); }
+void parse_eqf(benchmark::State& s) { parserun(s, eqf); }
+void parse_comma(benchmark::State& s) { parserun(s, comma); }
+void parse_lined(benchmark::State& s) { parserun(s, lined); }
 void fgets_ct(benchmark::State& s) { linesrun(s, ct); }
 void fgets_na(benchmark::State& s) { linesrun(s, na); }
 void fgets_eqf(benchmark::State& s) { linesrun(s, eqf); }
@@ -77,3 +125,9 @@ BENCHMARK(import_comma)->Apply(sizes);
 BENCHMARK(fgets_comma)->Apply(sizes);
 BENCHMARK(import_lined)->Apply(sizes);
 BENCHMARK(fgets_lined)->Apply(sizes);
+BENCHMARK(parse_ct)->Apply(sizes);
+BENCHMARK(parse_own)->Apply(sizes);
+BENCHMARK(parse_na)->Apply(sizes);
+BENCHMARK(parse_eqf)->Apply(sizes);
+BENCHMARK(parse_comma)->Apply(sizes);
+BENCHMARK(parse_lined)->Apply(sizes);

@@ -56,6 +56,48 @@ TEST(lines, a_stream_reads_as_the_bytes_do) {
   EXPECT_EQ(got, (strings{"one", "two", "three", "xxxxxxxx", "yyyyyyyy", "last"}));
 }
 
+// Lines of many refills of a stream, cut where the bytes say (CR LF, LF,
+// lone CR), with each line end at each place a refill may fall: the lines
+// and their keys are those of the bytes in memory, line for line.
+TEST(lines, a_stream_of_many_refills_reads_as_the_bytes_do) {
+  std::mt19937 gen(19);
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  // A CR as the last byte read at once, an LF after it as the first of the
+  // next read.
+  std::string bytes = std::string(65535, 'a') + "\r\n";
+  strings want = {std::string(65535, 'a')};
+  for (int end = 1; bytes.size() < 600000;) {
+    std::string line(gen() % 90, 'x');
+    for (char& c : line) c = "abc QSO:"[gen() % 8];
+    // An empty line ended by LF after a lone CR would make a CR LF.
+    int next = static_cast<int>(gen() % 3);
+    end = line.empty() && end == 2 && next == 0 ? 1 : next;
+    bytes += line + ends[end];
+    want.push_back(line);
+  }
+  bytes += "last\r\n";
+  want.push_back("last");
+  // A lone CR last of its read, a line after it.
+  std::size_t pad = 65535 - bytes.size() % 65536;
+  bytes += std::string(pad, 'b') + "\rafter";
+  want.push_back(std::string(pad, 'b'));
+  want.push_back("after");
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  linesrc in(f);
+  in.watch("QSO");
+  strings got;
+  while (in.next()) got.push_back(std::string(in.text()) + (in.haskey() ? "*" : ""));
+  std::fclose(f);
+  EXPECT_TRUE(got == lines_of(bytes, "QSO"));
+  for (std::string& line : got)
+    if (!line.empty() && line.back() == '*') line.pop_back();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+}
+
 TEST(lines, the_key_is_found_anywhere_in_the_whole_line) {
   EXPECT_EQ(lines_of("QSO\nxQSOx\nQS\nO\nQQSO\nqso", "QSO"), (strings{"QSO*", "xQSOx*", "QS", "O", "QQSO*", "qso"}));
   // At the very end of the longest line there may be.

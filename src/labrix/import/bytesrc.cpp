@@ -22,6 +22,7 @@ bytesrc::bytesrc(std::string_view bytes)
 bool bytesrc::refill() {
   if (atend) return false;
   stopcheck();
+  base += end;
   pos = 0;
   end = std::fread(page, 1, chunk, file);
   if (end > 0) return true;

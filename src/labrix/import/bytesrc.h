@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class bytesrc {
   }
   // Passes over n of the bytes in hand.
   void pass(std::size_t n) { pos += n; }
+  // The place of the next byte in the whole of the bytes, from 0.
+  std::uint64_t offset() const { return base + pos; }
   // Passes over bytes up to the next c (left in hand); false at the end.
   bool skipto(unsigned char c);
   // The error number of a failed read, 0 when the bytes simply ended.
@@ -47,6 +50,7 @@ class bytesrc {
   const unsigned char* buf = nullptr;  // the bytes in hand
   unsigned char* page = nullptr;       // the bytes read, in store
   std::size_t pos = 0, end = 0;
+  std::uint64_t base = 0;  // the offset of buf[0]
   bool atend = false;
   int err = 0;
 };

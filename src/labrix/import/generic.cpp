@@ -1,6 +1,5 @@
 // The generic imports: the comma-delimited and line-delimited layouts and
 // the menu that chooses between them.
-#include <cstdio>
 #include <string_view>
 
 #include "console/console.h"
@@ -62,7 +61,7 @@ implabel comlabel(std::string_view s) {
   fields fs;
   if (!ownsplit(s, fs)) fs = quotesplit(s, lab);
   char* q[] = {lab.q1, lab.q2, lab.q3, lab.q4};
-  for (char* line : q) std::snprintf(line, sizeof lab.q1, " ");
+  for (char* line : q) line[0] = ' ';
   setfield(lab.call, fs.f[0], lab);
   for (int i = 1; i < fs.n; ++i) setfield(q[i - 1], sizeof lab.q1, fs.f[i], lab);
   return lab;

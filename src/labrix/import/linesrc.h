@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,10 +31,10 @@ class linesrc {
   // Reads the next line; false at the end of the file, on a read error or
   // at a line longer than line_cap.
   bool next();
-  // The line in hand without its line end.
-  std::string_view text() const { return line; }
+  // The line in hand without its line end, good until the next read.
+  std::string_view text() const { return view; }
   // True when the watched word stands anywhere in the line in hand.
-  bool haskey() const { return found; }
+  bool haskey() const { return !key.empty() && view.find(key) != std::string_view::npos; }
   // True when the read ended at a line longer than line_cap.
   bool longline() const { return toolong; }
   // The number of the line in hand (or of the one too long), from 1.
@@ -42,20 +43,26 @@ class linesrc {
   int error() const { return src.error(); }
 
  private:
-  void addspan(std::string_view s);
-  bool whole();
+  std::size_t lineend(std::string_view p);
+  void takeend();
+  bool spanning(std::string_view p);
+  bool addspan(std::string_view s);
 
   bytesrc src;
 
-  std::string line;
+  std::string_view view;  // the line: in src's bytes, or in line
+  std::string line;       // a line that went on past the bytes in hand
   bool toolong = false;
   long count = 0;
 
   std::string key;
-  bool found = false;
+
+  // The next LF at or after the bytes in hand, as an offset in the whole
+  // of the bytes; when none was seen (lfseen false), the end of the bytes
+  // that were looked through.
+  std::uint64_t lfnext = 0;
+  bool lfseen = false;
 };
 
 // Reads lines until one holds the watched word; false at the end.
 bool findkey(linesrc& in);
-// Reads up to n lines into lines; the count read.
-int readlines(linesrc& in, std::string* lines, int n);

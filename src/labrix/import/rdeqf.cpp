@@ -1,20 +1,10 @@
 // The reader of LOG-EQF label files.
-#include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #include "labrix/import/readers.h"
 
 namespace {
-
-// The values of one label, each held at its width.
-struct eqfvals {
-  char date[11] = "";
-  char time[6] = "";
-  char freq[4] = "";
-  char mode[5] = "";
-  char rst[5] = "";
-};
 
 // The value right after the first key word of a line, up to a blank or
 // the line end; a missing key word marks the label.
@@ -29,45 +19,62 @@ std::string_view keyval(std::string_view s, std::string_view key, implabel& lab)
 
 // Takes the call (line 1 from its first character up to the first blank),
 // mode and frequency from line 1.
-void line1(std::string_view s, implabel& lab, eqfvals& v) {
+void line1(std::string_view s, implabel& lab, qsovals& v) {
   setfield(lab.call, upto_blank(s), lab);
   setfield(v.mode, keyval(s, "MODE:", lab), lab);
   setfield(v.freq, keyval(s, "MHz:", lab), lab);
 }
 
 // Takes the date, time and report from line 2.
-void line2(std::string_view s, implabel& lab, eqfvals& v) {
+void line2(std::string_view s, implabel& lab, qsovals& v) {
   setfield(v.date, keyval(s, "DATE:", lab), lab);
   setfield(v.time, keyval(s, "UTC:", lab), lab);
   setfield(v.rst, keyval(s, "RST:", lab), lab);
 }
 
-// Makes the label from the (up to) four lines after its "QSO" line.
-implabel eqflabel(const std::string* lines, int got) {
-  implabel lab;
-  eqfvals v;
-  if (got < 4) lab.flaws |= fl_short;
-  if (got >= 1) line1(lines[0], lab, v);
-  if (got >= 2) line2(lines[1], lab, v);
-  eqfq2(lab.q2, v.date, v.time, v.freq, v.mode, v.rst);
-  std::snprintf(lab.q1, sizeof lab.q1, " ");
-  std::snprintf(lab.q3, sizeof lab.q3, " ");
-  if (got >= 4) setfield(lab.q4, lines[3], lab);
-  return lab;
+// Takes what line i (from 0) of the four after the "QSO" line holds.
+void eqfline(int i, std::string_view s, implabel& lab, qsovals& v) {
+  if (i == 0) line1(s, lab, v);
+  if (i == 1) line2(s, lab, v);
+  if (i == 3) setfield(lab.q4, s, lab);
+}
+
+// Appends up to n characters of a text at to; the place after them.
+char* putupto(char* to, const char* text, std::size_t n) {
+  std::size_t len = strnlen(text, n);
+  std::memcpy(to, text, len);
+  return to + len;
 }
 
 }  // namespace
 
-void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode, const char* rst) {
-  std::snprintf(q2, 36, "%.10s %.5s %.3sMHz 2x%.4s %.4s", date, time, freq, mode, rst);
+// "DATE TIME FREQMHz 2xMODE RST", each value cut to its width: never more
+// than the 35 characters that q2 holds.
+void eqfq2(char* q2, const qsovals& v) {
+  char* p = putupto(q2, v.date, 10);
+  *p++ = ' ';
+  p = putupto(p, v.time, 5);
+  *p++ = ' ';
+  p = putupto(p, v.freq, 3);
+  std::memcpy(p, "MHz 2x", 6);
+  p = putupto(p + 6, v.mode, 4);
+  *p++ = ' ';
+  p = putupto(p, v.rst, 4);
+  std::memset(p, 0, static_cast<std::size_t>(q2 + 36 - p));
 }
 
 int rdeqf_lines(linesrc& in, impsink& out) {
   in.watch("QSO");
-  std::string lines[4];
   while (findkey(in)) {
-    int got = readlines(in, lines, 4);
-    if (!out.put(eqflabel(lines, got))) return -1;
+    implabel lab;
+    qsovals v;
+    int got = 0;
+    for (; got < 4 && in.next(); ++got) eqfline(got, in.text(), lab, v);
+    if (got < 4) lab.flaws |= fl_short;
+    eqfq2(lab.q2, v);
+    lab.q1[0] = ' ';
+    lab.q3[0] = ' ';
+    if (!out.put(lab)) return -1;
     if (got < 4) return 0;
   }
   return 0;

@@ -1,6 +1,5 @@
 // The reader of NA label files: a fixed grid of eight lines per label.
-#include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #include "labrix/import/readers.h"
@@ -17,47 +16,58 @@ std::string_view word(std::string_view& s, implabel& lab) {
   return w;
 }
 
-// Makes the label from its first (up to) five lines.
-implabel nalabel(const std::string* lines, int got) {
-  implabel lab;
-  std::string_view s = lines[0];
-  setfield(lab.call, word(s, lab), lab);
-  char date[11], time[6] = "", freq[4] = "", mode[5] = "", rst[5] = "";
-  setfield(date, word(s, lab), lab);
-  if (got == 5) {
-    s = lines[4];
-    setfield(time, word(s, lab), lab);
-    setfield(freq, word(s, lab), lab);
-    setfield(mode, word(s, lab), lab);
-    setfield(rst, word(s, lab), lab);
-    eqfq2(lab.q2, date, time, freq, mode, rst);
-  } else {
-    lab.flaws |= fl_short;
-    std::snprintf(lab.q2, sizeof lab.q2, "%s", *date ? date : " ");
+// Takes what line i (from 0) of the five that carry a label holds: the
+// call and date on line 1, time, frequency, mode and report on line 5.
+void naline(int i, std::string_view s, implabel& lab, qsovals& v) {
+  if (i == 0) {
+    setfield(lab.call, word(s, lab), lab);
+    setfield(v.date, word(s, lab), lab);
   }
-  std::snprintf(lab.q1, sizeof lab.q1, " ");
-  std::snprintf(lab.q3, sizeof lab.q3, " ");
-  std::snprintf(lab.q4, sizeof lab.q4, " ");
-  return lab;
+  if (i == 4) {
+    setfield(v.time, word(s, lab), lab);
+    setfield(v.freq, word(s, lab), lab);
+    setfield(v.mode, word(s, lab), lab);
+    setfield(v.rst, word(s, lab), lab);
+  }
 }
 
-// True when none of the lines holds anything.
-bool allblank(const std::string* lines, int got) {
-  for (int i = 0; i < got; ++i)
-    if (!blankline(lines[i])) return false;
+// Makes the QSO lines of a label from the values of its got lines.
+void naqso(implabel& lab, const qsovals& v, int got) {
+  if (got == 5) {
+    eqfq2(lab.q2, v);
+  } else {
+    lab.flaws |= fl_short;
+    std::memcpy(lab.q2, *v.date ? v.date : " ", *v.date ? sizeof v.date : 2);
+  }
+  lab.q1[0] = ' ';
+  lab.q3[0] = ' ';
+  lab.q4[0] = ' ';
+}
+
+// Passes over n lines; false when the file ended first.
+bool passlines(linesrc& in, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!in.next()) return false;
   return true;
 }
 
 }  // namespace
 
 int rdna_lines(linesrc& in, impsink& out) {
-  std::string lines[8];
   if (!in.next()) return 0;
   for (;;) {
-    int got = readlines(in, lines, 5);
+    implabel lab;
+    qsovals v;
+    bool blank = true;
+    int got = 0;
+    for (; got < 5 && in.next(); ++got) {
+      blank = blank && blankline(in.text());
+      naline(got, in.text(), lab, v);
+    }
     if (got == 0) return 0;
-    if (!allblank(lines, got) && !out.put(nalabel(lines, got))) return -1;
-    if (got < 5 || readlines(in, lines + 5, 3) < 3) return 0;
+    naqso(lab, v, got);
+    if (!blank && !out.put(lab)) return -1;
+    if (got < 5 || !passlines(in, 3)) return 0;
   }
 }
 

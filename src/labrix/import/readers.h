@@ -44,6 +44,15 @@ int rdadif(const char* ifile);
 // True when the named file is an ADX (XML) file rather than ADIF.
 bool adxfile(const char* ifile);
 
+// The values of the QSO line of a LOG-EQF or NA label, each held at its
+// width.
+struct qsovals {
+  char date[11] = "";
+  char time[6] = "";
+  char freq[4] = "";
+  char mode[5] = "";
+  char rst[5] = "";
+};
 // The QSO line of a LOG-EQF or NA label: date, time, frequency and mode
 // ("14MHz 2xCW") and report.
-void eqfq2(char* q2, const char* date, const char* time, const char* freq, const char* mode, const char* rst);
+void eqfq2(char* q2, const qsovals& v);

@@ -1,6 +1,7 @@
 #include "labrix/import/readframe.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,17 +22,56 @@ namespace {
 // A byte that is no text: control codes other than the tab, and DEL.
 bool isctrl(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
 
+// True when a word of eight bytes may hold a byte that is no text: one
+// below 32 (the tab too) or DEL.  Never false when it holds one.
+bool maybectrl(std::uint64_t v) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+  std::uint64_t del = v ^ (ones * 127);
+  return (((v - ones * 32) & ~v) | ((del - ones) & ~del)) & tops;
+}
+
+// True when any of n bytes is no text, looked at one by one.
+bool exactctrl(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (isctrl(static_cast<unsigned char>(p[i]))) return true;
+  return false;
+}
+
+// The eight bytes at p as a word.
+std::uint64_t word8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// True when any of n bytes is no text, looked at a word at a time (the
+// last word overlapping the one before it).
+bool anyctrl(const char* p, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (maybectrl(word8(p + i))) return exactctrl(p, n);
+    return maybectrl(word8(p + n - 8)) && exactctrl(p, n);
+  }
+  return exactctrl(p, n);
+}
+
+// Makes every byte of p that is no text a blank.
+void blankctrl(char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (isctrl(static_cast<unsigned char>(p[i]))) p[i] = ' ';
+}
+
 }  // namespace
 
 void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
   std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
-  std::memset(field, 0, width);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (isctrl(c)) lab.flaws |= fl_ctrl;
-    field[i] = isctrl(c) ? ' ' : static_cast<char>(c);
+  if (n > 0) std::memcpy(field, s.data(), n);
+  std::memset(field + n, 0, width - n);
+  if (anyctrl(field, n)) {
+    lab.flaws |= fl_ctrl;
+    blankctrl(field, n);
   }
-  if (s.substr(n).find_first_not_of(' ') != std::string_view::npos) lab.flaws |= fl_cut;
+  if (s.size() > n && s.substr(n).find_first_not_of(' ') != std::string_view::npos) lab.flaws |= fl_cut;
 }
 
 std::string_view skipblanks(std::string_view s) {
