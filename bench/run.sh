@@ -39,7 +39,7 @@ out=$build/results
 rm -rf "$out"
 mkdir -p "$out"
 results=()
-for name in bench_datafile bench_store bench_labels bench_pdf bench_import bench_adif bench_road; do
+for name in bench_datafile bench_store bench_lookup bench_labels bench_pdf bench_import bench_adif bench_road; do
   echo "== $name" >&2
   "$build/bench/$name" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >&2

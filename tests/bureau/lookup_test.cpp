@@ -67,4 +67,22 @@ TEST_F(bureau_test, pxcmp_finds_exact_prefixes_only) {
   EXPECT_EQ(pxcmp("ZZZ"), nullptr);
 }
 
+// A table set by hand (as tests and tools do) is searched as it stands:
+// another table of the same size, or fewer entries of the same one.
+TEST_F(bureau_test, a_table_set_by_hand_is_searched_as_it_stands) {
+  cpx one[] = {{"DL", "DL"}, {"K", "K"}};
+  cpx two[] = {{"G", "G"}, {"W", "K"}};
+  {
+    prefix_table t(one);
+    EXPECT_STREQ(findcty("DL1ABC"), "DL");
+    EXPECT_STREQ(findcty("K1ABC"), "K");
+    numpx = 1;
+    EXPECT_STREQ(findcty("K1ABC"), "^^^");
+  }
+  prefix_table t(two);
+  EXPECT_STREQ(findcty("DL1ABC"), "^^^");
+  EXPECT_STREQ(findcty("G4XYZ"), "G");
+  EXPECT_STREQ(findcty("W9ABC"), "K");
+}
+
 }  // namespace

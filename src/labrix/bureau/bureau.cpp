@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
+#include "labrix/chain/fixedtext.h"
 #include "labrix/import/linesrc.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
@@ -36,6 +37,30 @@ constexpr std::string_view forbidden{" :-*&#!@#$=|\0", 13};
 constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
+
+// The search keys and the table they were made from.
+pxkey keys[cpx_room];
+int keyfrom[257];
+cpxindex keyindex{keys, 0, keyfrom};
+const cpx* keyed = nullptr;
+
+// Makes the keys of the first n entries of t (never more than cpx_room).
+void makekeys(const cpx* t, int n) {
+  n = t ? std::clamp(n, 0, cpx_room) : 0;
+  for (int i = 0; i < n; ++i) {
+    unsigned char b[16] = {};
+    textcopy<sizeof(cpx::apx)>(b, t[i].apx);
+    keys[i] = {bigword(b), bigword(b + 8)};
+  }
+  int i = 0;
+  for (int c = 0; c < 256; ++c) {
+    keyfrom[c] = i;
+    while (i < n && keys[i].hi >> 56 == static_cast<std::uint64_t>(c)) ++i;
+  }
+  keyfrom[256] = n;
+  keyindex.n = n;
+  keyed = t;
+}
 
 // One line as the file holds it, without its line end.
 struct rawline {
@@ -247,8 +272,14 @@ int maketbl() {
   f.reset();
   if (ln.toolong) linetoolong(ln.number);
   std::stable_sort(cptr, cptr + n, byprefix);
+  makekeys(cptr, n);
   con_clear();
   return n;
+}
+
+const cpxindex& cpxkeys() {
+  if (keyed != cptr || keyindex.n != numpx) makekeys(cptr, numpx);
+  return keyindex;
 }
 
 void tblerr(const char* str) { errscreen(str); }
