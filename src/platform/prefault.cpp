@@ -25,6 +25,7 @@ bool prefault::start() {
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN));
   started = pthread_create(&thread, &attr, run, this) == 0;
+  if (started) pthread_setname_np(thread, "labrix-prefault");
   pthread_attr_destroy(&attr);
   return started;
 }

@@ -8,13 +8,18 @@
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/fixedtext.h"
 
-static_assert(sizeof(qsl::cty) + sizeof(qsl::call) <= sizeof(key3));
+// The seven bytes of the country key and the first byte of the call make
+// the first word, the call's next eight the second, its last three the
+// top of the third; the words are built in registers.
+static_assert(sizeof(qsl::cty) == 7 && sizeof(qsl::call) == 12);
 
 key3 keyof(const qsl* r) {
-  unsigned char b[sizeof(key3)] = {};
-  textcopy<sizeof r->cty>(b, r->cty);
-  textcopy<sizeof r->call>(b + sizeof r->cty, r->call);
-  return key3{{bigword(b), bigword(b + 8), bigword(b + 16)}};
+  bool ended = false;
+  std::uint64_t cty = textbits<7>(r->cty, ended);
+  ended = false;
+  std::uint64_t c0 = textbits<8>(r->call, ended);
+  std::uint64_t c1 = textbits<4>(r->call + 8, ended);
+  return key3{{cty | c0 >> 56, c0 << 8 | c1 >> 56, c1 << 8}};
 }
 
 // The ordered index of every stored record, so that store finds the place

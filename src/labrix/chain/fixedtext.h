@@ -49,6 +49,26 @@ inline std::uint64_t bigword(const unsigned char* p) {
   return v;
 }
 
+// Up to eight bytes of a text as a big-endian word, cut at its NUL: the n
+// bytes at p in its top bytes (the first topmost), those from a NUL on and
+// the rest of the word zero, nothing when the text had ended before;
+// ended tells that a NUL came.
+template <std::size_t n>
+std::uint64_t textbits(const void* p, bool& ended) {
+  static_assert(n >= 1 && n <= 8);
+  if (ended) return 0;
+  std::uint64_t v = 0;  // the first byte lowest
+  std::memcpy(&v, p, n);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (z) {
+    int k = __builtin_ctzll(z) / 8;
+    v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
+    ended = k < static_cast<int>(n);
+  }
+  return __builtin_bswap64(v);
+}
+
 // Copies a text field of width bytes, its last byte made zero: the text
 // kept within width - 1 characters, zeros behind it.
 template <std::size_t width>
