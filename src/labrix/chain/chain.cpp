@@ -12,6 +12,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
+#include "labrix/chain/keysort.h"
 #include "platform/prefault.h"
 
 qsl* head = nullptr;
@@ -246,7 +247,7 @@ void settle() {
     return;
   }
   auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
-  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder)) std::sort(gathered.begin(), gathered.end(), inorder);
+  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder)) keysort(gathered.data(), gathered.size());
   if (!aftersep(gathered.front().k)) {
     check(head, "POINTER ERROR IN ROUTINE STORE");
     check(head->next, "POINTER ERROR IN ROUTINE STORE");
