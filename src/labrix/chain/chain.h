@@ -49,6 +49,24 @@ void gather_room(std::size_t n);
 // in the order gathered, and counts them.
 void settle();
 
+struct leaf;
+
+// Asks memory for the records a walk of the chain from head to tail meets
+// next, some way ahead of it, as the ordered index lists them: a chain
+// stored in log order lies scattered in memory, and a walk along its
+// links would wait for every record in turn.  The walk calls step() as it
+// goes on to each record; the links stay what the walk follows.
+class chain_ahead {
+ public:
+  chain_ahead();
+  void step();
+
+ private:
+  void fetch();
+  const leaf* lf = nullptr;  // the leaf of the record to ask for next
+  int at = 0;
+};
+
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).
 void chain_memlimit(std::size_t bytes);

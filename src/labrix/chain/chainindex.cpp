@@ -184,6 +184,28 @@ std::size_t index_fresh(std::size_t first, void (*each)(void* mem, std::size_t b
   return leaves.count();
 }
 
+namespace {
+// How many records ahead of a walk are asked for.
+constexpr int walk_ahead = 16;
+}  // namespace
+
+chain_ahead::chain_ahead() : lf(first) {
+  for (int i = 0; i < walk_ahead; ++i) fetch();
+}
+
+void chain_ahead::step() { fetch(); }
+
+void chain_ahead::fetch() {
+  if (!lf) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(lf->e[at].rec);
+  for (std::size_t b = 0; b < sizeof(qsl); b += 64) __builtin_prefetch(p + b);
+  __builtin_prefetch(p + sizeof(qsl) - 1);
+  if (++at < lf->n) return;
+  lf = lf->next;
+  at = 0;
+  if (lf) __builtin_prefetch(lf->next);
+}
+
 bool index_full() { return height >= maxheight - 1; }
 
 void index_clear() {

@@ -16,12 +16,8 @@ void labcheck(const qsl* rec, const char* msg) {
   if (!labok(rec)) errexit(msg);
 }
 
-// Asks for every cache line of a record from memory.
-void prefetch(const qsl* rec) {
-  const char* p = reinterpret_cast<const char*>(rec);
-  for (std::size_t at = 0; at < sizeof(qsl); at += 64) __builtin_prefetch(p + at);
-  __builtin_prefetch(p + sizeof(qsl) - 1);
-}
+// The records of the walk in hand, asked for from memory ahead of it.
+chain_ahead ahead;
 
 // A line end of up to two bytes, stored as two whatever its length, so
 // that writing it takes no loop.
@@ -40,16 +36,15 @@ struct lineend {
 qsl* labfirst(const char* msg) {
   labcheck(head, msg);
   labcheck(head->next, msg);
+  ahead = chain_ahead();
   return head->next;
 }
 
-// The record after the next one is asked for from memory while the next
-// one is written: a chain stored in log order lies scattered in memory.
 qsl* labnext(const qsl* rec, const char* msg) {
   stopcheck();
   qsl* next = rec->next;
   labcheck(next, msg);
-  if (const qsl* after = next->next) prefetch(after);
+  ahead.step();
   return next;
 }
 
