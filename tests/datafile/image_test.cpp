@@ -93,7 +93,8 @@ TEST_F(image_test, whole_records_load_and_a_part_record_at_the_end_is_reported) 
   struct row {
     int n, k;
   };
-  for (row c : {row{0, 0}, row{3, 0}, row{0, 100}, row{1, 1}, row{3, 172}}) {
+  // Records are read in blocks of 64: whole blocks, one more, and parts after them.
+  for (row c : {row{0, 0}, row{3, 0}, row{0, 100}, row{1, 1}, row{3, 172}, row{64, 0}, row{64, 1}, row{65, 0}, row{128, 172}}) {
     SCOPED_TRACE(testing::Message() << c.n << " records + " << c.k << " bytes");
     newrun();
     std::string bytes;

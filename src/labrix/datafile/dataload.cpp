@@ -83,21 +83,27 @@ bool loadone(const unsigned char* img, int reserve, tally& t) {
   return true;
 }
 
+// Records are read from the stream this many at a time.
+constexpr std::size_t block_recs = 64;
+
 // Reads records from the stream until its end or until memory runs out.
 void loadall(std::FILE* f, int who, tally& t) {
   int reserve = who == 0 ? 3 : 4;
-  unsigned char img[recsize];
+  unsigned char block[block_recs * recsize];
   for (;;) {
-    stopcheck();
-    std::size_t n = std::fread(img, 1, recsize, f);
-    if (n < recsize) {
-      t.partial = n > 0;
-      if (std::ferror(f)) t.err = errno ? errno : EIO;
-      return;
-    }
-    if (!loadone(img, reserve, t)) {
+    std::size_t n = std::fread(block, 1, sizeof block, f);
+    std::size_t whole = n / recsize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      stopcheck();
+      if (loadone(block + i * recsize, reserve, t)) continue;
       if (who == 0) errexit("Insufficient memory to hold this many records!\n");
       t.nomem = true;
+      return;
+    }
+    if (n < sizeof block) {
+      stopcheck();
+      t.partial = n % recsize > 0;
+      if (std::ferror(f)) t.err = errno ? errno : EIO;
       return;
     }
   }
