@@ -24,9 +24,12 @@ bool prefault::start() {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setstacksize(&attr, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN));
-  started = pthread_create(&thread, &attr, run, this) == 0;
-  if (started) pthread_setname_np(thread, "labrix-prefault");
+  for (nthreads = 0; nthreads < threads.size(); ++nthreads) {
+    if (pthread_create(&threads[nthreads], &attr, run, this) != 0) break;
+    pthread_setname_np(threads[nthreads], "labrix-prefault");
+  }
   pthread_attr_destroy(&attr);
+  started = nthreads > 0;
   return started;
 }
 
@@ -47,19 +50,28 @@ void prefault::finish() {
     stop = true;
     count = 0;
   }
-  wake.notify_one();
-  pthread_join(thread, nullptr);
+  wake.notify_all();
+  for (std::size_t t = 0; t < nthreads; ++t) pthread_join(threads[t], nullptr);
+  nthreads = 0;
   started = false;
 }
 
-// The next range to make resident; false when told to stop.
+// The next step of memory to make resident: the front of the first range
+// waiting, up to the next huge page boundary; false when told to stop.
 bool prefault::next(range& r) {
   std::unique_lock<std::mutex> hold(lock);
   wake.wait(hold, [this] { return stop || count > 0; });
   if (stop) return false;
-  r = queue[head];
-  head = (head + 1) % queue.size();
-  --count;
+  range& first = queue[head];
+  auto at = reinterpret_cast<std::uintptr_t>(first.mem);
+  std::uintptr_t upto = (at / step + 1) * step;
+  r = range{first.mem, std::min<std::size_t>(first.bytes, upto - at)};
+  first.mem = static_cast<unsigned char*>(first.mem) + r.bytes;
+  first.bytes -= r.bytes;
+  if (first.bytes == 0) {
+    head = (head + 1) % queue.size();
+    --count;
+  }
   return true;
 }
 
@@ -74,12 +86,8 @@ void* prefault::run(void* self) {
   while (p->next(r)) {
     auto at = (reinterpret_cast<std::uintptr_t>(r.mem) + page - 1) / page * page;
     std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(r.mem) + r.bytes) / page * page;
-    for (; at < end; at += step) {
-      std::size_t len = std::min<std::uintptr_t>(step, end - at);
-      if (madvise(reinterpret_cast<void*>(at), len, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) return nullptr;
-      std::lock_guard<std::mutex> hold(p->lock);
-      if (p->stop) return nullptr;
-    }
+    if (at < end && madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+      return nullptr;
   }
   return nullptr;
 }

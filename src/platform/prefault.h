@@ -1,7 +1,8 @@
 // Fresh memory made resident ahead of its first use.  The kernel zeroes
 // every page a process touches for the first time, and for a large load
-// that is a good part of its time: a thread of its own faults the pages
-// in while the program fills the ones before them.
+// that is a good part of its time: threads of their own fault the pages
+// in while the program fills the ones before them, a huge page at a time
+// each, as zeroing pages can take longer than filling them.
 #pragma once
 
 #include <pthread.h>
@@ -18,17 +19,17 @@ class prefault {
   prefault& operator=(const prefault&) = delete;
   ~prefault() { finish(); }
 
-  // Starts the thread, which waits for memory to make resident; false
+  // Starts the threads, which wait for memory to make resident; false
   // when no thread can be had (memory added then faults in as it is used).
   bool start();
   // Has the whole pages of bytes at mem made resident, after the memory
   // added before; their contents stay as they are.  Memory added while
   // the queue is full, or with no thread running, is left to fault in.
   void add(void* mem, std::size_t bytes);
-  // Drops what waits, lets the thread finish the step in hand and waits
-  // for it.
+  // Drops what waits, lets the threads finish the steps in hand and
+  // waits for them.
   void finish();
-  // True while the thread runs.
+  // True while the threads run.
   bool running() const { return started; }
 
  private:
@@ -36,6 +37,8 @@ class prefault {
     void* mem;
     std::size_t bytes;
   };
+
+  static constexpr std::size_t most_threads = 3;
 
   static void* run(void* self);
   bool next(range& r);
@@ -46,6 +49,7 @@ class prefault {
   std::size_t head = 0;           // the next range to take
   std::size_t count = 0;          // ranges waiting
   bool stop = false;
-  pthread_t thread{};
+  std::array<pthread_t, most_threads> threads{};
+  std::size_t nthreads = 0;
   bool started = false;
 };

@@ -2,6 +2,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -126,6 +127,40 @@ TEST_F(image_test, records_without_the_marker_are_refused_and_the_rest_kept) {
   EXPECT_EQ(trimmed(12), "Its last record is incomplete and was dropped.");
   EXPECT_EQ(trimmed(14), "Press any key to continue.");
   EXPECT_EQ(cell_attr(10, 10), sclr.eb << 4 | sclr.et);
+}
+
+// A large file has its records filled on threads beside the reading: the
+// same calls in the same order, their countries looked up, the refused
+// ones counted and the part-record at the end reported.
+TEST_F(image_test, a_large_file_loads_as_a_small_one_would) {
+  constexpr int n = 40000;
+  const char* lead[] = {"DL", "K", "ZS", "W", "XX"};
+  std::string bytes;
+  std::vector<std::string> want_dl, want_k, want_zs, want_none;
+  for (int i = 0; i < n; ++i) {
+    std::string call = lead[i % 5] + std::to_string(n - i);
+    bool refused = i % 997 == 0;
+    bytes += image(call, refused ? 0 : qsl_mark);
+    if (refused) continue;
+    (i % 5 == 0 ? want_dl : i % 5 == 1 || i % 5 == 3 ? want_k : i % 5 == 2 ? want_zs : want_none).push_back(call);
+  }
+  bytes += "part";
+  write_file("QSL.DAT", bytes);
+  keys.script.clear();
+  EXPECT_THROW(rddat("QSL.DAT", 0), keys_exhausted);
+  int refused = (n + 996) / 997;
+  EXPECT_EQ(trimmed(11), "Records loaded: " + std::to_string(n - refused) + "   Records refused: " + std::to_string(refused));
+  EXPECT_EQ(trimmed(12), "Its last record is incomplete and was dropped.");
+  EXPECT_EQ(totrec, n - refused);
+  std::vector<std::string> want;
+  for (auto* group : {&want_dl, &want_k, &want_zs, &want_none}) {
+    std::sort(group->begin(), group->end());
+    want.insert(want.end(), group->begin(), group->end());
+  }
+  EXPECT_EQ(calls(), want);
+  std::vector<std::string> dump = chaindump();
+  EXPECT_EQ(dump.front(), want_dl.front() + "|||||DL");
+  EXPECT_EQ(dump.back(), want_none.back() + "|||||^^^");
 }
 
 TEST_F(image_test, import_that_runs_out_of_memory_keeps_what_was_loaded) {

@@ -2,13 +2,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
+#include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
+#include "platform/signals.h"
+#include "platform/workers.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -63,50 +68,124 @@ void damaged(const tally& t, const char* warning) {
   message_w(1, {warning, counts, stop, "", "Press any key to continue."});
 }
 
-// Stores one image as a record; false when no record could be had.
-bool loadone(const unsigned char* img, int reserve, tally& t) {
-  qsl* rec = newrec(reserve);
-  if (!rec) return false;
-  imagerec(img, rec);
-  if (rec->ck != qsl_mark) {
-    freerec(rec);
-    ++t.refused;
-    return true;
+// Records are read from the stream this many at a time.  The records of
+// one block are made on threads of their own while the next block is read
+// and given its records (a large load only).
+constexpr std::size_t block_recs = 1024;
+constexpr std::size_t threaded_least = std::size_t{1} << 15;
+constexpr unsigned helper_threads = 3;
+
+// A block of images and the records they are to fill: the images of good
+// records, with the record for each.
+struct block {
+  unsigned char img[block_recs * recsize];
+  const unsigned char* from[block_recs];
+  qsl* rec[block_recs];
+  std::size_t n = 0;
+};
+
+// Fills records lo to hi - 1 of a block from their images, with their
+// country keys: what touches nothing but the records.
+void fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* b = static_cast<block*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) {
+    imagerec(b->from[i], b->rec[i]);
+    putcty(b->rec[i]->cty, sizeof b->rec[i]->cty, b->rec[i]->call);
   }
-  putcty(rec->cty, sizeof rec->cty, rec->call);
-  gather(rec);
-  if (++t.loaded % 10 == 0) {
+}
+
+// Reading a stream into records, a block at a time, one block's records
+// filled while the next one is read.
+class loader {
+ public:
+  loader(std::FILE* stream, int whose, tally& counts, bool threaded)
+      : f(stream), reserve(whose == 0 ? 3 : 4), t(counts) {
+    cpxkeys();  // the prefix table's keys made before any thread looks
+    if (threaded) pool.start(helper_threads);
+  }
+
+  // Reads records until the end of the stream or of memory.
+  void all() {
+    for (int b = 0;; b ^= 1) {
+      bool more = take(blocks[b]);
+      pool.wait();
+      gatherall(blocks[b ^ 1]);
+      if (stopping) stopcheck();
+      if (!more) {
+        pool.run(fillrecs, &blocks[b], blocks[b].n);
+        pool.wait();
+        gatherall(blocks[b]);
+        return;
+      }
+      pool.run(fillrecs, &blocks[b], blocks[b].n);
+    }
+  }
+
+ private:
+  // Reads a block and gives each of its good records a record; false at
+  // the end of the stream or of memory.  A stop signal ends the reading
+  // here and is taken once no thread works on records.
+  bool take(block& b) {
+    b.n = 0;
+    std::size_t got = std::fread(b.img, 1, sizeof b.img, f);
+    for (std::size_t i = 0; i < got / recsize; ++i) {
+      stopping = stop_signal() != 0;
+      if (stopping) return false;
+      const unsigned char* img = b.img + i * recsize;
+      qsl* rec = newrec(reserve);
+      if (!rec) {
+        t.nomem = true;
+        return false;
+      }
+      if (imagemark(img) != qsl_mark) {
+        freerec(rec);
+        ++t.refused;
+        continue;
+      }
+      b.from[b.n] = img;
+      b.rec[b.n++] = rec;
+      counted();
+    }
+    if (got == sizeof b.img) return true;
+    stopping = stop_signal() != 0;  // a read cut short by a stop signal
+    if (stopping) return false;
+    t.partial = got % recsize > 0;
+    if (std::ferror(f)) t.err = errno ? errno : EIO;
+    return false;
+  }
+
+  // Counts a good record, shown at every tenth.
+  void counted() {
+    if (++t.loaded % 10 != 0) return;
     con_goto(18, 3);
     con_puts("Records read: ");
     con_putint(t.loaded);
   }
-  return true;
-}
 
-// Records are read from the stream this many at a time.
-constexpr std::size_t block_recs = 64;
+  static void gatherall(block& b) {
+    for (std::size_t i = 0; i < b.n; ++i) gather(b.rec[i]);
+    b.n = 0;
+  }
+
+  std::FILE* f;
+  int reserve;  // KB that must stay free besides each record
+  tally& t;
+  bool stopping = false;
+  block blocks[2];
+  workers pool;
+};
 
 // Reads records from the stream until its end or until memory runs out.
-void loadall(std::FILE* f, int who, tally& t) {
-  int reserve = who == 0 ? 3 : 4;
-  unsigned char block[block_recs * recsize];
-  for (;;) {
-    std::size_t n = std::fread(block, 1, sizeof block, f);
-    std::size_t whole = n / recsize;
-    for (std::size_t i = 0; i < whole; ++i) {
-      stopcheck();
-      if (loadone(block + i * recsize, reserve, t)) continue;
-      if (who == 0) errexit("Insufficient memory to hold this many records!\n");
-      t.nomem = true;
-      return;
-    }
-    if (n < sizeof block) {
-      stopcheck();
-      t.partial = n % recsize > 0;
-      if (std::ferror(f)) t.err = errno ? errno : EIO;
-      return;
-    }
+void loadall(std::FILE* f, int who, tally& t, std::size_t expected) {
+  std::unique_ptr<loader> l;
+  try {
+    l = std::make_unique<loader>(f, who, t, expected >= threaded_least);
+  } catch (const std::bad_alloc&) {
+    t.nomem = true;
   }
+  if (l) l->all();
+  l.reset();  // its threads end here
+  if (t.nomem && who == 0) errexit("Insufficient memory to hold this many records!\n");
 }
 
 // Loads the records of an open file in its reading window and tells what
@@ -119,8 +198,9 @@ tally loadrecs(std::FILE* f, int who, const loadkind& k) {
   ctext_w(1, 1, k.title);
   con_flush();  // seen at once, also while only refused records come
   tally t;
-  gather_room(stream_size(f) / recsize);
-  loadall(f, who, t);
+  std::size_t expected = stream_size(f) / recsize;
+  gather_room(expected);
+  loadall(f, who, t, expected);
   settle();
   if (!k.torn_is_damage) t.partial = false;
   close_w(1);

@@ -1,0 +1,54 @@
+// Threads that share the items of a batch with the thread that hands it
+// over: the caller hands a batch, goes on with work of its own, and then
+// waits for the batch, taking a part of what is left itself.  Without
+// threads (none could be had) the caller does the whole batch as it
+// waits, so the work is the same either way.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class workers {
+ public:
+  // What a batch does with its items lo to hi - 1.
+  using job = void (*)(void* ctx, std::size_t lo, std::size_t hi);
+
+  workers() = default;
+  workers(const workers&) = delete;
+  workers& operator=(const workers&) = delete;
+  ~workers();
+
+  // Starts up to n threads beside the caller's; the count started.
+  unsigned start(unsigned n);
+  // Hands over a batch of count items; the one handed before must have
+  // been waited for.  The job runs on the threads, not on the caller's,
+  // until wait().
+  void run(job fn, void* ctx, std::size_t count);
+  // Until every item of the batch handed has been done.
+  void wait();
+
+ private:
+  void serve();
+  // Does chunks of the batch until none is left.
+  void take(job fn, void* ctx, std::size_t count);
+  // True when every item is done and no thread is taking any more.
+  bool idle() const { return done_.load(std::memory_order_acquire) == count_ && active == 0; }
+
+  std::mutex lock;
+  std::condition_variable wake;      // a batch was handed, or stop
+  std::condition_variable finished;  // the last item of a batch was done
+  job fn_ = nullptr;
+  void* ctx_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t gen_ = 0;  // batches handed
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> done_{0};
+  unsigned active = 0;  // threads taking items of the batch
+  bool busy = false;    // a batch was handed and not waited for
+  bool stop = false;
+  std::vector<std::thread> threads;
+};
