@@ -7,12 +7,34 @@
 namespace {
 // Items are taken this many at a time.
 constexpr std::size_t chunk = 16;
+// How many times a thread looks for the next step before it sleeps
+// (some tens of microseconds).
+constexpr int spins = 1 << 14;
+
+// Tells the processor that the thread waits on memory another one writes.
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// True once done() holds, looked for spins times.
+template <class F>
+bool spin(F done) {
+  for (int i = 0; i < spins; ++i) {
+    if (done()) return true;
+    relax();
+  }
+  return false;
+}
 }  // namespace
 
 workers::~workers() {
   {
     std::lock_guard<std::mutex> hold(lock);
-    stop = true;
+    stop.store(true, std::memory_order_relaxed);
   }
   wake.notify_all();
   for (std::thread& t : threads) t.join();
@@ -33,6 +55,7 @@ unsigned workers::start(unsigned n) {
 }
 
 void workers::run(job fn, void* ctx, std::size_t count) {
+  bool asleep = false;
   {
     std::lock_guard<std::mutex> hold(lock);
     fn_ = fn;
@@ -41,14 +64,16 @@ void workers::run(job fn, void* ctx, std::size_t count) {
     next_.store(0, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     busy = true;
-    ++gen_;
+    gen_.fetch_add(1, std::memory_order_release);
+    asleep = sleepers > 0;
   }
-  if (!threads.empty()) wake.notify_all();
+  if (asleep) wake.notify_all();
 }
 
 void workers::wait() {
   if (!busy) return;
   take(fn_, ctx_, count_);
+  spin([this] { return done_.load(std::memory_order_acquire) == count_; });
   std::unique_lock<std::mutex> hold(lock);
   finished.wait(hold, [this] { return idle(); });
   busy = false;
@@ -76,11 +101,15 @@ void workers::serve() {
     job fn = nullptr;
     void* ctx = nullptr;
     std::size_t count = 0;
+    auto called = [&] { return stop.load(std::memory_order_relaxed) || gen_.load(std::memory_order_acquire) != seen; };
+    spin(called);
     {
       std::unique_lock<std::mutex> hold(lock);
-      wake.wait(hold, [&] { return stop || gen_ != seen; });
+      ++sleepers;
+      wake.wait(hold, called);
+      --sleepers;
       if (stop) return;
-      seen = gen_;
+      seen = gen_.load(std::memory_order_relaxed);
       if (!busy) continue;
       fn = fn_;
       ctx = ctx_;

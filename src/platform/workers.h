@@ -2,7 +2,9 @@
 // over: the caller hands a batch, goes on with work of its own, and then
 // waits for the batch, taking a part of what is left itself.  Without
 // threads (none could be had) the caller does the whole batch as it
-// waits, so the work is the same either way.
+// waits, so the work is the same either way.  Between batches that come
+// close upon one another the threads and the caller look for the next
+// step a while before they sleep: a wake-up costs more than a batch.
 #pragma once
 
 #include <atomic>
@@ -44,11 +46,12 @@ class workers {
   job fn_ = nullptr;
   void* ctx_ = nullptr;
   std::size_t count_ = 0;
-  std::size_t gen_ = 0;  // batches handed
+  std::atomic<std::size_t> gen_{0};  // batches handed
+  unsigned sleepers = 0;             // threads waiting on wake
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> done_{0};
   unsigned active = 0;  // threads taking items of the batch
   bool busy = false;    // a batch was handed and not waited for
-  bool stop = false;
+  std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
 };

@@ -190,6 +190,47 @@ TEST_F(image_test, import_that_runs_out_of_memory_keeps_what_was_loaded) {
   chain_memlimit(0);
 }
 
+// Memory runs out among refused records where a record for each image,
+// refused ones given back, would have run out: at the first image, good
+// or refused, that finds no room beyond the good records before it.
+TEST_F(image_test, memory_runs_out_among_refused_records_where_it_always_did) {
+  struct {
+    const char* images;  // G a good record, R a refused one
+    int room;            // records that fit
+  } cases[] = {{"GGRRG", 2}, {"GGRRG", 3}, {"RRGG", 0}, {"GRR", 1}, {"GRR", 2}, {"RRR", 0}, {"RGRGRG", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.images << " room " << c.room);
+    std::string bytes;
+    int loaded = 0, refused = 0;
+    bool full = false;
+    for (const char* p = c.images; *p; ++p) {
+      bytes += image("DL" + std::to_string(p - c.images), *p == 'G' ? qsl_mark : 0);
+      if (full || loaded + 1 > c.room) {
+        full = true;
+        continue;
+      }
+      (*p == 'G' ? loaded : refused) += 1;
+    }
+    write_file("IMP.DAT", bytes);
+    newrun();
+    std::size_t used = chain_memused();
+    storecall("K1ONE");
+    std::size_t per = chain_memused() - used;
+    chain_memlimit(chain_memused() + static_cast<std::size_t>(c.room) * per + 4096);
+    keys.script.clear();
+    if (full) keys.type(" ");
+    if (refused > 0) {
+      EXPECT_THROW(rddat("IMP.DAT", 1), keys_exhausted);  // stopped at the report to read it
+      EXPECT_EQ(trimmed(11),
+                "Records loaded: " + std::to_string(loaded) + "   Records refused: " + std::to_string(refused));
+    } else {
+      EXPECT_EQ(rddat("IMP.DAT", 1), loaded);
+    }
+    EXPECT_EQ(totrec, loaded + 1);
+    chain_memlimit(0);
+  }
+}
+
 TEST_F(image_test, missing_file_to_load_is_fatal) {
   EXPECT_EQ(exit_code_of([] { rddat("NONE.DAT", 0); }), 255);
   EXPECT_EQ(trimmed(8), "ERROR  opening data file in function RDDAT");

@@ -113,6 +113,28 @@ qsl* newrec(int size) {
   return r;
 }
 
+// The checks of newrec are made once for the n records, which is the same
+// as making them for the last one: each holds when it holds for more
+// records.  When they fail the records are had one at a time.
+std::size_t takerecs(int size, qsl** out, std::size_t n) {
+  if (n == 0) return 0;
+  bool room = size >= 0 && reserve_free(static_cast<std::size_t>(size) * 1024 + (n - 1) * rec_cost) &&
+              !index_full() && index_ready(pending - gathered.size() + n, gathered.size() + n) && recs.ensure(n);
+  if (!room) {
+    std::size_t got = 0;
+    for (; got < n; ++got) {
+      out[got] = newrec(size);
+      if (!out[got]) break;
+    }
+    return got;
+  }
+  if (ahead.running()) feed_ahead();
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<qsl*>(recs.take());
+  live += n;
+  pending += n;
+  return n;
+}
+
 void freerec(qsl* rec) {
   if (!rec) return;
   --live;

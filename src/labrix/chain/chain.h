@@ -28,6 +28,12 @@ extern int totrec;
 // reserve of size KB could not be had besides it.  The memory its store
 // will need is set aside with it, so store never fails for memory.
 qsl* newrec(int size);
+// Up to n records for a loader, each as newrec would have given it
+// (stopping where newrec would have failed) but with its bytes left to
+// the caller, who makes each a qsl{} with ck 1234 before anything else
+// sees it: a loader fills its records on threads of its own.  Returns the
+// count of records put at out.
+std::size_t takerecs(int size, qsl** out, std::size_t n);
 // Gives back a record from newrec that was never stored (nullptr: nothing).
 void freerec(qsl* rec);
 // Makes the head and tail records and links them to each other.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
@@ -71,7 +72,7 @@ void damaged(const tally& t, const char* warning) {
 // Records are read from the stream this many at a time.  The records of
 // one block are made on threads of their own while the next block is read
 // and given its records (a large load only).
-constexpr std::size_t block_recs = 1024;
+constexpr std::size_t block_recs = dfio::iobuf_recs;
 constexpr std::size_t threaded_least = std::size_t{1} << 15;
 constexpr unsigned helper_threads = 3;
 
@@ -84,11 +85,12 @@ struct block {
   std::size_t n = 0;
 };
 
-// Fills records lo to hi - 1 of a block from their images, with their
+// Makes records lo to hi - 1 of a block from their images, with their
 // country keys: what touches nothing but the records.
 void fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   auto* b = static_cast<block*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) {
+    new (b->rec[i]) qsl{};
     imagerec(b->from[i], b->rec[i]);
     putcty(b->rec[i]->cty, sizeof b->rec[i]->cty, b->rec[i]->call);
   }
@@ -128,23 +130,27 @@ class loader {
   bool take(block& b) {
     b.n = 0;
     std::size_t got = std::fread(b.img, 1, sizeof b.img, f);
-    for (std::size_t i = 0; i < got / recsize; ++i) {
+    std::size_t whole = got / recsize;
+    qsl* recs[block_recs + 1];
+    std::size_t upto = grant(b, whole, recs);
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < upto; ++i) {
       stopping = stop_signal() != 0;
-      if (stopping) return false;
+      if (stopping) break;
       const unsigned char* img = b.img + i * recsize;
-      qsl* rec = newrec(reserve);
-      if (!rec) {
-        t.nomem = true;
-        return false;
-      }
       if (imagemark(img) != qsl_mark) {
-        freerec(rec);
         ++t.refused;
         continue;
       }
       b.from[b.n] = img;
-      b.rec[b.n++] = rec;
+      b.rec[b.n++] = recs[used++];
       counted();
+    }
+    for (std::size_t i = used; i < had; ++i) freerec(recs[i]);
+    if (stopping) return false;
+    if (upto < whole) {
+      t.nomem = true;
+      return false;
     }
     if (got == sizeof b.img) return true;
     stopping = stop_signal() != 0;  // a read cut short by a stop signal
@@ -154,11 +160,41 @@ class loader {
     return false;
   }
 
-  // Counts a good record, shown at every tenth.
+  // Has records for the good images of a block at once (had of them at
+  // recs) and returns how many of its images get as far as a record for
+  // each would have: one at a time, every image, refused or not, was
+  // given a record, the refused ones given back at once.  Memory runs out
+  // at the first image for which a record beyond the good ones before it
+  // cannot be had, which one more record than the good ones tells when
+  // refused images come last.
+  std::size_t grant(const block& b, std::size_t whole, qsl** recs) {
+    std::size_t good = 0;
+    bool refused_last = false;
+    for (std::size_t i = 0; i < whole; ++i) {
+      bool ok = imagemark(b.img + i * recsize) == qsl_mark;
+      good += ok;
+      refused_last = !ok;
+    }
+    std::size_t want = good + (refused_last ? 1 : 0);
+    had = takerecs(reserve, recs, want);
+    if (had == want) return whole;
+    if (had == 0) return 0;
+    for (std::size_t i = 0, seen = 0; i < whole; ++i)
+      if (imagemark(b.img + i * recsize) == qsl_mark && ++seen == had) return i + 1;
+    return whole;
+  }
+
+  // Counts a good record, shown at every tenth: the words the first time,
+  // then the number alone.
   void counted() {
+    constexpr std::string_view words = "Records read: ";
     if (++t.loaded % 10 != 0) return;
-    con_goto(18, 3);
-    con_puts("Records read: ");
+    if (t.loaded == 10) {
+      con_goto(18, 3);
+      con_puts(words.data());
+    } else {
+      con_goto(18 + static_cast<int>(words.size()), 3);
+    }
     con_putint(t.loaded);
   }
 
@@ -171,6 +207,7 @@ class loader {
   int reserve;  // KB that must stay free besides each record
   tally& t;
   bool stopping = false;
+  std::size_t had = 0;  // records had for the block being read
   block blocks[2];
   workers pool;
 };

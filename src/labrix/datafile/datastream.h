@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <new>
 
+#include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 
 namespace dfio {
 
-// Records stream through a stdio buffer of 128 KB: a larger one reads no
-// faster and is a large part of the memory a small file takes.
-constexpr std::size_t iobuf_size = std::size_t{128} << 10;
+// Records stream through a stdio buffer of 768 records (130 KB): a larger
+// one reads no faster and is a large part of the memory a small file
+// takes.  A read of whole buffers goes straight to the reader's memory,
+// so the load reads a buffer of records at a time.
+constexpr std::size_t iobuf_recs = 768;
+constexpr std::size_t iobuf_size = iobuf_recs * recsize;
 
 // A stdio stream with its own large buffer, closed when dropped (the
 // buffer outlives the stream: it is declared first).
