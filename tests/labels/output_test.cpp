@@ -81,22 +81,6 @@ TEST_F(labels_test, label_text_lines) {
   EXPECT_EQ(comline(head->next), "\"K1A\",\"only the first line\",\"\",\"\",\"\"\r\n");
 }
 
-// Texts are measured a word at a time: every place of the NUL in the
-// field, none at all, and bytes around it that fool a careless word test
-// (0x01 and 0x80 after the NUL, high bytes before it).
-TEST_F(labels_test, texts_end_at_their_nul_or_their_field) {
-  qsl r{};
-  for (int after : {0x01, 0x80, 0xff, 0x41}) {
-    for (std::size_t at = 0; at <= sizeof r.q1; ++at) {
-      for (std::size_t i = 0; i < sizeof r.q1; ++i) r.q1[i] = static_cast<char>(i < at ? 0x80 + i : after);
-      if (at < sizeof r.q1) r.q1[at] = '\0';
-      std::memcpy(r.call, r.q1 + (at > 12 ? at - 12 : 0), sizeof r.call);
-      EXPECT_EQ(labfield(r.q1).size(), strnlen(r.q1, sizeof r.q1)) << at << " " << after;
-      EXPECT_EQ(labfield(r.call).size(), strnlen(r.call, sizeof r.call)) << at << " " << after;
-    }
-  }
-}
-
 TEST_F(labels_test, empty_chain_gives_empty_files) {
   EXPECT_EQ(viawtlst(0, "EMPTY.LBL"), "");
   EXPECT_EQ(viawtlst(1, "EMPTY.CSV"), "");

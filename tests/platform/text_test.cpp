@@ -1,6 +1,7 @@
 // The letter case of 8-bit text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/text.h"
@@ -29,6 +30,28 @@ TEST(text, same_but_case_compares_bytes_but_for_ascii_case) {
       {"\xe9t\xe9", "\xe9T\xe9", true},
   };
   for (const auto& c : cases) EXPECT_EQ(same_but_case(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+// Fields are measured a word at a time: every place of the first zero in
+// fields of 12, 36 and 8 bytes, none at all, and bytes around it that
+// fool a careless word test (0x01 and 0x80 after the zero, high bytes
+// before it).
+template <std::size_t N>
+void measures(char (&f)[N]) {
+  for (int after : {0x01, 0x80, 0xff, 0x41}) {
+    for (std::size_t at = 0; at <= N; ++at) {
+      for (std::size_t i = 0; i < N; ++i) f[i] = static_cast<char>(i < at ? 0x80 + i : after);
+      if (at < N) f[at] = '\0';
+      EXPECT_EQ(fieldlen(f), strnlen(f, N)) << N << " bytes, zero at " << at << ", then " << after;
+    }
+  }
+}
+
+TEST(text, fieldlen_ends_at_the_first_zero_or_the_field) {
+  char call[12], line[36], eight[8];
+  measures(call);
+  measures(line);
+  measures(eight);
 }
 
 }  // namespace

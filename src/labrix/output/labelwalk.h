@@ -8,15 +8,14 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "labrix/chain/chain.h"
+#include "platform/text.h"
 
 // The first record of the walk; a wrong marker ends the program with msg.
 qsl* labfirst(const char* msg);
@@ -49,36 +48,10 @@ std::array<std::string_view, 5> labparts(const qsl* rec);
 // number alone.
 void labprogress(int n);
 
-// The first zero byte among the 8 bytes at p, as an index, or 8 when
-// there is none.  The lowest byte whose top bit the subtraction sets is
-// the first zero byte.
-inline std::size_t labzero(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  return z ? static_cast<std::size_t>(__builtin_ctzll(z)) / 8 : 8;
-}
-
-// The length of a record's text: up to its NUL, never past its field.
-// Every word of the field is looked at, the last one overlapping the one
-// before, without a branch on the text: every label output measures five
-// texts of every record.
-template <std::size_t N>
-std::size_t lablen(const char (&f)[N]) {
-  static_assert(N >= 8);
-  std::size_t len = N - 8 + labzero(f + N - 8);  // N when the field has no zero
-  for (std::size_t i = (N - 1) / 8; i-- > 0;) {
-    std::size_t z = labzero(f + 8 * i);
-    len = z < 8 ? 8 * i + z : len;
-  }
-  return len;
-}
-
 // The text of a record's field, never past the end of its array.
 template <std::size_t N>
 std::string_view labfield(const char (&f)[N]) {
-  return {f, lablen(f)};
+  return {f, fieldlen(f)};
 }
 
 // Copies a field's text to out, which has room for the whole field (its
@@ -87,7 +60,7 @@ std::string_view labfield(const char (&f)[N]) {
 template <std::size_t N>
 char* labcopy(char* out, const char (&f)[N]) {
   std::memcpy(out, f, N);
-  return out + lablen(f);
+  return out + fieldlen(f);
 }
 
 // A label output's bytes, gathered and written to the stream a block at
