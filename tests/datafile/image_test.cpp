@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -42,6 +43,39 @@ TEST_F(image_test, image_holds_every_field_at_its_offset_with_zeros_behind_the_t
   EXPECT_EQ(field(img, 163, 2), std::string("\xD2\x04", 2));
   EXPECT_EQ(field(img, 165, 8), std::string(8, '\0'));
   freerec(r);
+}
+
+// Every length of every text, from none to a full field without a zero,
+// among bytes a careless word-wise copy would keep (after the zero, in the
+// other fields, which have no zero at all, and in the links): each image
+// field holds its text alone, within its field's last byte, zeros behind.
+TEST_F(image_test, image_fields_hold_their_texts_alone_at_every_length) {
+  qsl r;
+  const struct {
+    char* text;
+    std::size_t width;
+  } fields[] = {{r.call, sizeof r.call}, {r.q1, sizeof r.q1}, {r.q2, sizeof r.q2},
+                {r.q3, sizeof r.q3},     {r.q4, sizeof r.q4}, {r.cty, sizeof r.cty}};
+  for (int other : {0x01, 0x41, 0x80, 0xff}) {
+    for (const auto& f : fields) {
+      for (std::size_t len = 0; len <= f.width; ++len) {
+        std::memset(&r, other, sizeof r);
+        for (std::size_t i = 0; i < len; ++i) f.text[i] = static_cast<char>(0x80 + i);
+        if (len < f.width) f.text[len] = '\0';
+        r.ck = qsl_mark;
+        std::string expect;
+        for (const auto& g : fields)
+          expect += padded(&g == &f ? std::string(f.text, std::min(len, f.width - 1))
+                                    : std::string(g.width - 1, static_cast<char>(other)),
+                           g.width);
+        expect += std::string("\xD2\x04", 2) + std::string(8, '\0');
+        unsigned char buf[recsize];
+        recimage(&r, buf);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), recsize), expect)
+            << "field " << &f - fields << ", text of " << len << ", bytes " << other << " around it";
+      }
+    }
+  }
 }
 
 TEST_F(image_test, reading_an_image_keeps_every_text_within_its_field) {

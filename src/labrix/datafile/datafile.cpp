@@ -1,6 +1,9 @@
 // Record images and the names of the files beside the data file.
 #include "labrix/datafile/datafile.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +14,33 @@
 
 namespace {
 
-// Copies a text into an image field, zeros behind it.
+// Copies a text into the image field of its width: the text kept within
+// width - 1 bytes, zeros behind it to the field's end.  Word by word under
+// a mask, the last word overlapping the one before: no branch on the text
+// (the save writes six fields of every record).
 template <std::size_t width>
-void puttext(unsigned char* img, std::size_t off, const char (&text)[width]) {
-  unsigned char field[width];
-  fieldcopy<width>(field, reinterpret_cast<const unsigned char*>(text));
-  std::memcpy(img + off, field, width - 1);
+void puttext(unsigned char* img, const char (&text)[width]) {
+  static_assert(width >= 8);
+  std::size_t len = std::min(fieldlen(text), width - 1);
+  for (std::size_t at = 0; at < width; at += 8) {
+    std::size_t w = std::min(at, width - 8);
+    std::uint64_t v;
+    std::memcpy(&v, text + w, sizeof v);
+    std::size_t keep = std::min<std::size_t>(len > w ? len - w : 0, 8);
+    std::uint64_t low = keep == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keep)) - 1;
+    v &= std::endian::native == std::endian::little ? low : __builtin_bswap64(low);
+    std::memcpy(img + w, &v, sizeof v);
+  }
+}
+
+// The same for a field shorter than a word, byte by byte.
+template <std::size_t width>
+void putshort(unsigned char* img, const char (&text)[width]) {
+  bool on = true;
+  for (std::size_t i = 0; i < width; ++i) {
+    on = on && i + 1 < width && text[i] != '\0';
+    img[i] = on ? static_cast<unsigned char>(text[i]) : 0;
+  }
 }
 
 // Copies an image field into a text, kept within the field's width.
@@ -45,17 +69,22 @@ std::string sidetext(const std::string& name, const char* ext) {
 
 }  // namespace
 
+// The texts' image fields follow one another, each as wide as its field.
+static_assert(img_q1 == img_call + sizeof(qsl::call) && img_q2 == img_q1 + sizeof(qsl::q1) &&
+              img_q3 == img_q2 + sizeof(qsl::q2) && img_q4 == img_q3 + sizeof(qsl::q3) &&
+              img_cty == img_q4 + sizeof(qsl::q4) && img_ck == img_cty + sizeof(qsl::cty));
+
 void recimage(const qsl* rec, unsigned char* img) {
-  std::memset(img, 0, recsize);  // the link bytes and the byte after each text
-  puttext(img, img_call, rec->call);
-  puttext(img, img_q1, rec->q1);
-  puttext(img, img_q2, rec->q2);
-  puttext(img, img_q3, rec->q3);
-  puttext(img, img_q4, rec->q4);
-  puttext(img, img_cty, rec->cty);
+  puttext(img + img_call, rec->call);
+  puttext(img + img_q1, rec->q1);
+  puttext(img + img_q2, rec->q2);
+  puttext(img + img_q3, rec->q3);
+  puttext(img + img_q4, rec->q4);
+  putshort(img + img_cty, rec->cty);
   auto ck = static_cast<unsigned short>(rec->ck);
   img[img_ck] = static_cast<unsigned char>(ck & 0xff);
   img[img_ck + 1] = static_cast<unsigned char>(ck >> 8);
+  std::memset(img + img_last, 0, recsize - img_last);  // the link bytes
 }
 
 void imagerec(const unsigned char* img, qsl* rec) {
