@@ -82,6 +82,17 @@ void ctext_w(int n, int line, const char* ptr) {
   putrow((width - textlen(ptr)) / 2 + 1, line, height, ptr);
 }
 
+void count_w(int col, int line, const char* words, int n) {
+  if (n % 10 != 0) return;
+  if (n == 10) {
+    con_goto(col, line);
+    con_puts(words);
+  } else {
+    con_goto(col + static_cast<int>(std::strlen(words)), line);
+  }
+  con_putint(n);
+}
+
 void retmain_w() {
   con_window(1, 1, con_cols, con_rows);
   set_colors(maintext_w, mainback_w);

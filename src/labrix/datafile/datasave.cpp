@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
+#include "platform/pagebuf.h"
 #include "platform/replace.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -46,9 +46,10 @@ failure stepfail(const replacer& r) {
   return {"Saving the data file", r.error()};
 }
 
-// Writes every call record of the chain; false on a write error.
-bool writechain(replacer& r) {
-  unsigned char img[recsize];
+// Writes every call record of the chain, their images gathered in block
+// (room bytes) and written a block at a time; false on a write error.
+bool writechain(replacer& r, unsigned char* block, std::size_t room) {
+  std::size_t used = 0;
   int count = 0;
   for (const qsl* q = head->next; q != tail; q = q->next) {
     if (q->ck != qsl_mark) {
@@ -57,15 +58,15 @@ bool writechain(replacer& r) {
       errexit("Pointer error in routine WTDATA!");
     }
     if (q == sep) continue;
-    recimage(q, img);
-    if (std::fwrite(img, 1, recsize, r.file()) != recsize) return false;
-    if (++count % 10 == 0) {
-      con_goto(16, 3);
-      con_puts("Records saved: ");
-      con_putint(count);
+    recimage(q, block + used);
+    used += recsize;
+    if (room - used < recsize) {
+      if (std::fwrite(block, 1, used, r.file()) != used) return false;
+      used = 0;
     }
+    count_w(16, 3, "Records saved: ", ++count);
   }
-  return true;
+  return used == 0 || std::fwrite(block, 1, used, r.file()) == used;
 }
 
 // Tells the operator that the save failed and what is kept.
@@ -127,17 +128,25 @@ bool savefiles(failure& f) {
     return false;
   }
   if (!keepdamaged(f)) return false;
-  // The buffer outlives the stream, which the replacer may close last.
-  // Without memory for it the stream keeps its own small one.
-  std::unique_ptr<char[]> buf(new (std::nothrow) char[dfio::iobuf_size]);
+  // The images go from a block on a page boundary (the kernel copies from
+  // one faster) to the file unbuffered.  Without memory for the block they
+  // go a few at a time through the stream's own buffer.
+  pagebuf block;
+  try {
+    block = pagebuf(dfio::iobuf_size);
+  } catch (const std::bad_alloc&) {
+  }
+  unsigned char few[16 * recsize];
   replacer r(*data);
   if (!r.open()) {
     f = stepfail(r);
     return false;
   }
-  if (buf) std::setvbuf(r.file(), buf.get(), _IOFBF, dfio::iobuf_size);
+  if (block.data()) std::setvbuf(r.file(), nullptr, _IONBF, 0);
   errno = 0;
-  if (!writechain(r)) {
+  bool written = block.data() ? writechain(r, reinterpret_cast<unsigned char*>(block.data()), block.size())
+                              : writechain(r, few, sizeof few);
+  if (!written) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;
   }

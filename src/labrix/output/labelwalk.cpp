@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "console/console.h"
 #include "labrix/app/frame.h"
 #include "platform/signals.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -75,17 +75,7 @@ std::array<std::string_view, 5> labparts(const qsl* rec) {
   return {labfield(rec->call), labfield(rec->q1), labfield(rec->q2), labfield(rec->q3), labfield(rec->q4)};
 }
 
-void labprogress(int n) {
-  constexpr std::string_view words = "Records saved: ";
-  if (n % 10 != 0) return;
-  if (n == 10) {
-    con_goto(17, 3);
-    con_puts(words.data());
-  } else {
-    con_goto(17 + static_cast<int>(words.size()), 3);
-  }
-  con_putint(n);
-}
+void labprogress(int n) { count_w(17, 3, "Records saved: ", n); }
 
 char* labsink::room() {
   if (sizeof buf_ - used_ < piece_most && flush() != 0) return nullptr;
