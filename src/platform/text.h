@@ -1,5 +1,7 @@
 // Letter case of 8-bit text: only the ASCII letters a to z have an upper
-// case; every other byte stays as it is, whatever the locale.
+// case; every other byte stays as it is, whatever the locale.  Text fields
+// of a fixed width (a text ended early by a zero byte), measured and copied
+// a word at a time.
 #pragma once
 
 #include <bit>
@@ -16,13 +18,20 @@ constexpr char upper(char c) { return static_cast<char>(upper(static_cast<int>(c
 // True when a and b differ at most in the case of ASCII letters.
 bool same_but_case(std::string_view a, std::string_view b);
 
+// A word as loaded from memory made one with its first byte lowest,
+// whatever the machine's byte order; and back again.
+inline std::uint64_t lowfirst(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
 // The first zero byte among the 8 bytes at p, as an index, or 8 when
 // there is none.  The lowest byte whose top bit the subtraction sets is
 // the first zero byte.
 inline std::size_t firstzero(const char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  v = lowfirst(v);
   std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
   return z ? static_cast<std::size_t>(std::countr_zero(z)) / 8 : 8;
 }
@@ -30,7 +39,7 @@ inline std::size_t firstzero(const char* p) {
 // The length of the text in a field of N bytes: up to its first zero
 // byte, N when it has none.  Every word of the field is looked at, the
 // last one overlapping the one before, without a branch on the text: the
-// label outputs and the save measure several fields of every record.
+// label outputs measure five fields of every record.
 template <std::size_t N>
 std::size_t fieldlen(const char (&f)[N]) {
   static_assert(N >= 8);
@@ -40,4 +49,53 @@ std::size_t fieldlen(const char (&f)[N]) {
     len = z < 8 ? 8 * i + z : len;
   }
   return len;
+}
+
+// The bytes of a word (first byte lowest) that come before its first zero
+// byte, none when alive is 0; alive stays all ones while no zero byte has
+// come, else it becomes 0.  The lowest byte whose top bit the subtraction
+// sets is the first zero byte; with none, every byte is kept.
+inline std::uint64_t textbytes(std::uint64_t v, std::uint64_t& alive) {
+  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  std::uint64_t keep = (((z & (0 - z)) >> 7) - 1) & alive;
+  alive = static_cast<std::uint64_t>(static_cast<std::int64_t>(keep) >> 63);
+  return v & keep;
+}
+
+// The n bytes at p (1 to 8) as a word with the first byte lowest, zeros
+// above them; 5 to 7 bytes as two words of 4 that overlap, read straight
+// into registers.
+template <std::size_t n>
+std::uint64_t lowbytes(const unsigned char* p) {
+  static_assert(n >= 1 && n <= 8);
+  if constexpr (n > 4 && n < 8) {
+    return lowbytes<4>(p) | lowbytes<4>(p + n - 4) << (8 * (n - 4));
+  } else {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return lowfirst(v);
+  }
+}
+
+// Copies a text field of width bytes: the text kept within width - 1
+// bytes, its first zero, every byte after it and the field's last byte
+// zero.  A word at a time under masks, without a branch on the text: the
+// load and the save copy six fields of every record.  Exactly width bytes
+// are read and written.
+template <std::size_t width>
+void copyfield(unsigned char* to, const void* from) {
+  static_assert(width >= 2);
+  constexpr std::size_t words = (width - 1) / 8;   // whole words of text
+  constexpr std::size_t rest = width - 8 * words;  // 1 to 8 bytes, the last one zero
+  const auto* src = static_cast<const unsigned char*>(from);
+  std::uint64_t alive = ~std::uint64_t{0};
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, src + 8 * i, sizeof v);
+    v = lowfirst(textbytes(lowfirst(v), alive));
+    std::memcpy(to + 8 * i, &v, sizeof v);
+  }
+  std::uint64_t v = lowbytes<rest>(src + 8 * words) & ((std::uint64_t{1} << (8 * (rest - 1))) - 1);
+  v = lowfirst(textbytes(v, alive));
+  std::memcpy(to + 8 * words, &v, rest);
 }

@@ -78,6 +78,42 @@ TEST_F(image_test, image_fields_hold_their_texts_alone_at_every_length) {
   }
 }
 
+// The same lengths read back: each record field holds the text of its
+// image field alone, within its last byte, zeros behind; the marker comes
+// from the image, the links stay as they were.
+TEST_F(image_test, record_fields_hold_their_texts_alone_at_every_length) {
+  qsl r;
+  const struct {
+    std::size_t off;
+    const char* text;
+    std::size_t width;
+  } fields[] = {{img_call, r.call, sizeof r.call}, {img_q1, r.q1, sizeof r.q1}, {img_q2, r.q2, sizeof r.q2},
+                {img_q3, r.q3, sizeof r.q3},       {img_q4, r.q4, sizeof r.q4}, {img_cty, r.cty, sizeof r.cty}};
+  for (int other : {0x01, 0x41, 0x80, 0xff}) {
+    for (const auto& f : fields) {
+      for (std::size_t len = 0; len <= f.width; ++len) {
+        std::string img(recsize, static_cast<char>(other));
+        for (std::size_t i = 0; i < len; ++i) img[f.off + i] = static_cast<char>(0x80 + i);
+        if (len < f.width) img[f.off + len] = '\0';
+        img[img_ck] = '\x34';
+        img[img_ck + 1] = '\x12';
+        std::memset(&r, 0x5a, sizeof r);
+        qsl* const links = r.last;
+        imagerec(reinterpret_cast<const unsigned char*>(img.data()), &r);
+        std::string expect, got;
+        for (const auto& g : fields) {
+          expect += padded(img.substr(g.off, std::min(&g == &f ? len : g.width, g.width - 1)), g.width);
+          got.append(g.text, g.width);
+        }
+        EXPECT_EQ(got, expect) << "field " << &f - fields << ", text of " << len << ", bytes " << other << " around it";
+        EXPECT_EQ(r.ck, 0x1234);
+        EXPECT_EQ(r.last, links);
+        EXPECT_EQ(r.next, links);
+      }
+    }
+  }
+}
+
 TEST_F(image_test, reading_an_image_keeps_every_text_within_its_field) {
   std::string img(recsize, 'A');
   img[163] = '\xD2';

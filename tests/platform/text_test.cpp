@@ -1,8 +1,11 @@
 // The letter case of 8-bit text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "platform/text.h"
 
@@ -52,6 +55,38 @@ TEST(text, fieldlen_ends_at_the_first_zero_or_the_field) {
   measures(call);
   measures(line);
   measures(eight);
+}
+
+// Fields are copied a word at a time: every place of the first zero, none
+// at all, the same fooling bytes, in fields that end a word early, on a
+// word's end, a byte past it, or are shorter than a word.  The copy holds
+// the text within width - 1 bytes, zeros behind; nothing past the field
+// is read or written.
+template <std::size_t width>
+void copies() {
+  for (int after : {0x01, 0x80, 0xff, 0x41}) {
+    for (std::size_t at = 0; at <= width; ++at) {
+      auto from = std::make_unique<unsigned char[]>(width);  // ends where the field does, for ASan
+      for (std::size_t i = 0; i < width; ++i) from[i] = static_cast<unsigned char>(i < at ? 0x80 + i : after);
+      if (at < width) from[at] = 0;
+      std::string expect(width, '\0');
+      std::memcpy(expect.data(), from.get(), std::min(at, width - 1));
+      std::string to(width + 8, '\x5a');
+      copyfield<width>(reinterpret_cast<unsigned char*>(to.data()), from.get());
+      EXPECT_EQ(to, expect + std::string(8, '\x5a')) << width << " bytes, zero at " << at << ", then " << after;
+    }
+  }
+}
+
+TEST(text, copyfield_keeps_the_text_alone_within_the_field) {
+  copies<2>();
+  copies<7>();
+  copies<8>();
+  copies<9>();
+  copies<12>();
+  copies<16>();
+  copies<17>();
+  copies<36>();
 }
 
 }  // namespace

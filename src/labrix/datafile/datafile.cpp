@@ -1,53 +1,14 @@
 // Record images and the names of the files beside the data file.
 #include "labrix/datafile/datafile.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-#include "labrix/chain/fixedtext.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
-
-// Copies a text into the image field of its width: the text kept within
-// width - 1 bytes, zeros behind it to the field's end.  Word by word under
-// a mask, the last word overlapping the one before: no branch on the text
-// (the save writes six fields of every record).
-template <std::size_t width>
-void puttext(unsigned char* img, const char (&text)[width]) {
-  static_assert(width >= 8);
-  std::size_t len = std::min(fieldlen(text), width - 1);
-  for (std::size_t at = 0; at < width; at += 8) {
-    std::size_t w = std::min(at, width - 8);
-    std::uint64_t v;
-    std::memcpy(&v, text + w, sizeof v);
-    std::size_t keep = std::min<std::size_t>(len > w ? len - w : 0, 8);
-    std::uint64_t low = keep == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keep)) - 1;
-    v &= std::endian::native == std::endian::little ? low : __builtin_bswap64(low);
-    std::memcpy(img + w, &v, sizeof v);
-  }
-}
-
-// The same for a field shorter than a word, byte by byte.
-template <std::size_t width>
-void putshort(unsigned char* img, const char (&text)[width]) {
-  bool on = true;
-  for (std::size_t i = 0; i < width; ++i) {
-    on = on && i + 1 < width && text[i] != '\0';
-    img[i] = on ? static_cast<unsigned char>(text[i]) : 0;
-  }
-}
-
-// Copies an image field into a text, kept within the field's width.
-template <std::size_t width>
-void gettext(const unsigned char* img, std::size_t off, char (&text)[width]) {
-  fieldcopy<width>(reinterpret_cast<unsigned char*>(text), img + off);
-}
 
 // Where the file-name part of a name starts: after the last "/", "\" or
 // drive colon.
@@ -75,12 +36,12 @@ static_assert(img_q1 == img_call + sizeof(qsl::call) && img_q2 == img_q1 + sizeo
               img_cty == img_q4 + sizeof(qsl::q4) && img_ck == img_cty + sizeof(qsl::cty));
 
 void recimage(const qsl* rec, unsigned char* img) {
-  puttext(img + img_call, rec->call);
-  puttext(img + img_q1, rec->q1);
-  puttext(img + img_q2, rec->q2);
-  puttext(img + img_q3, rec->q3);
-  puttext(img + img_q4, rec->q4);
-  putshort(img + img_cty, rec->cty);
+  copyfield<sizeof(qsl::call)>(img + img_call, rec->call);
+  copyfield<sizeof(qsl::q1)>(img + img_q1, rec->q1);
+  copyfield<sizeof(qsl::q2)>(img + img_q2, rec->q2);
+  copyfield<sizeof(qsl::q3)>(img + img_q3, rec->q3);
+  copyfield<sizeof(qsl::q4)>(img + img_q4, rec->q4);
+  copyfield<sizeof(qsl::cty)>(img + img_cty, rec->cty);
   auto ck = static_cast<unsigned short>(rec->ck);
   img[img_ck] = static_cast<unsigned char>(ck & 0xff);
   img[img_ck + 1] = static_cast<unsigned char>(ck >> 8);
@@ -88,12 +49,13 @@ void recimage(const qsl* rec, unsigned char* img) {
 }
 
 void imagerec(const unsigned char* img, qsl* rec) {
-  gettext(img, img_call, rec->call);
-  gettext(img, img_q1, rec->q1);
-  gettext(img, img_q2, rec->q2);
-  gettext(img, img_q3, rec->q3);
-  gettext(img, img_q4, rec->q4);
-  gettext(img, img_cty, rec->cty);
+  auto text = [](char* field) { return reinterpret_cast<unsigned char*>(field); };
+  copyfield<sizeof(qsl::call)>(text(rec->call), img + img_call);
+  copyfield<sizeof(qsl::q1)>(text(rec->q1), img + img_q1);
+  copyfield<sizeof(qsl::q2)>(text(rec->q2), img + img_q2);
+  copyfield<sizeof(qsl::q3)>(text(rec->q3), img + img_q3);
+  copyfield<sizeof(qsl::q4)>(text(rec->q4), img + img_q4);
+  copyfield<sizeof(qsl::cty)>(text(rec->cty), img + img_cty);
   rec->ck = imagemark(img);
 }
 
