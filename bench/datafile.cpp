@@ -56,11 +56,13 @@ void rddat_sorted(benchmark::State& state) { loadrun(state, true); }
 // A data file in log order, every record stored far from the last.
 void rddat_log(benchmark::State& state) { loadrun(state, false); }
 
-// Saves the chain of n records over an existing data file.
-void wtdata_save(benchmark::State& state) {
+// Saves the chain of n records over an existing data file, the records
+// stored in the chain's order or in log order (scattered in memory then,
+// as the load of a log-order file leaves them).
+void saverun(benchmark::State& state, bool sorted) {
   bench_setup();
   std::size_t n = argn(state);
-  std::size_t chain = builtchain(sortedrecs(n));
+  std::size_t chain = builtchain(sorted ? sortedrecs(n) : logrecs(n));
   std::snprintf(datname, sizeof datname, "%s", "QSL.DAT");
   dfstat = 1;
   std::size_t peak = 0;
@@ -78,6 +80,10 @@ void wtdata_save(benchmark::State& state) {
   report(state, n, chain + peak, "fwrite_173");
   freshchain();
 }
+
+void wtdata_save(benchmark::State& state) { saverun(state, true); }
+
+void wtdata_save_log(benchmark::State& state) { saverun(state, false); }
 
 // A stream with its own buffer of iobuf bytes, on a page boundary as the
 // data file's (the kernel copies into a buffer that starts a few bytes
@@ -177,6 +183,7 @@ BENCHMARK(rddat_sorted)->Apply(sizes);
 BENCHMARK(rddat_log)->Apply(sizes);
 BENCHMARK(fread_173)->Apply(sizes);
 BENCHMARK(wtdata_save)->Apply(sizes);
+BENCHMARK(wtdata_save_log)->Apply(sizes);
 BENCHMARK(fwrite_173)->Apply(sizes);
 BENCHMARK(fwrite_173_fsync)->Apply(sizes);
 BENCHMARK(progress)->Apply(sizes);
