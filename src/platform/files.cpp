@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -208,6 +209,10 @@ int cut_file(const std::string& path, long long size) {
 }
 
 int sync_file(std::FILE* f) { return ::fsync(::fileno(f)) == 0 ? 0 : errno; }
+
+void start_sync(std::FILE* f, std::uint64_t at, std::uint64_t n) {
+  ::sync_file_range(::fileno(f), static_cast<off64_t>(at), static_cast<off64_t>(n), SYNC_FILE_RANGE_WRITE);
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {

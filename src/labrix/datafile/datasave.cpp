@@ -1,6 +1,7 @@
 // Saving the chain: a new file written beside the data file, the previous
 // one kept as the backup, each step whole (the replace is platform's).
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,10 +47,15 @@ failure stepfail(const replacer& r) {
   return {"Saving the data file", r.error()};
 }
 
+// How many bytes of the new file are written before the disk is set to
+// work on them, while the rest is made.
+constexpr std::uint64_t sync_step = std::uint64_t{1} << 20;
+
 // Writes every call record of the chain, their images gathered in block
 // (room bytes) and written a block at a time; false on a write error.
 bool writechain(replacer& r, unsigned char* block, std::size_t room) {
   std::size_t used = 0;
+  std::uint64_t written = 0, synced = 0;
   int count = 0;
   for (const qsl* q = head->next; q != tail; q = q->next) {
     if (q->ck != qsl_mark) {
@@ -62,7 +68,12 @@ bool writechain(replacer& r, unsigned char* block, std::size_t room) {
     used += recsize;
     if (room - used < recsize) {
       if (std::fwrite(block, 1, used, r.file()) != used) return false;
+      written += used;
       used = 0;
+      if (written - synced >= sync_step) {
+        start_sync(r.file(), synced, written - synced);
+        synced = written;
+      }
     }
     count_w(16, 3, "Records saved: ", ++count);
   }
