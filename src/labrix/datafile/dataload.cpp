@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string_view>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
@@ -184,19 +183,8 @@ class loader {
     return whole;
   }
 
-  // Counts a good record, shown at every tenth: the words the first time,
-  // then the number alone.
-  void counted() {
-    constexpr std::string_view words = "Records read: ";
-    if (++t.loaded % 10 != 0) return;
-    if (t.loaded == 10) {
-      con_goto(18, 3);
-      con_puts(words.data());
-    } else {
-      con_goto(18 + static_cast<int>(words.size()), 3);
-    }
-    con_putint(t.loaded);
-  }
+  // Counts a good record, shown at every tenth.
+  void counted() { count_w(18, 3, "Records read: ", ++t.loaded); }
 
   static void gatherall(block& b) {
     for (std::size_t i = 0; i < b.n; ++i) gather(b.rec[i]);

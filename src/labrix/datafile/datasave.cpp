@@ -57,7 +57,9 @@ bool writechain(replacer& r, unsigned char* block, std::size_t room) {
   std::size_t used = 0;
   std::uint64_t written = 0, synced = 0;
   int count = 0;
+  chain_ahead ahead;  // a chain stored in log order lies scattered in memory
   for (const qsl* q = head->next; q != tail; q = q->next) {
+    ahead.step();
     if (q->ck != qsl_mark) {
       r.abandon();
       close_w(1);
