@@ -78,15 +78,20 @@ TEST_F(limits_test, a_stop_signal_ends_an_endless_load) {
 }
 
 // Every long run looks at the signal as it goes: one that has arrived
-// ends the label outputs and the bureau list's reading at their first
-// steps, not after them.
+// ends the label outputs, the bureau list's reading and a label import
+// (its lines read on a thread of their own) at their first steps, not
+// after them.
 TEST_F(limits_test, every_long_run_looks_at_the_stop_signal) {
   fill(50);
   write_file("BUREAU.LST", "*A: AA;\n*B: BB;\n");
+  std::string labels;
+  for (int i = 0; i < 20000; ++i) labels += "\"DL" + std::to_string(i) + "\",\"a\",\"b\",\"c\",\"d\"\n";
+  write_file("IN.TXT", labels);
   const std::vector<std::pair<const char*, std::function<void()>>> runs = {
       {"label file", [] { wtlabel(std::fopen("OUT.LBL", "wb")); }},
       {"comma-delimited file", [] { wtcomdel(std::fopen("OUT.TXT", "wb")); }},
       {"bureau list", [] { maketbl(); }},
+      {"label import", [] { generic1("IN.TXT"); }},
   };
   for (const auto& [what, run] : runs) {
     pid_t pid = start_child([&] {

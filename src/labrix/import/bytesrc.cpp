@@ -9,8 +9,9 @@ namespace {
 constexpr std::size_t chunk = 65536;
 }  // namespace
 
-bytesrc::bytesrc(std::FILE* f)
+bytesrc::bytesrc(std::FILE* f, bool checks)
     : file(f),
+      stops(checks),
       store(chunk),
       buf(reinterpret_cast<unsigned char*>(store.data())),
       page(reinterpret_cast<unsigned char*>(store.data())) {}
@@ -21,12 +22,12 @@ bytesrc::bytesrc(std::string_view bytes)
 // Brings the next bytes in; false when there are none.
 bool bytesrc::refill() {
   if (atend) return false;
-  stopcheck();
+  if (stops) stopcheck();
   base += end;
   pos = 0;
   end = std::fread(page, 1, chunk, file);
   if (end > 0) return true;
-  stopcheck();  // a read cut short by a stop signal
+  if (stops) stopcheck();  // a read cut short by a stop signal
   if (std::ferror(file)) err = errno ? errno : EIO;
   atend = true;
   return false;

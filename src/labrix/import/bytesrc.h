@@ -13,7 +13,9 @@
 
 class bytesrc {
  public:
-  explicit bytesrc(std::FILE* f);
+  // stops: the reading looks for a stop signal at each read of the file;
+  // a reading on a thread of its own leaves that to the program's thread.
+  explicit bytesrc(std::FILE* f, bool stops = true);
   explicit bytesrc(std::string_view bytes);  // the bytes outlive the source
   bytesrc(const bytesrc&) = delete;
   bytesrc& operator=(const bytesrc&) = delete;
@@ -46,6 +48,7 @@ class bytesrc {
   bool refill();
 
   std::FILE* file = nullptr;
+  bool stops = true;
   pagebuf store;
   const unsigned char* buf = nullptr;  // the bytes in hand
   unsigned char* page = nullptr;       // the bytes read, in store

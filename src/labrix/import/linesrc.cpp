@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-linesrc::linesrc(std::FILE* f) : src(f) {}
+linesrc::linesrc(std::FILE* f, bool stops) : src(f, stops) {}
 
 linesrc::linesrc(std::string_view bytes) : src(bytes) {}
 

@@ -21,8 +21,8 @@ inline constexpr std::size_t line_cap = 65536;
 // read as the end of the file would, and says so (longline).
 class linesrc {
  public:
-  explicit linesrc(std::FILE* f);
-  explicit linesrc(std::string_view bytes);  // the bytes outlive the source
+  explicit linesrc(std::FILE* f, bool stops = true);  // stops as for bytesrc
+  explicit linesrc(std::string_view bytes);           // the bytes outlive the source
   linesrc(const linesrc&) = delete;
   linesrc& operator=(const linesrc&) = delete;
 

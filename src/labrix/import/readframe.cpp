@@ -11,6 +11,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/import/labelpipe.h"
 #include "platform/files.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -233,11 +234,7 @@ readend guarded(const impread& read, std::FILE* f, chainsink& out) {
 }  // namespace
 
 int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
-  return readframe(ifile, heading, errname, [parse](std::FILE* f, impsink& out) {
-    linesrc lines(f);
-    parse(lines, out);
-    return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
-  });
+  return readframe(ifile, heading, errname, [parse](std::FILE* f, impsink& out) { return readlines(parse, f, out); });
 }
 
 int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {

@@ -1,0 +1,235 @@
+// Labels read on a thread of their own: every label in order, and the
+// reading's end (a read error, a line too long, a stop of the sink) told
+// as a reader in line tells it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "impfix.h"
+#include "labrix/import/labelpipe.h"
+#include "labrix/import/readers.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Keeps the labels it is given, shown; refuses the label numbered stopat
+// (from 1; 0 for none).
+class keepsink : public impsink {
+ public:
+  explicit keepsink(std::size_t at = 0) : stopat(at) {}
+  bool put(const implabel& lab) override {
+    if (labels.size() + 1 == stopat) return false;
+    labels.push_back(show(lab));
+    return true;
+  }
+  strings labels;
+
+ private:
+  std::size_t stopat;
+};
+
+// A CT label file of n labels.
+std::string ctfile(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i)
+    s += "Confirming QSO with:  DL" + std::to_string(100 + i) + "\r\nq" + std::to_string(i) + "\r\nb\r\nc\r\nd\r\n\r\n";
+  return s;
+}
+
+// A file of the bytes, read from its start.
+std::FILE* tmpwith(const std::string& bytes) {
+  std::FILE* f = std::tmpfile();
+  if (f) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+  }
+  return f;
+}
+
+// A stream of the bytes whose next read after them fails with EIO, a
+// little at a time.
+struct failing {
+  std::string bytes;
+  std::size_t at = 0;
+  static ssize_t read(void* self, char* buf, std::size_t n) {
+    auto* s = static_cast<failing*>(self);
+    if (s->at == s->bytes.size()) {
+      errno = EIO;
+      return -1;
+    }
+    n = std::min({n, s->bytes.size() - s->at, std::size_t{1000}});
+    s->bytes.copy(buf, n, s->at);
+    s->at += n;
+    return static_cast<ssize_t>(n);
+  }
+  std::FILE* open() { return fopencookie(this, "rb", cookie_io_functions_t{read, nullptr, nullptr, nullptr}); }
+};
+
+// What a run took: the labels, the error number and the long line's number.
+struct result {
+  strings labels;
+  readend end;
+  bool operator==(const result& o) const {
+    return labels == o.labels && end.err == o.end.err && end.longline == o.end.longline;
+  }
+};
+
+// The reader over f on the pipe's thread, into a sink that refuses label
+// stopat.
+result piped(impparse parse, std::FILE* f, std::size_t stopat = 0) {
+  keepsink out(stopat);
+  labelpipe pipe;
+  EXPECT_TRUE(pipe.start(parse, f));
+  readend end = pipe.drain(out);
+  return {out.labels, end};
+}
+
+// The same in line.
+result inline_read(impparse parse, std::FILE* f, std::size_t stopat = 0) {
+  keepsink out(stopat);
+  linesrc lines(f);
+  parse(lines, out);
+  return {out.labels, {lines.error(), lines.longline() ? lines.lineno() : 0}};
+}
+
+}  // namespace
+
+// Files of one label, of a part of a batch and of many rounds of the ring
+// come through whole and in order, for every reader.
+TEST(pipe, every_label_comes_in_order) {
+  struct pipecase {
+    const char* what;
+    impparse parse;
+    std::string bytes;
+  };
+  const std::vector<pipecase> cases = {
+      {"one label", rdimport_lines, ctfile(1)},
+      {"CT fixture", rdimport_lines, fixture("ct.lbl")},
+      {"LABRIX labels", rdown_lines, fixture("ct.lbl")},
+      {"LOG-EQF fixture", rdeqf_lines, fixture("eqf.lbl")},
+      {"NA fixture", rdna_lines, fixture("na.lbl")},
+      {"comma fixture", generic1_lines, fixture("comma.csv")},
+      {"lines fixture", generic2_lines, fixture("lines.txt")},
+      {"many rounds of the ring", rdimport_lines, ctfile(9 * labelpipe::batches * labelpipe::batch_labels + 7)},
+  };
+  for (const auto& c : cases) {
+    std::FILE* f = tmpwith(c.bytes);
+    ASSERT_NE(f, nullptr);
+    result got = piped(c.parse, f);
+    std::fclose(f);
+    EXPECT_EQ(got.labels, parsed(c.parse, c.bytes)) << c.what;
+    EXPECT_EQ(got.end.err, 0) << c.what;
+  }
+}
+
+// A read error or a line too long after some labels, and a sink that
+// refuses a label before, at or after the point where the reader met it:
+// the labels taken and the failure told are those of a reading in line.
+TEST(pipe, a_failure_is_told_at_the_label_where_the_reader_met_it) {
+  const std::size_t n = 3000;  // more than a batch, so the failure lies past several
+  const std::string longfile = ctfile(n) + std::string(line_cap + 1, 'x') + "\r\n" + ctfile(2);
+  for (std::size_t stopat : {std::size_t{0}, std::size_t{1}, n - 1, n, n + 1}) {
+    failing a{ctfile(n)}, b{ctfile(n)};
+    std::FILE* fa = a.open();
+    std::FILE* fb = b.open();
+    ASSERT_TRUE(fa && fb);
+    result got = piped(rdimport_lines, fa, stopat), want = inline_read(rdimport_lines, fb, stopat);
+    std::fclose(fa);
+    std::fclose(fb);
+    EXPECT_EQ(got, want) << "read error, stop at " << stopat;
+    EXPECT_EQ(want.end.err, stopat == 0 || stopat > n - 1 ? EIO : 0) << stopat;
+
+    fa = tmpwith(longfile);
+    fb = tmpwith(longfile);
+    ASSERT_TRUE(fa && fb);
+    got = piped(rdimport_lines, fa, stopat);
+    want = inline_read(rdimport_lines, fb, stopat);
+    std::fclose(fa);
+    std::fclose(fb);
+    EXPECT_EQ(got, want) << "line too long, stop at " << stopat;
+  }
+  failing a{ctfile(n)};
+  std::FILE* f = a.open();
+  result got = piped(rdimport_lines, f);
+  std::fclose(f);
+  EXPECT_EQ(got.labels.size(), n);
+  EXPECT_EQ(got.end.err, EIO);
+}
+
+// A sink that refuses a label early ends the reading there: the reader
+// reads no further than the batches ahead of it, and its thread has ended
+// when the labels stop.
+TEST(pipe, a_stop_of_the_sink_ends_the_reading) {
+  std::string bytes = ctfile(100000);
+  std::FILE* f = tmpwith(bytes);
+  ASSERT_NE(f, nullptr);
+  result got = piped(rdimport_lines, f, 1000);
+  long readto = std::ftell(f);
+  std::fclose(f);
+  EXPECT_EQ(got.labels.size(), 999u);
+  EXPECT_EQ(got.end.err, 0);
+  EXPECT_LT(readto, static_cast<long>(bytes.size() / 4));
+}
+
+namespace {
+
+// The memory the process holds now, in bytes; read without taking any.
+long resident() {
+  char text[128] = "";
+  int fd = open("/proc/self/statm", O_RDONLY);
+  if (fd >= 0) {
+    ssize_t n = read(fd, text, sizeof text - 1);
+    text[n > 0 ? n : 0] = 0;
+    close(fd);
+  }
+  char* after = nullptr;
+  std::strtol(text, &after, 10);
+  return std::strtol(after, nullptr, 10) * sysconf(_SC_PAGESIZE);
+}
+
+// Tells the memory held when it takes its last label.
+class memsink : public impsink {
+ public:
+  bool put(const implabel&) override {
+    held = resident();
+    return true;
+  }
+  long held = 0;
+};
+
+}  // namespace
+
+// A small import takes memory for its few labels, not for a full ring.
+// A run over a file without labels first makes what the first thread
+// makes once (its allocator's arena); its ring is kept, so that the
+// measured run's ring is new memory.  Beside that run's labels there is
+// only what its thread keeps, much more under a sanitizer.
+TEST(pipe, a_small_import_takes_little_memory) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long thread_own = 256 << 10;
+#else
+  constexpr long thread_own = 64 << 10;
+#endif
+  std::FILE* none = tmpwith("no labels\r\n");
+  std::FILE* few = tmpwith(ctfile(10));
+  ASSERT_TRUE(none && few);
+  keepsink nothing;
+  labelpipe first, pipe;
+  ASSERT_TRUE(first.start(rdimport_lines, none));
+  first.drain(nothing);
+  long before = resident();
+  memsink out;
+  ASSERT_TRUE(pipe.start(rdimport_lines, few));
+  pipe.drain(out);
+  std::fclose(none);
+  std::fclose(few);
+  const long ring = labelpipe::batches * labelpipe::batch_labels * static_cast<long>(sizeof(implabel));
+  EXPECT_LT(out.held - before, thread_own + ring / 2);
+}
