@@ -5,8 +5,6 @@
 #include <system_error>
 
 namespace {
-// Items are taken this many at a time.
-constexpr std::size_t chunk = 16;
 // How many times a thread looks for the next step before it sleeps
 // (some tens of microseconds).
 constexpr int spins = 1 << 14;
@@ -54,13 +52,14 @@ unsigned workers::start(unsigned n) {
   return static_cast<unsigned>(threads.size());
 }
 
-void workers::run(job fn, void* ctx, std::size_t count) {
+void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
   bool asleep = false;
   {
     std::lock_guard<std::mutex> hold(lock);
     fn_ = fn;
     ctx_ = ctx;
     count_ = count;
+    grain_ = std::max<std::size_t>(grain, 1);
     next_.store(0, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     busy = true;
@@ -72,18 +71,18 @@ void workers::run(job fn, void* ctx, std::size_t count) {
 
 void workers::wait() {
   if (!busy) return;
-  take(fn_, ctx_, count_);
+  take(fn_, ctx_, count_, grain_);
   spin([this] { return done_.load(std::memory_order_acquire) == count_; });
   std::unique_lock<std::mutex> hold(lock);
   finished.wait(hold, [this] { return idle(); });
   busy = false;
 }
 
-void workers::take(job fn, void* ctx, std::size_t count) {
+void workers::take(job fn, void* ctx, std::size_t count, std::size_t grain) {
   for (;;) {
-    std::size_t lo = next_.fetch_add(chunk, std::memory_order_relaxed);
+    std::size_t lo = next_.fetch_add(grain, std::memory_order_relaxed);
     if (lo >= count) return;
-    std::size_t hi = std::min(lo + chunk, count);
+    std::size_t hi = std::min(lo + grain, count);
     fn(ctx, lo, hi);
     if (done_.fetch_add(hi - lo, std::memory_order_acq_rel) + (hi - lo) == count) {
       std::lock_guard<std::mutex> hold(lock);
@@ -101,6 +100,7 @@ void workers::serve() {
     job fn = nullptr;
     void* ctx = nullptr;
     std::size_t count = 0;
+    std::size_t grain = 1;
     auto called = [&] { return stop.load(std::memory_order_relaxed) || gen_.load(std::memory_order_acquire) != seen; };
     spin(called);
     {
@@ -114,9 +114,10 @@ void workers::serve() {
       fn = fn_;
       ctx = ctx_;
       count = count_;
+      grain = grain_;
       ++active;
     }
-    take(fn, ctx, count);
+    take(fn, ctx, count, grain);
     std::lock_guard<std::mutex> hold(lock);
     if (--active == 0) finished.notify_all();
   }

@@ -26,17 +26,17 @@ class workers {
 
   // Starts up to n threads beside the caller's; the count started.
   unsigned start(unsigned n);
-  // Hands over a batch of count items; the one handed before must have
-  // been waited for.  The job runs on the threads, not on the caller's,
-  // until wait().
-  void run(job fn, void* ctx, std::size_t count);
+  // Hands over a batch of count items, taken grain at a time; the one
+  // handed before must have been waited for.  The job runs on the
+  // threads, not on the caller's, until wait().
+  void run(job fn, void* ctx, std::size_t count, std::size_t grain = 16);
   // Until every item of the batch handed has been done.
   void wait();
 
  private:
   void serve();
   // Does chunks of the batch until none is left.
-  void take(job fn, void* ctx, std::size_t count);
+  void take(job fn, void* ctx, std::size_t count, std::size_t grain);
   // True when every item is done and no thread is taking any more.
   bool idle() const { return done_.load(std::memory_order_acquire) == count_ && active == 0; }
 
@@ -46,6 +46,7 @@ class workers {
   job fn_ = nullptr;
   void* ctx_ = nullptr;
   std::size_t count_ = 0;
+  std::size_t grain_ = 1;
   std::atomic<std::size_t> gen_{0};  // batches handed
   unsigned sleepers = 0;             // threads waiting on wake
   std::atomic<std::size_t> next_{0};

@@ -47,7 +47,8 @@ TEST(keysort, gives_the_order_of_less) {
     std::vector<entry> got = keys(c.n, c.n, c.word0, c.word1);
     std::vector<entry> want = got;
     std::sort(want.begin(), want.end(), inorder);
-    keysort(got.data(), got.size());
+    sortroom room;
+    keysort(got.data(), got.size(), room);
     ASSERT_EQ(got.size(), want.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i) {
       ASSERT_EQ(got[i].k.w[0], want[i].k.w[0]) << c.name << " " << i;

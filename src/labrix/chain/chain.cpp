@@ -24,6 +24,8 @@ namespace {
 
 blockpool<sizeof(qsl), alignof(qsl)> recs;
 std::vector<entry> gathered;  // records handed to gather, in the order handed
+bool unsorted = false;        // a gathered key sorts before the one gathered before it
+sortroom room;                // for the sort of the gathered keys
 
 std::size_t live = 0;     // records handed out by newrec and not given back
 std::size_t pending = 0;  // of those, the ones not yet stored
@@ -229,14 +231,21 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 }  // namespace
 
+// The first key out of order in a large load has the room for the sort
+// made and made resident while the rest come.
 void gather(qsl* rec) {
-  key3 k = keyof(rec);
+  key3 k = ranked(keyof(rec), gathered.size() + 1);
+  bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
-    gathered.push_back(entry{ranked(k, gathered.size() + 1), rec});
+    gathered.push_back(entry{k, rec});
   } catch (const std::bad_alloc&) {
     settle();
     store(rec);
     return;
+  }
+  if (before && !unsorted) {
+    unsorted = true;
+    if (ahead.running() && room.make(gathered.capacity())) ahead.add(room.data(), room.size() * sizeof(entry));
   }
   if (ahead.running()) feed_entries();
 }
@@ -268,8 +277,9 @@ void settle() {
     ahead.finish();
     return;
   }
-  auto inorder = [](const entry& a, const entry& b) { return less(a.k, b.k); };
-  if (!std::is_sorted(gathered.begin(), gathered.end(), inorder)) keysort(gathered.data(), gathered.size());
+  if (unsorted) keysort(gathered.data(), gathered.size(), room);
+  unsorted = false;
+  room.clear();
   if (!aftersep(gathered.front().k)) {
     check(head, "POINTER ERROR IN ROUTINE STORE");
     check(head->next, "POINTER ERROR IN ROUTINE STORE");
@@ -294,6 +304,8 @@ void chain_reset() {
   recs.clear();
   index_clear();
   std::vector<entry>().swap(gathered);
+  unsorted = false;
+  room.clear();
   live = pending = 0;
   limit = 0;
   head = sep = tail = nullptr;

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/workers.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr int keybytes = static_cast<int>(sizeof(key3));
 // Groups up to this size are sorted by comparison: a radix pass costs a
 // few hundred steps beside its entries.
 constexpr std::size_t small = 64;
-// A sort of this many entries or more shares its groups among threads;
-// at most this many threads take part, the caller's included.
+// A sort of this many entries or more shares its work among threads; at
+// most this many take part, the caller's included.
 constexpr std::size_t shared_least = std::size_t{1} << 16;
 constexpr unsigned most_threads = 4;
 
@@ -33,12 +33,14 @@ struct inorder {
 // word.
 unsigned digit(const key3& k, int b) { return static_cast<unsigned>(k.w[b / 8] >> (56 - 8 * (b % 8))) & 0xffu; }
 
-// The first byte in which the keys of a group differ, the group's keys
-// agreeing in every byte before from; keybytes when they are all equal.
-int firstdiff(const entry* e, std::size_t n, int from) {
-  std::uint64_t x[3] = {};
-  for (std::size_t i = 1; i < n; ++i)
-    for (int w = 0; w < 3; ++w) x[w] |= e[i].k.w[w] ^ e[0].k.w[w];
+// The bits in which the keys of e[lo..hi) differ from key k.
+void differ(const entry* e, std::size_t lo, std::size_t hi, const key3& k, std::uint64_t (&x)[3]) {
+  for (std::size_t i = lo; i < hi; ++i)
+    for (int w = 0; w < 3; ++w) x[w] |= e[i].k.w[w] ^ k.w[w];
+}
+
+// The first byte of the bits x from byte from on; keybytes when none.
+int firstbyte(const std::uint64_t (&x)[3], int from) {
   for (int w = from / 8; w < 3; ++w)
     if (x[w]) return std::max(from, 8 * w + std::countl_zero(x[w]) / 8);
   return keybytes;
@@ -46,18 +48,15 @@ int firstdiff(const entry* e, std::size_t n, int from) {
 
 using counts = std::array<std::size_t, 256>;
 
-// Deals the entries of from into to by byte b, each group in the order
-// met; count holds the size of every group.
-void deal(const entry* from, entry* to, std::size_t n, int b, counts& count) {
+void countin(const entry* e, std::size_t lo, std::size_t hi, int b, counts& count) {
   count.fill(0);
-  for (std::size_t i = 0; i < n; ++i) ++count[digit(from[i].k, b)];
-  counts at;
-  std::size_t sum = 0;
-  for (unsigned c = 0; c < 256; ++c) {
-    at[c] = sum;
-    sum += count[c];
-  }
-  for (std::size_t i = 0; i < n; ++i) to[at[digit(from[i].k, b)]++] = from[i];
+  for (std::size_t i = lo; i < hi; ++i) ++count[digit(e[i].k, b)];
+}
+
+// Deals e[lo..hi) into to by byte b, at the places at holds for each
+// byte value (moved on as they are filled).
+void scatter(const entry* e, std::size_t lo, std::size_t hi, int b, entry* to, counts& at) {
+  for (std::size_t i = lo; i < hi; ++i) to[at[digit(e[i].k, b)]++] = e[i];
 }
 
 // A group of entries to sort, whose keys agree in every byte before from:
@@ -71,51 +70,62 @@ struct group {
   bool into;
 };
 
+void bycompare(const group& g) {
+  entry* out = g.into ? g.b : g.a;
+  if (g.into) std::memcpy(g.b, g.a, g.n * sizeof(entry));
+  std::sort(out, out + g.n, inorder{});
+}
+
 // A most-significant-byte-first radix sort that deals each group from
-// one array into the other by its first byte that varies.  Groups no
-// larger than cut (0: none) are left in a list, to be sorted by several
-// threads.
+// one array into the other by its first byte that varies.  With threads,
+// groups larger than cut are dealt by all of them, slice by slice, and
+// the others are left in a list that they sort among them at the end.
 class sorter {
  public:
-  explicit sorter(std::size_t most) : cut(most) {}
+  sorter(workers* helpers, unsigned count, std::size_t most) : pool(helpers), threads(count), cut(most) {}
 
   void sort(const group& g) {
     if (g.n <= small) return bycompare(g);
-    int b = firstdiff(g.a, g.n, g.from);
+    if (pool && g.n > cut) return dealshared(g);
+    std::uint64_t x[3] = {};
+    differ(g.a, 1, g.n, g.a[0].k, x);
+    int b = firstbyte(x, g.from);
     if (b >= keybytes) return bycompare(g);
     counts count;
-    deal(g.a, g.b, g.n, b, count);
+    countin(g.a, 0, g.n, b, count);
+    counts at = starts(count);
+    scatter(g.a, 0, g.n, b, g.b, at);
+    subgroups(g, b, count);
+  }
+
+  // Sorts the groups left, largest first, on every thread.
+  void finish() {
+    if (!pool || left.empty()) return;
+    std::sort(left.begin(), left.end(), [](const group& x, const group& y) { return x.n > y.n; });
+    pool->run(sortleft, this, left.size(), 1);
+    pool->wait();
+  }
+
+ private:
+  static counts starts(const counts& count) {
+    counts at;
+    std::size_t sum = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+      at[c] = sum;
+      sum += count[c];
+    }
+    return at;
+  }
+
+  // The groups of g once dealt by byte b, sorted or left for later.
+  void subgroups(const group& g, int b, const counts& count) {
     std::size_t at = 0;
     for (unsigned c = 0; c < 256; at += count[c++])
       if (count[c]) next(group{g.b + at, g.a + at, count[c], b + 1, !g.into});
   }
 
-  // Sorts the groups left, on up to threads threads.
-  void finish(unsigned threads) {
-    std::sort(left.begin(), left.end(), [](const group& x, const group& y) { return x.n > y.n; });
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-      try {
-        helpers.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;
-      } catch (const std::bad_alloc&) {
-        break;
-      }
-    }
-    work();
-    for (std::thread& h : helpers) h.join();
-  }
-
- private:
-  static void bycompare(const group& g) {
-    entry* out = g.into ? g.b : g.a;
-    if (g.into) std::memcpy(g.b, g.a, g.n * sizeof(entry));
-    std::sort(out, out + g.n, inorder{});
-  }
-
   void next(const group& g) {
-    if (g.n > cut || g.n <= small) return sort(g);
+    if (!pool || g.n > cut || g.n <= small) return sort(g);
     try {
       left.push_back(g);
     } catch (const std::bad_alloc&) {
@@ -123,14 +133,71 @@ class sorter {
     }
   }
 
-  void work() {
-    sorter alone(0);
-    for (std::size_t i; (i = taken.fetch_add(1)) < left.size();) alone.sort(left[i]);
+  static void sortleft(void* self, std::size_t lo, std::size_t hi) {
+    auto* s = static_cast<sorter*>(self);
+    sorter alone(nullptr, 1, 0);
+    for (std::size_t i = lo; i < hi; ++i) alone.sort(s->left[i]);
   }
 
+  // One slice of a group dealt by all threads, and what it found.
+  struct slice {
+    std::size_t lo, hi;
+    std::uint64_t x[3];
+    counts count;
+    counts at;
+  };
+  struct shared {
+    group g;
+    int b;
+    std::array<slice, most_threads> s;
+  };
+
+  static void differslices(void* ctx, std::size_t lo, std::size_t hi) {
+    auto* d = static_cast<shared*>(ctx);
+    for (std::size_t t = lo; t < hi; ++t) differ(d->g.a, d->s[t].lo, d->s[t].hi, d->g.a[0].k, d->s[t].x);
+  }
+  static void countslices(void* ctx, std::size_t lo, std::size_t hi) {
+    auto* d = static_cast<shared*>(ctx);
+    for (std::size_t t = lo; t < hi; ++t) countin(d->g.a, d->s[t].lo, d->s[t].hi, d->b, d->s[t].count);
+  }
+  static void scatterslices(void* ctx, std::size_t lo, std::size_t hi) {
+    auto* d = static_cast<shared*>(ctx);
+    for (std::size_t t = lo; t < hi; ++t) scatter(d->g.a, d->s[t].lo, d->s[t].hi, d->b, d->g.b, d->s[t].at);
+  }
+
+  // Deals a large group on every thread: each finds the bits its slice
+  // differs in and counts its slice's bytes, and each slice's entries of
+  // a byte value go after those of the slices before it.
+  void dealshared(const group& g) {
+    shared d{g, 0, {}};
+    for (unsigned t = 0; t < threads; ++t) d.s[t] = slice{g.n * t / threads, g.n * (t + 1) / threads, {}, {}, {}};
+    pool->run(differslices, &d, threads, 1);
+    pool->wait();
+    std::uint64_t x[3] = {};
+    for (unsigned t = 0; t < threads; ++t)
+      for (int w = 0; w < 3; ++w) x[w] |= d.s[t].x[w];
+    d.b = firstbyte(x, g.from);
+    if (d.b >= keybytes) return bycompare(g);
+    pool->run(countslices, &d, threads, 1);
+    pool->wait();
+    counts total{};
+    for (unsigned t = 0; t < threads; ++t)
+      for (unsigned c = 0; c < 256; ++c) total[c] += d.s[t].count[c];
+    counts at = starts(total);
+    for (unsigned t = 0; t < threads; ++t)
+      for (unsigned c = 0; c < 256; ++c) {
+        d.s[t].at[c] = at[c];
+        at[c] += d.s[t].count[c];
+      }
+    pool->run(scatterslices, &d, threads, 1);
+    pool->wait();
+    subgroups(g, d.b, total);
+  }
+
+  workers* pool;
+  unsigned threads;
   std::size_t cut;
   std::vector<group> left;
-  std::atomic<std::size_t> taken{0};
 };
 
 unsigned threads_for(std::size_t n) {
@@ -140,23 +207,32 @@ unsigned threads_for(std::size_t n) {
 
 }  // namespace
 
-void keysort(entry* e, std::size_t n) {
-  if (n <= small) {
-    std::sort(e, e + n, inorder{});
-    return;
-  }
-  // The room to deal into is had in huge pages where the system gives
-  // them: it is touched once, and at once.
+bool sortroom::make(std::size_t n) {
+  clear();
   std::size_t bytes = n * sizeof(entry);
-  void* room = ::operator new(bytes, std::align_val_t{huge}, std::nothrow);
-  if (!room) {
+  void* p = ::operator new(bytes, std::align_val_t{huge}, std::nothrow);
+  if (!p) return false;
+  if (bytes >= huge) madvise(p, bytes, MADV_HUGEPAGE);
+  mem = static_cast<entry*>(p);
+  n_ = n;
+  return true;
+}
+
+void sortroom::clear() {
+  if (mem) ::operator delete(mem, std::align_val_t{huge});
+  mem = nullptr;
+  n_ = 0;
+}
+
+void keysort(entry* e, std::size_t n, sortroom& room) {
+  if (n <= small || (room.size() < n && !room.make(n))) {
     std::sort(e, e + n, inorder{});
     return;
   }
-  if (bytes >= huge) madvise(room, bytes, MADV_HUGEPAGE);
   unsigned threads = threads_for(n);
-  sorter s(threads > 1 ? n / (4 * threads) : 0);
-  s.sort(group{e, static_cast<entry*>(room), n, 0, false});
-  s.finish(threads);
-  ::operator delete(room, std::align_val_t{huge});
+  workers pool;
+  if (threads > 1) threads = 1 + pool.start(threads - 1);
+  sorter s(threads > 1 ? &pool : nullptr, threads, n / (4 * threads));
+  s.sort(group{e, room.data(), n, 0, false});
+  s.finish();
 }
