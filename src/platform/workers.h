@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-class workers {
+class alignas(64) workers {
  public:
   // What a batch does with its items lo to hi - 1.
   using job = void (*)(void* ctx, std::size_t lo, std::size_t hi);
@@ -40,19 +40,24 @@ class workers {
   // True when every item is done and no thread is taking any more.
   bool idle() const { return done_.load(std::memory_order_acquire) == count_ && active == 0; }
 
-  std::mutex lock;
+  // What the threads look at while they wait, what they take items by,
+  // and what they count them done by each keep to a cache line of their
+  // own, apart from the rest and from what the caller writes beside the
+  // object.
+  static constexpr std::size_t line = 64;
+  alignas(line) std::atomic<std::size_t> gen_{0};  // batches handed
+  std::atomic<bool> stop{false};
+  alignas(line) std::atomic<std::size_t> next_{0};
+  alignas(line) std::atomic<std::size_t> done_{0};
+  alignas(line) std::mutex lock;
   std::condition_variable wake;      // a batch was handed, or stop
   std::condition_variable finished;  // the last item of a batch was done
   job fn_ = nullptr;
   void* ctx_ = nullptr;
   std::size_t count_ = 0;
   std::size_t grain_ = 1;
-  std::atomic<std::size_t> gen_{0};  // batches handed
-  unsigned sleepers = 0;             // threads waiting on wake
-  std::atomic<std::size_t> next_{0};
-  std::atomic<std::size_t> done_{0};
-  unsigned active = 0;  // threads taking items of the batch
-  bool busy = false;    // a batch was handed and not waited for
-  std::atomic<bool> stop{false};
+  unsigned sleepers = 0;  // threads waiting on wake
+  unsigned active = 0;    // threads taking items of the batch
+  bool busy = false;      // a batch was handed and not waited for
   std::vector<std::thread> threads;
 };

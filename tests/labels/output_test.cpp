@@ -155,3 +155,41 @@ TEST_F(labels_test, bad_markers_end_the_program_naming_the_writer) {
   second->ck = qsl_mark;
   EXPECT_EQ(read_file("PART.LBL"), "Confirming QSO with:  DL1ABC\r\none\r\n\r\n\r\n\r\n\r\n");
 }
+
+// A large chain, its index many leaves deep, gives the bytes of its walk
+// with the records asked for ahead of it, the last count shown, and a bad
+// marker far down the walk keeps every label before it in the file.
+TEST_F(labels_test, large_chains_give_the_bytes_of_the_walk) {
+  constexpr int n = 40000;
+  for (int i = 0; i < n; ++i) {
+    std::string call = (i % 3 ? "DL" : "ZS") + std::to_string(i);
+    std::string q1(static_cast<std::size_t>(i % 36), static_cast<char>('A' + i % 26));
+    addcall(call.c_str(), i % 3 ? "DL" : "^ZS", q1.c_str(), i % 2 ? "two" : "", "", i % 7 ? "" : "four");
+  }
+  std::string labels, lines;
+  const qsl* bad = nullptr;
+  int walked = 0;
+  for (qsl* r = labfirst("BAD FIRST"); labgives(r); r = labnext(r, "BAD NEXT")) {
+    labels += labtext(r, "\r\n", "\r\n");
+    lines += comline(r);
+    if (++walked == 30000) bad = r->next;
+  }
+  EXPECT_EQ(viawtlst(0, "BIG.LBL"), labels);
+  EXPECT_EQ(viawtlst(1, "BIG.CSV"), lines);
+  define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
+  open_w(0);
+  std::FILE* fp = std::tmpfile();
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(wtlabel(fp), 0);
+  std::fclose(fp);
+  EXPECT_EQ(screen_text(31, 6, 20), "Records saved: 40000");
+  close_w(0);
+
+  const_cast<qsl*>(bad)->ck = 1;
+  EXPECT_EQ(exit_code_of([] { viawtlst(0, "PART.LBL"); }), 255);
+  const_cast<qsl*>(bad)->ck = qsl_mark;
+  std::string part = read_file("PART.LBL");
+  std::size_t end = 0;
+  for (int i = 0; i < 30000; ++i) end = labels.find("Confirming", end + 1);
+  EXPECT_EQ(part, labels.substr(0, end));
+}

@@ -76,8 +76,10 @@ constexpr std::size_t threaded_least = std::size_t{1} << 15;
 constexpr unsigned helper_threads = 3;
 
 // A block of images and the records they are to fill: the images of good
-// records, with the record for each.
-struct block {
+// records, with the record for each.  A block is written by the reading
+// while the threads read the other one, so the two keep to cache lines
+// of their own.
+struct alignas(64) block {
   unsigned char img[block_recs * recsize];
   const unsigned char* from[block_recs];
   qsl* rec[block_recs];
