@@ -57,10 +57,14 @@ bool reserve_free(std::size_t bytes) {
 }
 
 // A large load has the pages of its next records, gathered entries and
-// index leaves made resident this far ahead of it, by a thread of its own.
+// index leaves made resident ahead of it by threads of their own: up to
+// this far, and no farther than an eighth of what it holds already (so
+// that what is made resident and never used stays a small share) nor
+// past the records it said it would bring.
 constexpr std::size_t ahead_bytes = std::size_t{8} << 20;
 constexpr std::size_t ahead_recs = ahead_bytes / sizeof(qsl);
 constexpr std::size_t ahead_entries = ahead_bytes / sizeof(entry);
+constexpr std::size_t ahead_share = 8;
 // Loads of fewer records than this do without.
 constexpr std::size_t ahead_least = std::size_t{1} << 15;
 
@@ -69,30 +73,49 @@ std::size_t recs_sent = 0;   // record blocks handed to it
 std::size_t leaves_sent = 0;  // index leaf blocks handed to it
 std::size_t entries_sent = 0;  // gathered entries whose room was handed to it
 const entry* entries_at = nullptr;  // where that room is
+std::size_t room_sent = 0;          // entries of the sort's room handed to it
+std::size_t expected_end = 0;       // records held once the load has brought its own
 
 void send(void* mem, std::size_t bytes) { ahead.add(mem, bytes); }
+
+// How many records ahead of the loader are made resident.
+std::size_t recs_window() {
+  std::size_t w = std::min(ahead_recs, std::max(live / ahead_share, ahead_recs / 4));
+  return std::min(w, expected_end > live ? expected_end - live : 0);
+}
 
 // Keeps the prefault run ahead of the loader: record blocks made ready
 // and handed over half a stretch before they are needed, and the index
 // leaves the merge will need as the records' share of them is made ready.
+// While the entries wait for a sort, whose room is resident, the leaves
+// wait for the sort's end.
 void feed_ahead() {
-  if (recs.ready() < ahead_recs / 2 && recs.ensure(ahead_recs)) {
+  std::size_t w = recs_window();
+  if (recs.ready() < w / 2 && recs.ensure(w)) {
     recs.fresh(recs_sent, send);
     recs_sent = recs.count();
   }
-  leaves_sent = index_fresh(leaves_sent, send);
+  if (!unsorted) leaves_sent = index_fresh(leaves_sent, send);
 }
 
-// The same for the room of the gathered entries, which is had at once.
+// The same for the room of the gathered entries, which is had at once,
+// and the room of their sort beside it.
 void feed_entries() {
   if (entries_at != gathered.data()) {
     entries_at = gathered.data();
     entries_sent = gathered.size();
   }
-  if (entries_sent - gathered.size() > ahead_entries / 2) return;
-  std::size_t upto = std::min(gathered.capacity(), entries_sent + ahead_entries);
-  ahead.add(gathered.data() + entries_sent, (upto - entries_sent) * sizeof(entry));
-  entries_sent = upto;
+  std::size_t w = std::min(ahead_entries, std::max(gathered.size() / ahead_share, ahead_entries / 4));
+  if (entries_sent - gathered.size() <= w / 2) {
+    std::size_t upto = std::min(gathered.capacity(), entries_sent + w);
+    ahead.add(gathered.data() + entries_sent, (upto - entries_sent) * sizeof(entry));
+    entries_sent = upto;
+  }
+  std::size_t to = std::min(room.size(), entries_sent);
+  if (to > room_sent) {
+    ahead.add(room.data() + room_sent, (to - room_sent) * sizeof(entry));
+    room_sent = to;
+  }
 }
 
 // Ends the program with msg when the record is missing or its marker is wrong.
@@ -245,7 +268,8 @@ void gather(qsl* rec) {
   }
   if (before && !unsorted) {
     unsorted = true;
-    if (ahead.running() && room.make(gathered.capacity())) ahead.add(room.data(), room.size() * sizeof(entry));
+    room_sent = 0;
+    if (ahead.running()) room.make(gathered.capacity());
   }
   if (ahead.running()) feed_entries();
 }
@@ -257,6 +281,7 @@ void gather_room(std::size_t n) {
   } catch (const std::exception&) {
     // The room comes a step at a time as records are gathered.
   }
+  expected_end = live + n;
   if (n >= ahead_least && ahead.start()) {
     recs_sent = recs.count();
     leaves_sent = index_fresh(0, nullptr);
@@ -280,6 +305,7 @@ void settle() {
   if (unsorted) keysort(gathered.data(), gathered.size(), room);
   unsorted = false;
   room.clear();
+  if (ahead.running()) leaves_sent = index_fresh(leaves_sent, send);
   if (!aftersep(gathered.front().k)) {
     check(head, "POINTER ERROR IN ROUTINE STORE");
     check(head->next, "POINTER ERROR IN ROUTINE STORE");
