@@ -301,6 +301,14 @@ TEST_F(image_test, memory_runs_out_among_refused_records_where_it_always_did) {
   }
 }
 
+TEST_F(image_test, read_error_is_reported_with_its_reason) {
+  keys.script.clear();                                       // stop at the report to read it
+  EXPECT_THROW(rddat("/proc/self/mem", 1), keys_exhausted);  // EIO from offset 0
+  EXPECT_EQ(trimmed(10), "WARNING - THE DATA FILE IS DAMAGED!");
+  EXPECT_EQ(trimmed(11), "Records loaded: 0   Records refused: 0");
+  EXPECT_EQ(trimmed(12), "Reading stopped: Input/output error");
+}
+
 TEST_F(image_test, missing_file_to_load_is_fatal) {
   EXPECT_EQ(exit_code_of([] { rddat("NONE.DAT", 0); }), 255);
   EXPECT_EQ(trimmed(8), "ERROR  opening data file in function RDDAT");
