@@ -57,10 +57,10 @@ int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error
 // number.
 int sync_file(std::FILE* f);
-// Starts writing the n bytes of f's file from byte at to the disk, without
-// waiting for them (bytes that reached the file unbuffered): a sync after
-// it has less left to wait for.  A hint alone: where it fails, the sync
-// tells what went wrong.
+// Starts writing to the disk what the file behind f holds of its n bytes
+// from byte at (bytes still in the stream's buffer are not there yet),
+// without waiting: a sync after it has less left to wait for.  A hint
+// alone: where it fails, the sync tells what went wrong.
 void start_sync(std::FILE* f, std::uint64_t at, std::uint64_t n);
 
 // The file a Linux path names after every symbolic link of its last part
