@@ -38,6 +38,9 @@ TEST(lines, every_line_end_ends_one_line) {
       {"no line end at all", "abc", {"abc"}},
       {"empty lines", "\n\r\n\r", {"", "", ""}},
       {"NUL bytes are text", std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+      {"bytes near CR and LF are text",
+       "\x8d\x8a\x0b\x0c\x0e\t\x1d\x1a\xff\x0d\x8d\x0c\x0b\x09\x0e\x8a\x0a",
+       {"\x8d\x8a\x0b\x0c\x0e\t\x1d\x1a\xff", "\x8d\x0c\x0b\x09\x0e\x8a"}},
   };
   for (const auto& c : cases) EXPECT_EQ(lines_of(c.bytes), c.want) << c.what;
 }

@@ -1,5 +1,7 @@
 #include "labrix/import/linesrc.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -9,21 +11,31 @@ linesrc::linesrc(std::string_view bytes) : src(bytes) {}
 
 void linesrc::watch(std::string_view k) { key.assign(k); }
 
-// The length of the text up to the first line end in the bytes in hand
-// (all of them when none ends there).  The LF found stays known while
-// the text before it is taken line by line, so that no byte is looked
-// through twice for it however the line ends go.
-std::size_t linesrc::lineend(std::string_view p) {
-  std::uint64_t at = src.offset();
-  if (at > lfnext || (at == lfnext && !lfseen)) {
-    const void* lf = std::memchr(p.data(), '\n', p.size());
-    lfseen = lf != nullptr;
-    lfnext = at + (lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p.data()) : p.size());
+namespace {
+
+// The length of the text up to the first line end (CR or LF) in p, all of
+// p when none ends there: a word of eight bytes at a time, so that each
+// byte of a line is looked at once and short lines cost no call.
+std::size_t lineend(std::string_view p) {
+  const char* s = p.data();
+  std::size_t n = p.size(), i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, s + i, sizeof v);
+      std::uint64_t cr = v ^ (ones * '\r'), lf = v ^ (ones * '\n');
+      // The lowest byte marked is the first CR or LF: a byte marks only
+      // itself or, by a borrow, bytes after it.
+      std::uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & tops;
+      if (hit) return i + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+    }
   }
-  auto upto = static_cast<std::size_t>(lfnext - at);
-  const void* cr = std::memchr(p.data(), '\r', upto);
-  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - p.data()) : upto;
+  while (i < n && s[i] != '\r' && s[i] != '\n') ++i;
+  return i;
 }
+
+}  // namespace
 
 // Takes the line end next in hand: a CR LF is one line end; after a lone
 // CR the next byte starts a line.
@@ -74,8 +86,7 @@ bool linesrc::next() {
   }
   if (i == p.size() || (p[i] == '\r' && i + 1 == p.size())) return spanning(p);
   view = p.substr(0, i);
-  src.pass(i);
-  takeend();
+  src.pass(i + 1 + (p[i] == '\r' && p[i + 1] == '\n'));
   return true;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -43,7 +42,6 @@ class linesrc {
   int error() const { return src.error(); }
 
  private:
-  std::size_t lineend(std::string_view p);
   void takeend();
   bool spanning(std::string_view p);
   bool addspan(std::string_view s);
@@ -56,12 +54,6 @@ class linesrc {
   long count = 0;
 
   std::string key;
-
-  // The next LF at or after the bytes in hand, as an offset in the whole
-  // of the bytes; when none was seen (lfseen false), the end of the bytes
-  // that were looked through.
-  std::uint64_t lfnext = 0;
-  bool lfseen = false;
 };
 
 // Reads lines until one holds the watched word; false at the end.
