@@ -151,6 +151,12 @@ TEST(lines, fields_keep_their_width_and_say_what_they_met) {
       {"123456789012345678901234567890123456", "12345678901234567890123456789012345", fl_cut},
       {"tab\there", "tab\there", 0},
       {std::string("nul\0bell\a", 9), "nul bell ", fl_ctrl},
+      {"ab", "ab", 0},
+      {"\x1b"
+       "234567890123456",
+       " 234567890123456", fl_ctrl},
+      {"1234567890123456789012\x7f", "1234567890123456789012 ", fl_ctrl},
+      {"1234567890123456789012345678901234\x01xyz", "1234567890123456789012345678901234 ", fl_ctrl | fl_cut},
   };
   for (const auto& c : cases) {
     implabel lab;

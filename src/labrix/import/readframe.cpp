@@ -45,15 +45,28 @@ std::uint64_t word8(const char* p) {
   return v;
 }
 
-// True when any of n bytes is no text, looked at a word at a time (the
-// last word overlapping the one before it).
-bool anyctrl(const char* p, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8)
-      if (maybectrl(word8(p + i))) return exactctrl(p, n);
-    return maybectrl(word8(p + n - 8)) && exactctrl(p, n);
+// Copies n bytes from s to field, a word at a time where there are eight
+// (the last word overlapping the one before it); true when a byte copied
+// may be no text.
+bool copytext(char* field, const char* s, std::size_t n) {
+  if (n < 8) {
+    if (n >= 4) {
+      std::memcpy(field, s, 4);
+      std::memcpy(field + n - 4, s + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) field[i] = s[i];
+    }
+    return exactctrl(field, n);
   }
-  return exactctrl(p, n);
+  bool maybe = false;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    std::uint64_t v = word8(s + i);
+    std::memcpy(field + i, &v, sizeof v);
+    maybe |= maybectrl(v);
+  }
+  std::uint64_t last = word8(s + n - 8);
+  std::memcpy(field + n - 8, &last, sizeof last);
+  return maybe || maybectrl(last);
 }
 
 // Makes every byte of p that is no text a blank.
@@ -66,9 +79,9 @@ void blankctrl(char* p, std::size_t n) {
 
 void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
   std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
-  if (n > 0) std::memcpy(field, s.data(), n);
+  bool maybe = copytext(field, s.data(), n);
   std::memset(field + n, 0, width - n);
-  if (anyctrl(field, n)) {
+  if (maybe && exactctrl(field, n)) {
     lab.flaws |= fl_ctrl;
     blankctrl(field, n);
   }
