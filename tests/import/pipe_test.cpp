@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "impfix.h"
@@ -100,6 +101,44 @@ result inline_read(impparse parse, std::FILE* f, std::size_t stopat = 0) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thread the reader last ran on.
+std::thread::id readon;
+
+// The CT reader, noting its thread.
+int ctwhere(linesrc& in, impsink& out) {
+  readon = std::this_thread::get_id();
+  return rdimport_lines(in, out);
+}
+
+}  // namespace
+
+// A file is read on a thread of its own; a pipe, which may wait for its
+// bytes, is read in line.  Both give the same labels.
+TEST(pipe, a_file_is_read_on_a_thread_and_a_pipe_in_line) {
+  const std::string bytes = ctfile(3);
+  std::FILE* f = tmpwith(bytes);
+  ASSERT_NE(f, nullptr);
+  keepsink fromfile;
+  readlines(ctwhere, f, fromfile);
+  std::fclose(f);
+  EXPECT_NE(readon, std::this_thread::get_id());
+  EXPECT_EQ(fromfile.labels.size(), 3u);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fds[1]);
+  std::FILE* p = fdopen(fds[0], "rb");
+  ASSERT_NE(p, nullptr);
+  keepsink frompipe;
+  readlines(ctwhere, p, frompipe);
+  std::fclose(p);
+  EXPECT_EQ(readon, std::this_thread::get_id());
+  EXPECT_EQ(frompipe.labels, fromfile.labels);
+}
 
 // Files of one label, of a part of a batch and of many rounds of the ring
 // come through whole and in order, for every reader.
