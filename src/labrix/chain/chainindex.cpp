@@ -186,7 +186,7 @@ std::size_t index_fresh(std::size_t first, void (*each)(void* mem, std::size_t b
 
 namespace {
 // How many records ahead of a walk are asked for.
-constexpr int walk_ahead = 16;
+constexpr int walk_ahead = 48;
 }  // namespace
 
 chain_ahead::chain_ahead() : lf(first) {
