@@ -416,8 +416,8 @@ TEST(fixedtext, copies_end_at_the_nul) {
       std::memset(to, 0xaa, sizeof to);
       if (width == 7) textcopy<7>(to, from);
       if (width == 12) textcopy<12>(to, from);
-      if (width == 36) fieldcopy<36>(to, from);
-      std::size_t keep = std::min({strnlen(reinterpret_cast<char*>(from), width), width - (width == 36)});
+      if (width == 36) textcopy<36>(to, from);
+      std::size_t keep = strnlen(reinterpret_cast<char*>(from), width);
       for (std::size_t i = 0; i < width; ++i)
         ASSERT_EQ(to[i], i < keep ? from[i] : 0) << text << " width " << width << " byte " << i;
       EXPECT_EQ(to[width], 0xaa);

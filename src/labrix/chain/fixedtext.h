@@ -1,6 +1,6 @@
 // Text fields of a fixed width: a text of up to n bytes, ended early by a
-// NUL.  Copied a word at a time, as every record of a load, a save and a
-// store goes through here.
+// NUL, read a word at a time: the keys of the chain's index and of the
+// prefix table are made from them.
 #pragma once
 
 #include <bit>
@@ -67,12 +67,4 @@ std::uint64_t textbits(const void* p, bool& ended) {
     ended = k < static_cast<int>(n);
   }
   return __builtin_bswap64(v);
-}
-
-// Copies a text field of width bytes, its last byte made zero: the text
-// kept within width - 1 characters, zeros behind it.
-template <std::size_t width>
-void fieldcopy(unsigned char* to, const void* from) {
-  textcopy<width - 1>(to, from);
-  to[width - 1] = 0;
 }
