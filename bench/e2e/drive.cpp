@@ -13,8 +13,9 @@
 //
 // A program waits for a key when it sits in read(2) on its terminal: the
 // driver watches /proc/PID/syscall for that, and /proc/PID/io's count of
-// reads to know the key it sent was taken.  Time on the CPU comes from
-// /proc/PID/schedstat (or the exit status's rusage), memory from VmHWM.
+// reads to know the key it sent was taken.  Time on the CPU is that of
+// all the program's threads, from /proc/PID/stat (or the exit status's
+// rusage) in clock ticks; memory comes from VmHWM.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -202,8 +203,20 @@ class session {
   long long reads() const { return field(slurp(proc + "io"), "syscr:"); }
   // A "Vm...:" line of the program's status, in KB.
   long long statuskb(const char* name) const { return field(slurp(proc + "status"), name); }
-  // The program's time on the CPU so far.
-  double cpusecs() const { return std::strtod(slurp(proc + "schedstat").c_str(), nullptr) * 1e-9; }
+  // The program's time on the CPU so far, all its threads (also those
+  // that have ended), in clock ticks: fields 14 and 15 of its stat, after
+  // the name in parentheses.
+  double cpusecs() const {
+    std::string st = slurp(proc + "stat");
+    std::size_t at = st.rfind(')');
+    if (at == std::string::npos) return 0;
+    std::istringstream rest(st.substr(at + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> f; ++i)
+      if (i >= 14) ticks += std::strtod(f.c_str(), nullptr);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
 
   // The number after a name in a text of "name value" lines.
   static long long field(const std::string& text, const char* name) {

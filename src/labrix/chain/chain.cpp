@@ -275,12 +275,16 @@ void gather(qsl* rec) {
 }
 
 // A load that is to bring many records starts the prefault run.
-void gather_room(std::size_t n) {
+void gather_most(std::size_t n) {
   try {
     gathered.reserve(gathered.size() + n);
   } catch (const std::exception&) {
     // The room comes a step at a time as records are gathered.
   }
+}
+
+void gather_room(std::size_t n) {
+  gather_most(n);
   expected_end = live + n;
   if (n >= ahead_least && ahead.start()) {
     recs_sent = recs.count();

@@ -47,10 +47,14 @@ void store(qsl* rec);
 // many records at once.
 void gather(qsl* rec);
 // Makes room for n more gathered records, where it can be had (loaders
-// that know how many records may come).  For a large load it also starts
-// a thread that makes the memory of the next records resident ahead of
+// that know how many records will come).  For a large load it also starts
+// threads that make the memory of the next records resident ahead of
 // them, until settle.
 void gather_room(std::size_t n);
+// The same for loaders that know only that at most n records may come
+// (an import, from its file's size): the room alone, as memory made
+// resident ahead of records that never come would be lost.
+void gather_most(std::size_t n);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.
 void settle();
