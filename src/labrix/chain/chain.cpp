@@ -143,9 +143,9 @@ qsl* newrec(int size) {
 // records.  When they fail the records are had one at a time.
 std::size_t takerecs(int size, qsl** out, std::size_t n) {
   if (n == 0) return 0;
-  bool room = size >= 0 && reserve_free(static_cast<std::size_t>(size) * 1024 + (n - 1) * rec_cost) &&
+  bool fits = size >= 0 && reserve_free(static_cast<std::size_t>(size) * 1024 + (n - 1) * rec_cost) &&
               !index_full() && index_ready(pending - gathered.size() + n, gathered.size() + n) && recs.ensure(n);
-  if (!room) {
+  if (!fits) {
     std::size_t got = 0;
     for (; got < n; ++got) {
       out[got] = newrec(size);

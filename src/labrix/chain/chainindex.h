@@ -72,9 +72,9 @@ void insertat(const place& p, const entry& e);
 // entries may need; false when the system refuses them.
 bool index_ready(std::size_t n, std::size_t bulk);
 // Calls each (when given) with the memory of every block of leaves from
-// block first on, in the order the blocks were had, and returns the
-// count of the blocks.
-std::size_t index_fresh(std::size_t first, void (*each)(void* mem, std::size_t bytes));
+// block from on, in the order the blocks were had, and returns the count
+// of the blocks.
+std::size_t index_fresh(std::size_t from, void (*each)(void* mem, std::size_t bytes));
 // True when the index has grown as deep as it may.
 bool index_full();
 // Merges n entries sorted by key into the index, each after the entries
