@@ -297,8 +297,8 @@ void gather_room(std::size_t n) {
 
 // The records gathered are sorted once and merged with the index in one
 // pass.  Each key carries its record's rank in the order handed, so that
-// every key differs and a sort in place keeps equal records in that
-// order.  The markers that their stores would test are tested: each start
+// every key differs and a sort that need not be stable keeps equal
+// records in that order.  The markers that their stores would test are tested: each start
 // record and its successor before anything changes, then both neighbours
 // of every run before it is linked in.
 void settle() {
