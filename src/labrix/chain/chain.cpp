@@ -336,6 +336,7 @@ void chain_reset() {
   std::vector<entry>().swap(gathered);
   unsorted = false;
   room.clear();
+  expected_end = 0;
   live = pending = 0;
   limit = 0;
   head = sep = tail = nullptr;
