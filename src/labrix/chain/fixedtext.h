@@ -8,26 +8,35 @@
 #include <cstdint>
 #include <cstring>
 
+// Up to eight bytes of a text as a big-endian word, cut at its NUL: the n
+// bytes at p in its top bytes (the first topmost), those from a NUL on and
+// the rest of the word zero, nothing when the text had ended before;
+// ended tells that a NUL came.
+template <std::size_t n>
+std::uint64_t textbits(const void* p, bool& ended) {
+  static_assert(n >= 1 && n <= 8);
+  if (ended) return 0;
+  std::uint64_t v = 0;  // the first byte lowest
+  std::memcpy(&v, p, n);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (z) {
+    int k = __builtin_ctzll(z) / 8;
+    v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
+    ended = k < static_cast<int>(n);
+  }
+  return __builtin_bswap64(v);
+}
+
 // Copies the word of a field at byte at (up to n) to out, its bytes from
 // a NUL on zero, and the fields' other words after it; ended tells that a
-// NUL came before.  The first zero byte of a word is the lowest one whose
-// top bit the subtraction below sets.
+// NUL came before.
 template <std::size_t at, std::size_t n>
 void textword(unsigned char* to, const unsigned char* from, bool ended) {
   if constexpr (at < n) {
     constexpr std::size_t len = n - at < 8 ? n - at : 8;
-    std::uint64_t v = 0;
-    if (!ended) {
-      std::memcpy(&v, from + at, len);
-      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-      std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-      if (z) {
-        int k = __builtin_ctzll(z) / 8;
-        v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
-        ended = k < static_cast<int>(len);
-      }
-      if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    }
+    std::uint64_t v = textbits<len>(from + at, ended);  // the first byte topmost
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
     std::memcpy(to + at, &v, len);
     textword<at + 8, n>(to, from, ended);
   }
@@ -47,24 +56,4 @@ inline std::uint64_t bigword(const unsigned char* p) {
   std::memcpy(&v, p, sizeof v);
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
-}
-
-// Up to eight bytes of a text as a big-endian word, cut at its NUL: the n
-// bytes at p in its top bytes (the first topmost), those from a NUL on and
-// the rest of the word zero, nothing when the text had ended before;
-// ended tells that a NUL came.
-template <std::size_t n>
-std::uint64_t textbits(const void* p, bool& ended) {
-  static_assert(n >= 1 && n <= 8);
-  if (ended) return 0;
-  std::uint64_t v = 0;  // the first byte lowest
-  std::memcpy(&v, p, n);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  if (z) {
-    int k = __builtin_ctzll(z) / 8;
-    v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
-    ended = k < static_cast<int>(n);
-  }
-  return __builtin_bswap64(v);
 }
