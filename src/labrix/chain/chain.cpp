@@ -274,8 +274,10 @@ void gather(qsl* rec) {
   if (ahead.running()) feed_entries();
 }
 
-// A load that is to bring many records starts the prefault run.
-void gather_most(std::size_t n) {
+namespace {
+
+// Room for n more gathered records, where it can be had.
+void reserve_gathered(std::size_t n) {
   try {
     gathered.reserve(gathered.size() + n);
   } catch (const std::exception&) {
@@ -283,8 +285,11 @@ void gather_most(std::size_t n) {
   }
 }
 
+}  // namespace
+
+// A load that may bring many records starts the prefault run.
 void gather_room(std::size_t n) {
-  gather_most(n);
+  reserve_gathered(n);
   expected_end = live + n;
   if (n >= ahead_least && ahead.start()) {
     recs_sent = recs.count();

@@ -46,15 +46,14 @@ void store(qsl* rec);
 // Takes a filled record to be linked in by settle, for loaders that store
 // many records at once.
 void gather(qsl* rec);
-// Makes room for n more gathered records, where it can be had (loaders
-// that know how many records will come).  For a large load it also starts
-// threads that make the memory of the next records resident ahead of
-// them, until settle.
+// Makes room for up to n more gathered records, where it can be had
+// (loaders that know how many records may come: a data file from its
+// size, an import from its file's size over the fewest bytes a label
+// takes).  For a large load it also starts threads that make the memory
+// of the next records resident ahead of them, until settle; what they
+// make resident and the load never uses is at most one window ahead of
+// the records it brought.
 void gather_room(std::size_t n);
-// The same for loaders that know only that at most n records may come
-// (an import, from its file's size): the room alone, as memory made
-// resident ahead of records that never come would be lost.
-void gather_most(std::size_t n);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.
 void settle();

@@ -266,7 +266,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
     return -1;
   }
   chainsink out(errname);
-  gather_most(stream_size(in.get()) / label_least);
+  gather_room(stream_size(in.get()) / label_least);
   readend end = guarded(read, in.get(), out);
   settle();
   in.reset();
