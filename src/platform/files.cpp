@@ -238,3 +238,20 @@ std::uint64_t stream_size(std::FILE* f) {
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
+
+std::size_t read_at(std::FILE* f, void* buf, std::size_t n, std::uint64_t at, int& err) {
+  err = 0;
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fileno(f), static_cast<char*>(buf) + got, n - got, static_cast<off_t>(at + got));
+    if (r > 0) {
+      got += static_cast<std::size_t>(r);
+    } else if (r == 0) {
+      break;
+    } else if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  return got;
+}

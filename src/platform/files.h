@@ -14,6 +14,7 @@
 //    nothing (a file about to be made) stays as typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -70,6 +71,11 @@ std::string link_target(const std::string& path);
 
 // The size in bytes of the open file behind a stream; 0 when it has none.
 std::uint64_t stream_size(std::FILE* f);
+// Reads up to n bytes of the file behind f, from byte at, into buf, without
+// moving the stream: threads may read one file at once.  The count read is
+// short only at the end of the file or at a read error, whose number goes
+// to err (else 0).
+std::size_t read_at(std::FILE* f, void* buf, std::size_t n, std::uint64_t at, int& err);
 
 // Free bytes for an unprivileged user on the file system that holds the
 // named file (or its directory), saturating at 2^32 - 1; 0 when it cannot

@@ -82,15 +82,18 @@ void ctext_w(int n, int line, const char* ptr) {
   putrow((width - textlen(ptr)) / 2 + 1, line, height, ptr);
 }
 
-void count_w(int col, int line, const char* words, int n) {
-  if (n % 10 != 0) return;
-  if (n == 10) {
+void count_w(int col, int line, const char* words, int n) { counts_w(col, line, words, n - 1, n); }
+
+void counts_w(int col, int line, const char* words, int from, int to) {
+  int last = to / 10 * 10;
+  if (last <= from) return;
+  if (from < 10) {
     con_goto(col, line);
     con_puts(words);
   } else {
     con_goto(col + static_cast<int>(std::strlen(words)), line);
   }
-  con_putint(n);
+  con_putint(last);
 }
 
 void retmain_w() {

@@ -33,11 +33,15 @@ void return_w(int n);
 void close_w(int n);
 // Writes text centred on a row of slot n (kept within it), the row cleared first.
 void ctext_w(int n, int line, const char* ptr);
-// Shows a running count in the current window when n is a multiple of 10:
+// Shows a running count (from 1) in the current window when n is a multiple of 10:
 // the words from column col of row line, n after them.  The words are
 // written the first time (n is 10) and stay; later counts rewrite the
 // number alone.
 void count_w(int col, int line, const char* words, int n);
+// Shows at once what count_w shows for each count from from + 1 to to:
+// the words when 10 is among them, and the last multiple of 10 among
+// them.
+void counts_w(int col, int line, const char* words, int from, int to);
 // Makes the whole screen current in the main colours, nothing cleared.
 void retmain_w();
 // The whole screen current and cleared in the main colours.

@@ -199,9 +199,10 @@ TEST_F(image_test, records_without_the_marker_are_refused_and_the_rest_kept) {
   EXPECT_EQ(cell_attr(10, 10), sclr.eb << 4 | sclr.et);
 }
 
-// A large file has its records filled on threads beside the reading: the
-// same calls in the same order, their countries looked up, the refused
-// ones counted and the part-record at the end reported.
+// A large file is read in slices and has its records filled on threads
+// beside the reading: the same calls in the same order, their countries
+// looked up, the refused ones counted and the part-record at the end
+// reported, also after a journal's header.
 TEST_F(image_test, a_large_file_loads_as_a_small_one_would) {
   constexpr int n = 40000;
   const char* lead[] = {"DL", "K", "ZS", "W", "XX"};
@@ -215,22 +216,27 @@ TEST_F(image_test, a_large_file_loads_as_a_small_one_would) {
     (i % 5 == 0 ? want_dl : i % 5 == 1 || i % 5 == 3 ? want_k : i % 5 == 2 ? want_zs : want_none).push_back(call);
   }
   bytes += "part";
-  write_file("QSL.DAT", bytes);
-  keys.script.clear();
-  EXPECT_THROW(rddat("QSL.DAT", 0), keys_exhausted);
-  int refused = (n + 996) / 997;
-  EXPECT_EQ(trimmed(11), "Records loaded: " + std::to_string(n - refused) + "   Records refused: " + std::to_string(refused));
-  EXPECT_EQ(trimmed(12), "Its last record is incomplete and was dropped.");
-  EXPECT_EQ(totrec, n - refused);
   std::vector<std::string> want;
   for (auto* group : {&want_dl, &want_k, &want_zs, &want_none}) {
     std::sort(group->begin(), group->end());
     want.insert(want.end(), group->begin(), group->end());
   }
-  EXPECT_EQ(calls(), want);
-  std::vector<std::string> dump = chaindump();
-  EXPECT_EQ(dump.front(), want_dl.front() + "|||||DL");
-  EXPECT_EQ(dump.back(), want_none.back() + "|||||^^^");
+  int refused = (n + 996) / 997;
+  for (const std::string& header : {std::string(), jnlheader("OLD.DAT")}) {
+    SCOPED_TRACE(header.empty() ? "data file" : "journal");
+    newrun();
+    write_file("QSL.DAT", header + bytes);
+    keys.script.clear();
+    EXPECT_THROW(rddat("QSL.DAT", 0), keys_exhausted);
+    EXPECT_EQ(trimmed(11),
+              "Records loaded: " + std::to_string(n - refused) + "   Records refused: " + std::to_string(refused));
+    EXPECT_EQ(trimmed(12), "Its last record is incomplete and was dropped.");
+    EXPECT_EQ(totrec, n - refused);
+    EXPECT_EQ(calls(), want);
+    std::vector<std::string> dump = chaindump();
+    EXPECT_EQ(dump.front(), want_dl.front() + "|||||DL");
+    EXPECT_EQ(dump.back(), want_none.back() + "|||||^^^");
+  }
 }
 
 TEST_F(image_test, import_that_runs_out_of_memory_keeps_what_was_loaded) {

@@ -18,7 +18,10 @@
 // addresses, and blocks made ready ahead are not touched until their turn
 // (fresh() tells where they are, to have their pages made resident).
 // Items handed back wait in a list threaded through themselves, so giving
-// back never needs memory.
+// back never needs memory.  A large load has the blocks it will need set
+// by at its start, so that it does not ask the system for memory (and
+// wait for the threads that make memory resident) in the middle of its
+// work.
 template <std::size_t Size, std::size_t Align>
 class blockpool {
   static_assert(Size >= sizeof(void*) && Align >= alignof(void*));
@@ -54,6 +57,29 @@ class blockpool {
     return slot(used++);
   }
 
+  // Sets blocks of 2 MB by for n more items, as far as the system gives
+  // them: grow() takes them before it asks for more.  Their memory is not
+  // touched.
+  void reserve(std::size_t n) {
+    std::size_t have = 0;
+    for (const block& b : setby) have += items(b);
+    while (have < n) {
+      block b = getblock(huge_bytes);
+      if (!b.mem) return;
+      try {
+        setby.push_back(b);
+      } catch (const std::bad_alloc&) {
+        drop(b);
+        return;
+      }
+      have += items(b);
+    }
+  }
+  // Gives back the blocks set by and not taken.
+  void unreserve() {
+    for (const block& b : setby) drop(b);
+    setby.clear();
+  }
   // Hands an item back for use again.
   void give(void* p) {
     std::memcpy(p, &spare, sizeof spare);
@@ -83,7 +109,8 @@ class blockpool {
 
   // Gives every block back to the system.
   void clear() {
-    for (const block& b : blocks) ::operator delete (b.mem, std::align_val_t{b.align});
+    unreserve();
+    for (const block& b : blocks) drop(b);
     blocks.clear();
     opened = cap = used = ahead = nspare = 0;
     spare = nullptr;
@@ -110,19 +137,32 @@ class blockpool {
     return true;
   }
 
-  // Adds a block after the others, twice the size of the last one up to
-  // 2 MB.
+  // Adds a block after the others: one set by, else one twice the size
+  // of the last one up to 2 MB.
   bool grow() {
-    std::size_t bytes = blocks.empty() ? first_bytes : std::min(2 * blocks.back().bytes, huge_bytes);
-    std::size_t align = bytes >= huge_bytes ? huge_bytes : Align;
     if (!room(blocks.size() + 1)) return false;
-    void* mem = ::operator new (bytes, std::align_val_t{align}, std::nothrow);
-    if (!mem) return false;
-    if (bytes >= huge_bytes) madvise(mem, bytes, MADV_HUGEPAGE);
-    blocks.push_back({mem, bytes, align});
-    ahead += bytes / stride;
+    block b{};
+    if (!setby.empty()) {
+      b = setby.front();  // in the order had
+      setby.erase(setby.begin());
+    } else {
+      b = getblock(blocks.empty() ? first_bytes : std::min(2 * blocks.back().bytes, huge_bytes));
+      if (!b.mem) return false;
+    }
+    blocks.push_back(b);
+    ahead += items(b);
     return true;
   }
+
+  // A block from the system, a huge page when of 2 MB; mem is nullptr
+  // when refused.
+  static block getblock(std::size_t bytes) {
+    std::size_t align = bytes >= huge_bytes ? huge_bytes : Align;
+    void* mem = ::operator new (bytes, std::align_val_t{align}, std::nothrow);
+    if (mem && bytes >= huge_bytes) madvise(mem, bytes, MADV_HUGEPAGE);
+    return {mem, bytes, align};
+  }
+  static void drop(const block& b) { ::operator delete (b.mem, std::align_val_t{b.align}); }
 
   // Room in the list of blocks for n of them, without throwing.
   bool room(std::size_t n) {
@@ -136,6 +176,7 @@ class blockpool {
   }
 
   std::vector<block> blocks;
+  std::vector<block> setby;  // blocks had for a large load, not yet taken
   std::size_t opened = 0;  // blocks items were handed out from; the last one is in use
   std::size_t cap = 0;     // items in the block in use
   std::size_t used = 0;    // of those, handed out

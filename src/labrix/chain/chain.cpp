@@ -56,6 +56,13 @@ bool reserve_free(std::size_t bytes) {
   return chain_memused() + rec_cost + bytes <= limit;
 }
 
+// How many more records the limit lets the chain hold, at most n.
+std::size_t records_fit(std::size_t n) {
+  if (limit == 0) limit = system_limit();
+  std::size_t used = chain_memused();
+  return std::min(n, limit > used ? (limit - used) / rec_cost : 0);
+}
+
 // A large load has the pages of its next records, gathered entries and
 // index leaves made resident ahead of it by threads of their own: up to
 // this far, and no farther than an eighth of what it holds already (so
@@ -116,6 +123,12 @@ void feed_entries() {
     ahead.add(room.data() + room_sent, (to - room_sent) * sizeof(entry));
     room_sent = to;
   }
+}
+
+// Gives back the memory a load set by and did not use.
+void unreserve() {
+  recs.unreserve();
+  index_unreserve();
 }
 
 // Ends the program with msg when the record is missing or its marker is wrong.
@@ -287,11 +300,16 @@ void reserve_gathered(std::size_t n) {
 
 }  // namespace
 
-// A load that may bring many records starts the prefault run.
+// A load that may bring many records has the memory of as many as the
+// limit lets it hold set by, and starts the prefault run.
 void gather_room(std::size_t n) {
   reserve_gathered(n);
   expected_end = live + n;
-  if (n >= ahead_least && ahead.start()) {
+  if (n < ahead_least) return;
+  std::size_t fit = records_fit(n);
+  recs.reserve(fit);
+  index_reserve(gathered.size() + fit);
+  if (ahead.start()) {
     recs_sent = recs.count();
     leaves_sent = index_fresh(0, nullptr);
     entries_at = nullptr;
@@ -309,6 +327,7 @@ void gather_room(std::size_t n) {
 void settle() {
   if (gathered.empty()) {
     ahead.finish();
+    unreserve();
     return;
   }
   if (unsorted) keysort(gathered.data(), gathered.size(), room);
@@ -328,6 +347,7 @@ void settle() {
   totrec += static_cast<int>(gathered.size());
   std::vector<entry>().swap(gathered);
   ahead.finish();
+  unreserve();
 }
 
 void chain_memlimit(std::size_t bytes) { limit = bytes; }

@@ -179,6 +179,10 @@ bool index_ready(std::size_t n, std::size_t bulk) {
          inners.ensure(n * (static_cast<std::size_t>(height) + 2) + bulk / (fanout * (fanout - 1)) + 2 * maxheight);
 }
 
+void index_reserve(std::size_t bulk) { leaves.reserve(bulk / fanout + 3); }
+
+void index_unreserve() { leaves.unreserve(); }
+
 std::size_t index_fresh(std::size_t from, void (*each)(void* mem, std::size_t bytes)) {
   if (each) leaves.fresh(from, each);
   return leaves.count();

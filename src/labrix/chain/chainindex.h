@@ -71,6 +71,10 @@ void insertat(const place& p, const entry& e);
 // Makes ready the nodes that the stores of n records and a merge of bulk
 // entries may need; false when the system refuses them.
 bool index_ready(std::size_t n, std::size_t bulk);
+// Sets by the leaves that a merge of bulk more entries may need, and gives
+// back those it did not take (see blockpool::reserve).
+void index_reserve(std::size_t bulk);
+void index_unreserve();
 // Calls each (when given) with the memory of every block of leaves from
 // block from on, in the order the blocks were had, and returns the count
 // of the blocks.

@@ -1,9 +1,12 @@
 // Loading a data file into the chain, and telling what a damaged file gave.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
@@ -68,33 +71,106 @@ void damaged(const tally& t, const char* warning) {
   message_w(1, {warning, counts, stop, "", "Press any key to continue."});
 }
 
-// Records are read from the stream this many at a time.  The records of
-// one block are made on threads of their own while the next block is read
-// and given its records (a large load only).
+// Records are read from the stream this many at a time.  While the
+// program's thread gives the images of one block their records, threads
+// of their own make the records of the block before it and read the block
+// after it (a large load only), in slices read at once.
 constexpr std::size_t block_recs = dfio::iobuf_recs;
 constexpr std::size_t threaded_least = std::size_t{1} << 15;
-constexpr unsigned helper_threads = 3;
+constexpr unsigned helper_threads_most = 5;
+constexpr std::size_t slices = 4;
+constexpr std::size_t slice_bytes = block_recs / slices * recsize;
+static_assert(block_recs % slices == 0);
+// The items of the threads' batch are taken this many at a time; the
+// read of a slice takes as many.
+constexpr std::size_t side_grain = 16;
 
-// A block of images and the records they are to fill: the images of good
-// records, with the record for each.  A block is written by the reading
-// while the threads read the other one, so the two keep to cache lines
-// of their own.
+// A block of images as read, and the records they are to fill: the
+// images of good records, with the record for each.  The blocks are
+// written by different threads at once, so each keeps to cache lines of
+// its own.
 struct alignas(64) block {
   unsigned char img[block_recs * recsize];
+  std::size_t got = 0;  // the bytes read
+  int err = 0;          // the error number of a read that failed
+  std::size_t slice_got[slices] = {};
+  int slice_err[slices] = {};
+  bool good[block_recs];  // whole images read with the marker 1234
   const unsigned char* from[block_recs];
   qsl* rec[block_recs];
   std::size_t n = 0;
 };
 
+// Marks which of the whole images in the first got bytes from image lo
+// on have the marker, where they were read.
+void markgood(block& b, std::size_t lo, std::size_t got) {
+  for (std::size_t i = lo, end = lo + got / recsize; i < end; ++i) b.good[i] = imagemark(b.img + i * recsize) == qsl_mark;
+}
+
+// Reads the next block of the stream.
+void readblock(block& b, std::FILE* f) {
+  b.got = std::fread(b.img, 1, sizeof b.img, f);
+  b.err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  markgood(b, 0, b.got);
+}
+
+// Reads slice j of a block from its place in the file.
+void readslice(block& b, std::size_t j, std::FILE* f, std::uint64_t place) {
+  b.slice_got[j] = read_at(f, b.img + j * slice_bytes, slice_bytes, place + j * slice_bytes, b.slice_err[j]);
+  markgood(b, j * (block_recs / slices), b.slice_got[j]);
+}
+
+// What the slices of a block gave as one read: the bytes up to the first
+// slice cut short, and its error.
+void joinslices(block& b) {
+  b.got = 0;
+  b.err = 0;
+  for (std::size_t j = 0; j < slices; ++j) {
+    b.got += b.slice_got[j];
+    if (b.slice_got[j] < slice_bytes) {
+      b.err = b.slice_err[j];
+      return;
+    }
+  }
+}
+
 // Makes records lo to hi - 1 of a block from their images, with their
 // country keys: what touches nothing but the records.
-void fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* b = static_cast<block*>(ctx);
+void fillrecs(block& b, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
-    new (b->rec[i]) qsl{};
-    imagerec(b->from[i], b->rec[i]);
-    putcty(b->rec[i]->cty, sizeof b->rec[i]->cty, b->rec[i]->call);
+    new (b.rec[i]) qsl{};
+    imagerec(b.from[i], b.rec[i]);
+    putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, b.rec[i]->call);
   }
+}
+
+// What the threads do beside the program's thread: read the block after
+// the one it takes (none after the end of the stream), then make the
+// records of the block before it.  Read in slices, each slice is a grain
+// of items; read in turn, the read is item 0.
+struct sidework {
+  block* filled;
+  block* next;
+  std::FILE* f;
+  std::uint64_t place;  // of the next block in the file, when read in slices
+  bool sliced;
+
+  // The items of the read.
+  std::size_t reads() const { return !next ? 0 : sliced ? slices * side_grain : 1; }
+};
+
+void doside(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* w = static_cast<sidework*>(ctx);
+  std::size_t reads = w->reads();
+  if (lo < reads) {
+    if (w->sliced) {
+      readslice(*w->next, lo / side_grain, w->f, w->place);
+      return;  // a slice's grain holds nothing else
+    }
+    readblock(*w->next, w->f);
+    ++lo;
+  }
+  fillrecs(*w->filled, lo - reads, hi - reads);
 }
 
 // Reading a stream into records, a block at a time, one block's records
@@ -104,60 +180,74 @@ class loader {
   loader(std::FILE* stream, int whose, tally& counts, bool threaded)
       : f(stream), reserve(whose == 0 ? 3 : 4), t(counts) {
     cpxkeys();  // the prefix table's keys made before any thread looks
-    if (threaded) pool.start(helper_threads);
+    if (!threaded) return;
+    // Threads that would wait for a core of their own do more harm than good.
+    unsigned cores = std::thread::hardware_concurrency();
+    pool.start(std::min(helper_threads_most, cores > 1 ? cores - 1 : 1));
+    long long at = ftello(f);  // past what a journal's header took
+    sliced = at >= 0;
+    place = sliced ? static_cast<std::uint64_t>(at) : 0;
   }
 
-  // Reads records until the end of the stream or of memory.
+  // Reads records until the end of the stream or of memory.  Three
+  // blocks take turns: the one taken, the one before it (its records being
+  // made) and the one after it (being read).
   void all() {
-    for (int b = 0;; b ^= 1) {
-      bool more = take(blocks[b]);
-      pool.wait();
-      gatherall(blocks[b ^ 1]);
+    sidework first{&blocks[2], &blocks[0], f, place, sliced};  // blocks[2] holds no records yet
+    side(first);
+    for (std::size_t k = 0;; ++k) {
+      block& now = blocks[k % 3];
+      block& before = blocks[(k + 2) % 3];
+      bool full = now.got == sizeof now.img;
+      sidework work{&before, full ? &blocks[(k + 1) % 3] : nullptr, f, place + (k + 1) * sizeof now.img, sliced};
+      pool.run(doside, &work, work.reads() + before.n, side_grain);
+      bool more = take(now);
+      done(work);
+      gatherall(before);
       if (stopping) stopcheck();
       if (!more) {
-        pool.run(fillrecs, &blocks[b], blocks[b].n);
-        pool.wait();
-        gatherall(blocks[b]);
+        sidework last{&now, nullptr, f, 0, sliced};
+        side(last);
+        gatherall(now);
         return;
       }
-      pool.run(fillrecs, &blocks[b], blocks[b].n);
     }
   }
 
  private:
-  // Reads a block and gives each of its good records a record; false at
-  // the end of the stream or of memory.  A stop signal ends the reading
-  // here and is taken once no thread works on records.
+  // Gives each good record of a block read a record; false at the end of
+  // the stream or of memory.  A stop signal ends the reading here and is
+  // taken once no thread works on records.
   bool take(block& b) {
     b.n = 0;
-    std::size_t got = std::fread(b.img, 1, sizeof b.img, f);
-    std::size_t whole = got / recsize;
+    std::size_t whole = b.got / recsize;
     qsl* recs[block_recs + 1];
     std::size_t upto = grant(b, whole, recs);
     std::size_t used = 0;
+    int counted = t.loaded;
     for (std::size_t i = 0; i < upto; ++i) {
       stopping = stop_signal() != 0;
       if (stopping) break;
-      const unsigned char* img = b.img + i * recsize;
-      if (imagemark(img) != qsl_mark) {
+      if (!b.good[i]) {
         ++t.refused;
         continue;
       }
-      b.from[b.n] = img;
+      b.from[b.n] = b.img + i * recsize;
       b.rec[b.n++] = recs[used++];
-      counted();
+      ++t.loaded;
     }
+    counts_w(18, 3, "Records read: ", counted, t.loaded);
     for (std::size_t i = used; i < had; ++i) freerec(recs[i]);
     if (stopping) return false;
     if (upto < whole) {
       t.nomem = true;
       return false;
     }
-    if (got == sizeof b.img) return true;
+    if (b.got == sizeof b.img) return true;
     stopping = stop_signal() != 0;  // a read cut short by a stop signal
     if (stopping) return false;
-    t.partial = got % recsize > 0;
-    if (std::ferror(f)) t.err = errno ? errno : EIO;
+    t.partial = b.got % recsize > 0;
+    t.err = b.err;
     return false;
   }
 
@@ -172,21 +262,29 @@ class loader {
     std::size_t good = 0;
     bool refused_last = false;
     for (std::size_t i = 0; i < whole; ++i) {
-      bool ok = imagemark(b.img + i * recsize) == qsl_mark;
-      good += ok;
-      refused_last = !ok;
+      good += b.good[i];
+      refused_last = !b.good[i];
     }
     std::size_t want = good + (refused_last ? 1 : 0);
     had = takerecs(reserve, recs, want);
     if (had == want) return whole;
     if (had == 0) return 0;
     for (std::size_t i = 0, seen = 0; i < whole; ++i)
-      if (imagemark(b.img + i * recsize) == qsl_mark && ++seen == had) return i + 1;
+      if (b.good[i] && ++seen == had) return i + 1;
     return whole;
   }
 
-  // Counts a good record, shown at every tenth.
-  void counted() { count_w(18, 3, "Records read: ", ++t.loaded); }
+  // Has the threads do a batch of side work and waits for it.
+  void side(sidework& w) {
+    pool.run(doside, &w, w.reads() + w.filled->n, side_grain);
+    done(w);
+  }
+
+  // Waits for the side work; a block read in slices is then whole.
+  void done(sidework& w) {
+    pool.wait();
+    if (w.next && w.sliced) joinslices(*w.next);
+  }
 
   static void gatherall(block& b) {
     for (std::size_t i = 0; i < b.n; ++i) gather(b.rec[i]);
@@ -197,8 +295,10 @@ class loader {
   int reserve;  // KB that must stay free besides each record
   tally& t;
   bool stopping = false;
-  std::size_t had = 0;  // records had for the block being read
-  block blocks[2];
+  std::size_t had = 0;     // records had for the block being read
+  bool sliced = false;     // blocks read at their places, in slices
+  std::uint64_t place = 0;  // of the first block in the file
+  block blocks[3];
   workers pool;
 };
 
