@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <climits>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "platform/text.h"
@@ -237,6 +240,36 @@ std::uint64_t stream_size(std::FILE* f) {
   struct stat st {};
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+int write_pieces(std::FILE* f, std::span<const std::string_view> pieces) {
+  errno = 0;
+  if (std::fflush(f) != 0) return errno ? errno : EIO;  // what the stream holds goes first
+  std::vector<iovec> v;
+  try {
+    v.reserve(pieces.size());
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  for (std::string_view p : pieces)
+    if (!p.empty()) v.push_back({const_cast<char*>(p.data()), p.size()});
+  std::size_t at = 0;
+  while (at < v.size()) {
+    int n = static_cast<int>(std::min<std::size_t>(v.size() - at, IOV_MAX));
+    ssize_t r = ::writev(fileno(f), v.data() + at, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // Goes past what was written: whole pieces, then a part of the next.
+    auto left = static_cast<std::size_t>(r);
+    while (at < v.size() && left >= v[at].iov_len) left -= v[at++].iov_len;
+    if (left > 0) {
+      v[at].iov_base = static_cast<char*>(v[at].iov_base) + left;
+      v[at].iov_len -= left;
+    }
+  }
+  return 0;
 }
 
 std::size_t read_at(std::FILE* f, void* buf, std::size_t n, std::uint64_t at, int& err) {

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 // The Linux path for a typed name; none for a drive without a mapping.
 std::optional<std::string> host_path(const char* typed);
@@ -68,6 +70,12 @@ void start_sync(std::FILE* f, std::uint64_t at, std::uint64_t n);
 // is followed (the path itself when it is no link); a link's relative
 // target counts from the link's directory.
 std::string link_target(const std::string& path);
+
+// Writes pieces of bytes one after another to the file behind f, after
+// what the stream holds, in as few calls as the system takes: a file
+// system does work for every write besides the bytes.  0, or the error
+// number of the write that failed (what went before it stays written).
+int write_pieces(std::FILE* f, std::span<const std::string_view> pieces);
 
 // The size in bytes of the open file behind a stream; 0 when it has none.
 std::uint64_t stream_size(std::FILE* f);

@@ -153,8 +153,9 @@ TEST_F(labels_test, failed_writes_are_reported_and_lose_no_calls) {
   tmpmount disk(dir.file("full"), "size=4k");
   ASSERT_TRUE(disk.mounted());
   write_file("full/filler", std::string(4096, 'f'));
-  // A short file fails at the flush, a long one at a write.
-  for (int calls : {1, 300}) {
+  // A short file fails at the flush, a long one at a write, a large
+  // chain's at the write of a batch.
+  for (int calls : {1, 300, 40000}) {
     for (int format : {0, 1}) {
       chain_reset();
       initchn();

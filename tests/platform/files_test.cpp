@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/harness.h"
@@ -136,6 +138,37 @@ TEST_F(files_test, diskavail_measures_the_drive) {
   EXPECT_EQ(free_bytes("NODIR/QSL.DAT"), 0u);
   // Only the first 80 characters count: the unmapped drive is still seen.
   EXPECT_EQ(diskavail(("Q:" + std::string(200, 'X')).c_str()), 0u);
+}
+
+// Pieces go out after what the stream held, in order, more of them than
+// one call of the system takes; reads at a place leave the stream where
+// it was and come short only at the end.
+TEST_F(files_test, pieces_written_at_once_and_bytes_read_at_a_place) {
+  std::string name = tmp.file("pieces.txt");
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("held ", f);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 ? std::to_string(i) + "," : "");
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  EXPECT_EQ(write_pieces(f, pieces), 0);
+  std::fclose(f);
+  std::string want = "held ";
+  for (const std::string& t : texts) want += t;
+  EXPECT_EQ(read_file(name), want);
+
+  f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[16] = {};
+  int err = -1;
+  EXPECT_EQ(read_at(f, buf, 5, 5, err), 5u);
+  EXPECT_EQ(std::string(buf, 5), "1,2,3");
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(read_at(f, buf, sizeof buf, want.size() - 3, err), 3u);
+  EXPECT_EQ(std::string(buf, 3), want.substr(want.size() - 3));
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(std::fgetc(f), 'h');
+  std::fclose(f);
 }
 
 TEST(saturate_bytes, multiplies_and_saturates) {

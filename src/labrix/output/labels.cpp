@@ -9,6 +9,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/ownfiles.h"
 #include "labrix/output/comdel.h"
+#include "labrix/output/labelbatch.h"
 #include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -122,6 +123,9 @@ int wtlst(int format) {
 static_assert(label_most <= labsink::piece_most);
 
 int wtlabel(std::FILE* fp) {
+  if (totrec >= labbatches::least)
+    if (auto batches = labbatches::make())
+      return batches->write(fp, "POINTER ERROR IN ROUTINE WTLABEL", "POINTER ERROR IN WTLABEL");
   labsink out(fp);
   int n = 0;
   for (qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL"); labgives(rec);) {

@@ -50,6 +50,11 @@ qsl* labnext(const qsl* rec, const char* msg) {
 
 bool labends(const qsl* rec) { return stop_signal() != 0 || !labok(rec->next); }
 
+qsl* labstep(const qsl* rec) {
+  ahead.step();
+  return rec->next;
+}
+
 bool labgives(const qsl* rec) {
   if (rec == tail) return false;
   return !(rec == sep && rec->next == tail);
@@ -76,6 +81,8 @@ std::array<std::string_view, 5> labparts(const qsl* rec) {
 }
 
 void labprogress(int n) { count_w(17, 3, "Records saved: ", n); }
+
+void labprogress(int from, int to) { counts_w(17, 3, "Records saved: ", from, to); }
 
 char* labsink::room() {
   if (sizeof buf_ - used_ < piece_most && flush() != 0) return nullptr;

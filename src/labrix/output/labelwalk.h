@@ -25,6 +25,9 @@ qsl* labnext(const qsl* rec, const char* msg);
 // True when labnext would end the program at rec: its link or the marker
 // of the record after it is wrong, or a stop signal has arrived.
 bool labends(const qsl* rec);
+// The record after rec, as labnext gives it, once labends(rec) has said
+// the walk goes on there.
+qsl* labstep(const qsl* rec);
 // True while the walk goes on at rec.
 bool labgives(const qsl* rec);
 
@@ -47,6 +50,8 @@ std::array<std::string_view, 5> labparts(const qsl* rec);
 // words stay from the first time (n is 10); later counts rewrite the
 // number alone.
 void labprogress(int n);
+// The same at once for the counts from + 1 to to.
+void labprogress(int from, int to);
 
 // The text of a record's field, never past the end of its array.
 template <std::size_t N>
