@@ -156,6 +156,13 @@ TEST_F(labels_test, bad_markers_end_the_program_naming_the_writer) {
   EXPECT_EQ(read_file("PART.LBL"), "Confirming QSO with:  DL1ABC\r\none\r\n\r\n\r\n\r\n\r\n");
 }
 
+// The labels of the walk along the links, from head to tail.
+std::string walklabels() {
+  std::string labels;
+  for (qsl* r = labfirst("BAD FIRST"); labgives(r); r = labnext(r, "BAD NEXT")) labels += labtext(r, "\r\n", "\r\n");
+  return labels;
+}
+
 // A large chain, its index many leaves deep, gives the bytes of its walk
 // with the records asked for ahead of it, the last count shown, and a bad
 // marker far down the walk keeps every label before it in the file.
@@ -192,4 +199,13 @@ TEST_F(labels_test, large_chains_give_the_bytes_of_the_walk) {
   std::size_t end = 0;
   for (int i = 0; i < 30000; ++i) end = labels.find("Confirming", end + 1);
   EXPECT_EQ(part, labels.substr(0, end));
+
+  // A link that goes past a record the index lists is followed as the
+  // walk follows it.
+  qsl* skipped = const_cast<qsl*>(bad);
+  qsl* before = skipped->last;
+  before->next = skipped->next;
+  EXPECT_EQ(viawtlst(0, "SKIP.LBL"), walklabels());
+  EXPECT_LT(read_file("SKIP.LBL").size(), labels.size());
+  before->next = skipped;
 }

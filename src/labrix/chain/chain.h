@@ -76,6 +76,22 @@ class chain_ahead {
   int at = 0;
 };
 
+// The records of the chain as the ordered index lists them, from the
+// first on, a batch at a time: a walk of a large chain can have them
+// checked against the links on several threads at once, where following
+// the links one record after another would wait for each in turn.
+class chain_order {
+ public:
+  chain_order();
+  // Puts up to n of the next records at out; the count, short only at the
+  // end.
+  std::size_t take(qsl** out, std::size_t n);
+
+ private:
+  const leaf* lf = nullptr;  // the leaf of the next record
+  int at = 0;
+};
+
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).
 void chain_memlimit(std::size_t bytes);

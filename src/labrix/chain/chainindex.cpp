@@ -1,5 +1,6 @@
 #include "labrix/chain/chainindex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -208,6 +209,23 @@ void chain_ahead::fetch() {
   lf = lf->next;
   at = 0;
   if (lf) __builtin_prefetch(lf->next);
+}
+
+chain_order::chain_order() : lf(first) {}
+
+std::size_t chain_order::take(qsl** out, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n && lf) {
+    auto m = std::min(n - got, static_cast<std::size_t>(lf->n - at));
+    for (std::size_t i = 0; i < m; ++i) out[got + i] = lf->e[static_cast<std::size_t>(at) + i].rec;
+    got += m;
+    at += static_cast<int>(m);
+    if (at == lf->n) {
+      lf = lf->next;
+      at = 0;
+    }
+  }
+  return got;
 }
 
 bool index_full() { return height >= maxheight - 1; }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "labrix/app/frame.h"
 #include "platform/files.h"
 
 namespace {
@@ -20,61 +21,70 @@ std::unique_ptr<labbatches> labbatches::make() {
   return b;
 }
 
-// Writes the labels of records lo to hi - 1 of a batch into their piece:
-// a grain of the pool is one piece.
+// Checks the links of records lo to hi - 1 of a batch and writes their
+// labels into their piece: a grain of the pool is one piece.
 void labbatches::render(void* ctx, std::size_t lo, std::size_t hi) {
   auto* b = static_cast<batch*>(ctx);
-  piece& p = b->pieces[lo / piece_recs];
-  char* at = p.bytes;
-  for (std::size_t i = lo; i < hi; ++i) at = labbytes(at, b->recs[i], "\r\n", "\r\n");
-  p.len = static_cast<std::size_t>(at - p.bytes);
-}
-
-// Walks on from rec, putting the records of the walk in b until b is full,
-// the walk is over, or its next step would end the program (b.ends, rec
-// the last record put); rec is where the walk goes on.
-void labbatches::collect(batch& b, qsl*& rec) {
-  b.n = 0;
-  b.ends = false;
-  while (b.n < batch_recs && labgives(rec)) {
-    b.recs[b.n++] = rec;
-    if (labends(rec)) {
-      b.ends = true;
-      return;
-    }
-    rec = labstep(rec);
+  char* start = b->pieces[lo / piece_recs].bytes;
+  char* at = start;
+  for (std::size_t i = lo; i < hi; ++i) {
+    const qsl* next = i + 1 < b->n ? b->recs[i + 1] : b->after;
+    b->linked[i] = b->recs[i]->next == next && labmarked(next);
+    at = labbytes(at, b->recs[i], "\r\n", "\r\n");
+    b->ends[i] = static_cast<std::uint32_t>(at - start);
   }
 }
 
-// Writes the labels of a batch at once; 0 or the error number of the write.
-int labbatches::writeout(const batch& b, std::FILE* fp) {
+// Fills b with the records the index lists from first on, and says where
+// the links must lead from the last of them: to the first record of the
+// batch after it, which is returned, or at the end to tail, or to the
+// separator when only tail follows it (the walk gives it no label).
+qsl* labbatches::fill(batch& b, chain_order& order, qsl* first) {
+  b.recs[0] = first;
+  b.n = 1 + order.take(b.recs + 1, batch_recs - 1);
+  qsl* after = nullptr;
+  if (order.take(&after, 1) == 1) {
+    b.after = after;
+    return after;
+  }
+  b.after = tail;
+  if (b.recs[b.n - 1] == sep) b.after = b.recs[--b.n];
+  return nullptr;
+}
+
+// Writes the first labels of a batch at once; 0 or the error number.
+int labbatches::writeout(const batch& b, std::size_t labels, std::FILE* fp) {
   std::string_view pieces[batch_pieces];
   std::size_t n = 0;
-  for (; n * piece_recs < b.n; ++n) pieces[n] = {b.pieces[n].bytes, b.pieces[n].len};
+  for (std::size_t first = 0; first < labels; first += piece_recs, ++n) {
+    std::size_t last = std::min(labels, first + piece_recs) - 1;
+    pieces[n] = {b.pieces[n].bytes, b.ends[last]};
+  }
   return write_pieces(fp, {pieces, n});
 }
 
-// While the threads write the labels of one batch, the walk fills the
-// other; a batch whose walk ends the program is written before the step
-// that ends it.
-int labbatches::write(std::FILE* fp, const char* firstmsg, const char* nextmsg) {
-  qsl* rec = labfirst(firstmsg);
+// While the threads check and write one batch, the program's thread fills
+// the other.
+labbatches::handover labbatches::write(std::FILE* fp, qsl* rec, const char* nextmsg) {
+  chain_order order;
+  qsl* first = nullptr;
+  if (order.take(&first, 1) == 0 || first != rec) return {0, rec, 0};
   int n = 0;
-  collect(batches[0], rec);
+  qsl* ahead = fill(batches[0], order, first);
   for (int k = 0;; k ^= 1) {
     batch& now = batches[k];
-    batch& next = batches[k ^ 1];
     pool.run(render, &now, now.n, piece_recs);
-    next.n = 0;
-    if (!now.ends) collect(next, rec);
+    qsl* later = ahead ? fill(batches[k ^ 1], order, ahead) : nullptr;
     pool.wait();
-    if (int err = writeout(now, fp)) return err;
-    labprogress(n, n + static_cast<int>(now.n));
-    n += static_cast<int>(now.n);
-    if (now.ends) {
-      rec = labnext(rec, nextmsg);
-      collect(next, rec);
-    }
-    if (next.n == 0) return 0;
+    std::size_t agreed = static_cast<std::size_t>(std::find(now.linked, now.linked + now.n, false) - now.linked);
+    std::size_t labels = std::min(agreed + 1, now.n);
+    if (int err = writeout(now, labels, fp)) return {err, nullptr, n};
+    labprogress(n, n + static_cast<int>(labels));
+    n += static_cast<int>(labels);
+    // The walk along the links goes on from where they part from the index.
+    if (agreed < now.n) return {0, labnext(now.recs[agreed], nextmsg), n};
+    if (!ahead) return {0, now.after, n};
+    stopcheck();
+    ahead = later;
   }
 }

@@ -1,13 +1,16 @@
-// The label file of a large chain, made on threads: the program's thread
-// walks the chain a batch of records at a time while threads of their own
-// write the labels of the batch before it into memory, which the program's
-// thread then writes to the file in order.  The bytes, the count shown at
-// the end, and every label before a record at which the walk ends the
-// program (a wrong marker or link, a stop signal) are as the walk of
-// wtlabel gives them.
+// The label file of a large chain, made on threads.  The program's thread
+// takes the records a batch at a time as the ordered index lists them,
+// while threads of their own check that the links lead from each record
+// of the batch before to the next, as the walk would follow them, and
+// write the labels into memory; the program's thread then writes them to
+// the file in order.  Where the links part from the index, the walk along
+// the links takes over after the last record they agree on, so the bytes,
+// the count shown, and the labels kept before a wrong marker or link or a
+// stop signal are as that walk gives them.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -22,11 +25,19 @@ class labbatches {
 
   // The batches and their threads; nullptr without memory for them.
   static std::unique_ptr<labbatches> make();
-  // Writes every label of the walk to fp, CR LF ended, with the count in
-  // window 0; firstmsg and nextmsg end the program at a wrong marker as
-  // labfirst and labnext do.  0, or the error number of the write that
-  // failed (the writing stops there).
-  int write(std::FILE* fp, const char* firstmsg, const char* nextmsg);
+
+  // Where the batches left the walk: the error number of a write that
+  // failed; else the record the walk along the links goes on from (its
+  // label not yet written) and the labels written.
+  struct handover {
+    int err;
+    qsl* rec;
+    int written;
+  };
+  // Writes the labels of the walk from rec, the record after head, CR LF
+  // ended, with the count in window 0; nextmsg ends the program at a
+  // wrong marker as labnext does.
+  handover write(std::FILE* fp, qsl* rec, const char* nextmsg);
 
  private:
   static constexpr std::size_t piece_recs = 256;  // labels in one piece of memory
@@ -34,20 +45,21 @@ class labbatches {
   static constexpr std::size_t batch_recs = piece_recs * batch_pieces;
 
   struct piece {
-    std::size_t len;
     char bytes[piece_recs * label_most];
   };
   struct batch {
-    const qsl* recs[batch_recs];
+    qsl* recs[batch_recs];
     std::size_t n;
-    bool ends;  // the walk ends the program after its last record
+    qsl* after;                       // where the links must lead from the last record
+    bool linked[batch_recs];          // they lead from record i to the one after it, marked
+    std::uint32_t ends[batch_recs];   // the end of label i in its piece
     piece pieces[batch_pieces];
   };
 
   labbatches() = default;
   static void render(void* ctx, std::size_t lo, std::size_t hi);
-  static void collect(batch& b, qsl*& rec);
-  static int writeout(const batch& b, std::FILE* fp);
+  static qsl* fill(batch& b, chain_order& order, qsl* first);
+  static int writeout(const batch& b, std::size_t labels, std::FILE* fp);
 
   batch batches[2];
   workers pool;

@@ -123,16 +123,23 @@ int wtlst(int format) {
 static_assert(label_most <= labsink::piece_most);
 
 int wtlabel(std::FILE* fp) {
-  if (totrec >= labbatches::least)
-    if (auto batches = labbatches::make())
-      return batches->write(fp, "POINTER ERROR IN ROUTINE WTLABEL", "POINTER ERROR IN WTLABEL");
-  labsink out(fp);
+  constexpr const char* nextmsg = "POINTER ERROR IN WTLABEL";
+  qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL");
   int n = 0;
-  for (qsl* rec = labfirst("POINTER ERROR IN ROUTINE WTLABEL"); labgives(rec);) {
+  if (totrec >= labbatches::least) {
+    if (auto batches = labbatches::make()) {
+      labbatches::handover h = batches->write(fp, rec, nextmsg);
+      if (h.err) return h.err;
+      rec = h.rec;
+      n = h.written;
+    }
+  }
+  labsink out(fp);
+  for (; labgives(rec);) {
     char* at = out.room();
     if (!at) return out.flush();
     out.took(labbytes(at, rec, "\r\n", "\r\n"));
-    rec = out.next(rec, "POINTER ERROR IN WTLABEL");
+    rec = out.next(rec, nextmsg);
     labprogress(++n);
   }
   return out.flush();

@@ -50,10 +50,7 @@ qsl* labnext(const qsl* rec, const char* msg) {
 
 bool labends(const qsl* rec) { return stop_signal() != 0 || !labok(rec->next); }
 
-qsl* labstep(const qsl* rec) {
-  ahead.step();
-  return rec->next;
-}
+bool labmarked(const qsl* rec) { return labok(rec); }
 
 bool labgives(const qsl* rec) {
   if (rec == tail) return false;

@@ -25,9 +25,8 @@ qsl* labnext(const qsl* rec, const char* msg);
 // True when labnext would end the program at rec: its link or the marker
 // of the record after it is wrong, or a stop signal has arrived.
 bool labends(const qsl* rec);
-// The record after rec, as labnext gives it, once labends(rec) has said
-// the walk goes on there.
-qsl* labstep(const qsl* rec);
+// True when rec is a record with its marker.
+bool labmarked(const qsl* rec);
 // True while the walk goes on at rec.
 bool labgives(const qsl* rec);
 
