@@ -52,6 +52,11 @@ unsigned workers::start(unsigned n) {
   return static_cast<unsigned>(threads.size());
 }
 
+unsigned workers::spare(unsigned most) {
+  unsigned cores = std::thread::hardware_concurrency();
+  return std::min(most, cores > 1 ? cores - 1 : 1);
+}
+
 void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
   bool asleep = false;
   {

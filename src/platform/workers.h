@@ -26,6 +26,10 @@ class alignas(64) workers {
 
   // Starts up to n threads beside the caller's; the count started.
   unsigned start(unsigned n);
+  // How many threads beside the caller's are worth starting, at most
+  // most: one for each other core, as a thread that waits for a core of
+  // its own does more harm than good, but at least one.
+  static unsigned spare(unsigned most);
   // Hands over a batch of count items, taken grain at a time; the one
   // handed before must have been waited for.  The job runs on the
   // threads, not on the caller's, until wait().

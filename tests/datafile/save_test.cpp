@@ -244,6 +244,58 @@ TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
   head->next->next->ck = qsl_mark;
 }
 
+// The images of the walk along the links, from head to tail.
+std::string walkimages() {
+  std::string bytes;
+  unsigned char img[recsize];
+  for (const qsl* q = head->next; q != tail; q = q->next) {
+    if (q == sep) continue;
+    recimage(q, img);
+    bytes.append(reinterpret_cast<const char*>(img), recsize);
+  }
+  return bytes;
+}
+
+// A large chain has its images made on threads beside the walk: the bytes
+// of the walk along the links, also where a link goes past a record the
+// index lists; a bad marker far down still ends the program with the files
+// untouched, and a full disk fails as it would for a small one.
+TEST_F(save_test, large_chains_save_the_records_of_the_walk) {
+  const std::string old = records(2);
+  write_file("QSL.DAT", old);
+  dfstat = 1;
+  fill(40000);
+  std::string want = walkimages();
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.DAT"), want);
+  EXPECT_EQ(read_file("QSL.BAK"), old);
+
+  qsl* q = head->next;
+  for (int i = 0; i < 30000; ++i) q = q->next;
+  qsl* before = q->last;
+  before->next = q->next;
+  want = walkimages();
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.DAT"), want);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 39999 * recsize);
+  before->next = q;
+
+  q->ck = 99;
+  EXPECT_EQ(exit_code_of([] { wtdata(); }), 255);
+  EXPECT_EQ(trimmed(8), "Pointer error in routine WTDATA!");
+  EXPECT_EQ(read_file("QSL.DAT"), want);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+  q->ck = qsl_mark;
+
+  tmpmount disk(dir.file("full"), "size=1m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  write_file(dir.file("full/QSL.DAT"), old);
+  std::strcpy(datname, "full/QSL.DAT");
+  keys.bells = 0;
+  EXPECT_EQ(failed_save(), "Writing the data file: No space left on device");
+  EXPECT_EQ(read_file(dir.file("full/QSL.DAT")), old);
+}
+
 // A save killed at any moment leaves the old data file or the new one,
 // whole.
 TEST_F(save_test, save_killed_at_random_leaves_the_old_or_the_new_file) {

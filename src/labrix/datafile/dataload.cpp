@@ -1,12 +1,10 @@
 // Loading a data file into the chain, and telling what a damaged file gave.
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
@@ -181,9 +179,7 @@ class loader {
       : f(stream), reserve(whose == 0 ? 3 : 4), t(counts) {
     cpxkeys();  // the prefix table's keys made before any thread looks
     if (!threaded) return;
-    // Threads that would wait for a core of their own do more harm than good.
-    unsigned cores = std::thread::hardware_concurrency();
-    pool.start(std::min(helper_threads_most, cores > 1 ? cores - 1 : 1));
+    pool.start(workers::spare(helper_threads_most));
     long long at = ftello(f);  // past what a journal's header took
     sliced = at >= 0;
     place = sliced ? static_cast<std::uint64_t>(at) : 0;

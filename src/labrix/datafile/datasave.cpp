@@ -1,9 +1,11 @@
 // Saving the chain: a new file written beside the data file, the previous
 // one kept as the backup, each step whole (the replace is platform's).
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
+#include "platform/workers.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -51,35 +54,153 @@ failure stepfail(const replacer& r) {
 // work on them, while the rest is made.
 constexpr std::uint64_t sync_step = std::uint64_t{1} << 20;
 
-// Writes every call record of the chain, their images gathered in block
-// (room bytes) and written a block at a time; false on a write error.
-bool writechain(replacer& r, unsigned char* block, std::size_t room) {
+// The new data file as the images go out: the block they gather in (room
+// bytes), how far the file is written and set to the disk, and the count
+// of records shown.
+struct saveout {
+  replacer& r;
+  unsigned char* block;
+  std::size_t room;
   std::size_t used = 0;
-  std::uint64_t written = 0, synced = 0;
+  std::uint64_t written = 0;
+  std::uint64_t synced = 0;
   int count = 0;
-  chain_ahead ahead;  // a chain stored in log order lies scattered in memory
-  for (const qsl* q = head->next; q != tail; q = q->next) {
-    ahead.step();
-    if (q->ck != qsl_mark) {
-      r.abandon();
-      close_w(1);
-      errexit("Pointer error in routine WTDATA!");
+
+  // Writes n bytes after what went before; false on a write error.
+  bool write(const unsigned char* bytes, std::size_t n) {
+    if (std::fwrite(bytes, 1, n, r.file()) != n) return false;
+    written += n;
+    if (written - synced >= sync_step) {
+      start_sync(r.file(), synced, written - synced);
+      synced = written;
     }
-    if (q == sep) continue;
-    recimage(q, block + used);
-    used += recsize;
-    if (room - used < recsize) {
-      if (std::fwrite(block, 1, used, r.file()) != used) return false;
-      written += used;
-      used = 0;
-      if (written - synced >= sync_step) {
-        start_sync(r.file(), synced, written - synced);
-        synced = written;
-      }
-    }
-    count_w(16, 3, "Records saved: ", ++count);
+    return true;
   }
-  return used == 0 || std::fwrite(block, 1, used, r.file()) == used;
+  // Writes what the block holds.
+  bool flush() {
+    bool ok = used == 0 || write(block, used);
+    used = 0;
+    return ok;
+  }
+};
+
+// Ends the save at a record without its marker.
+[[noreturn]] void badrecord(replacer& r) {
+  r.abandon();
+  close_w(1);
+  errexit("Pointer error in routine WTDATA!");
+}
+
+// Writes the image of every call record from q on along the links,
+// gathered in the block and written a block at a time; false on a write
+// error.
+bool walkon(saveout& out, const qsl* q) {
+  chain_ahead ahead;  // a chain stored in log order lies scattered in memory
+  for (; q != tail; q = q->next) {
+    ahead.step();
+    if (q->ck != qsl_mark) badrecord(out.r);
+    if (q == sep) continue;
+    recimage(q, out.block + out.used);
+    out.used += recsize;
+    if (out.room - out.used < recsize && !out.flush()) return false;
+    count_w(16, 3, "Records saved: ", ++out.count);
+  }
+  return out.flush();
+}
+
+// The images of a large chain made on threads: the program's thread takes
+// the records a batch at a time as the ordered index lists them, while
+// threads of their own check the marker of each record of the batch before
+// and that its link leads to the next, as the walk would follow it, and
+// make the images; the program's thread then writes them in order.  Where
+// a marker or a link parts from the index, the walk along the links takes
+// over at that record.
+class savebatches {
+ public:
+  // Chains of this many calls or more are saved in batches.
+  static constexpr int least = 1 << 15;
+
+  // The batches and their threads; nullptr without memory for them.
+  static std::unique_ptr<savebatches> make() {
+    std::unique_ptr<savebatches> b(new (std::nothrow) savebatches);
+    if (!b) return nullptr;
+    b->pool.start(workers::spare(threads_most));
+    return b;
+  }
+
+  // Writes the images of the walk in batches, from the record after head;
+  // the record the walk along the links goes on from (tail at the end), or
+  // nullptr after a write error.
+  const qsl* write(saveout& out) {
+    chain_order order;
+    qsl* first = nullptr;
+    if (order.take(&first, 1) == 0 || first != head->next) return head->next;
+    qsl* ahead = fill(batches[0], order, first);
+    for (int k = 0;; k ^= 1) {
+      batch& now = batches[k];
+      pool.run(makeimages, &now, now.n, grain);
+      qsl* later = ahead ? fill(batches[k ^ 1], order, ahead) : nullptr;
+      pool.wait();
+      std::size_t agreed = static_cast<std::size_t>(std::find(now.good, now.good + now.n, false) - now.good);
+      std::size_t images = agreed - (now.sepat < agreed ? 1 : 0);
+      if (!out.write(now.img, images * recsize)) return nullptr;
+      counts_w(16, 3, "Records saved: ", out.count, out.count + static_cast<int>(images));
+      out.count += static_cast<int>(images);
+      if (agreed < now.n) return now.recs[agreed];
+      if (!ahead) return tail;
+      ahead = later;
+    }
+  }
+
+ private:
+  static constexpr unsigned threads_most = 4;
+  static constexpr std::size_t batch_recs = 4096;
+  static constexpr std::size_t grain = 256;
+
+  struct batch {
+    qsl* recs[batch_recs];
+    std::size_t n;
+    qsl* after;              // where the link of the last record must lead
+    std::size_t sepat;       // the separator's place in the batch (n when not in it)
+    bool good[batch_recs];   // record i has its marker and its link leads to the next
+    unsigned char img[batch_recs * recsize];
+  };
+
+  savebatches() = default;
+
+  // Fills b with the records the index lists from first on; the first
+  // record of the batch after it, or nullptr at the end (the last link
+  // then leads to tail).
+  static qsl* fill(batch& b, chain_order& order, qsl* first) {
+    b.recs[0] = first;
+    b.n = 1 + order.take(b.recs + 1, batch_recs - 1);
+    b.sepat = static_cast<std::size_t>(std::find(b.recs, b.recs + b.n, sep) - b.recs);
+    qsl* after = nullptr;
+    b.after = order.take(&after, 1) == 1 ? after : tail;
+    return after;
+  }
+
+  // Checks records lo to hi - 1 of a batch and makes their images, each
+  // at its place among the images (the separator has none).
+  static void makeimages(void* ctx, std::size_t lo, std::size_t hi) {
+    auto* b = static_cast<batch*>(ctx);
+    for (std::size_t i = lo; i < hi; ++i) {
+      const qsl* q = b->recs[i];
+      b->good[i] = q->ck == qsl_mark && q->next == (i + 1 < b->n ? b->recs[i + 1] : b->after);
+      if (q != sep) recimage(q, b->img + (i - (b->sepat < i ? 1 : 0)) * recsize);
+    }
+  }
+
+  batch batches[2];
+  workers pool;
+};
+
+// Writes every call record of the chain; false on a write error.
+bool writechain(saveout& out) {
+  const qsl* q = head->next;
+  if (totrec >= savebatches::least)
+    if (auto batches = savebatches::make()) q = batches->write(out);
+  return q && walkon(out, q);
 }
 
 // Tells the operator that the save failed and what is kept.
@@ -157,8 +278,9 @@ bool savefiles(failure& f) {
   }
   if (block.data()) std::setvbuf(r.file(), nullptr, _IONBF, 0);
   errno = 0;
-  bool written = block.data() ? writechain(r, reinterpret_cast<unsigned char*>(block.data()), block.size())
-                              : writechain(r, few, sizeof few);
+  saveout out = block.data() ? saveout{r, reinterpret_cast<unsigned char*>(block.data()), block.size()}
+                             : saveout{r, few, sizeof few};
+  bool written = writechain(out);
   if (!written) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;

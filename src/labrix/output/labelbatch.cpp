@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "labrix/app/frame.h"
 #include "platform/files.h"
@@ -15,9 +14,7 @@ constexpr unsigned threads_most = 4;
 std::unique_ptr<labbatches> labbatches::make() {
   std::unique_ptr<labbatches> b(new (std::nothrow) labbatches);
   if (!b) return nullptr;
-  // Threads that would wait for a core of their own do more harm than good.
-  unsigned cores = std::thread::hardware_concurrency();
-  b->pool.start(std::min(threads_most, cores > 1 ? cores - 1 : 1));
+  b->pool.start(workers::spare(threads_most));
   return b;
 }
 
