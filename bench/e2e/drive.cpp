@@ -407,6 +407,18 @@ void plainruns(std::size_t n, bool imports) {
   if (imports) record("plain read of the CT label file", n, plainread(importfile(ct, n)));
 }
 
+// Makes every file the paths at size n read and has them on the disk, as
+// an operator's files are: a file just written would still be on its way
+// there while the paths are timed.
+void inputs(std::size_t n, const std::string& only) {
+  csvfile(n);
+  datafile(n, false);
+  datafile(n, true);
+  if (only != "load")
+    for (const reader& r : readers) importfile(r.l, n);
+  ::sync();
+}
+
 // Prints the table: a row per path and size, the time beside GNU sort's.
 void print(const std::vector<std::size_t>& sizes) {
   std::printf("| path | n | wall ms | CPU ms | ns/record | growth from %zu | peak B/record | vs GNU sort |\n",
@@ -458,6 +470,7 @@ int main(int argc, char** argv) {
   ::setenv("LBXPATH", LBX_SOURCE_DATA, 0);
   try {
     for (std::size_t n : sizes) {
+      inputs(n, only);
       for (int rep = 0; rep < reps; ++rep) {
         sortrun(n);
         plainruns(n, only != "load");

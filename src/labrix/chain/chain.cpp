@@ -269,8 +269,10 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 // The first key out of order in a large load has the room for the sort
 // made and made resident while the rest come.
-void gather(qsl* rec) {
-  key3 k = ranked(keyof(rec), gathered.size() + 1);
+void gather(qsl* rec) { gather(rec, keyof(rec)); }
+
+void gather(qsl* rec, const key3& key) {
+  key3 k = ranked(key, gathered.size() + 1);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
     gathered.push_back(entry{k, rec});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct qsl {
   char call[12];
@@ -18,6 +19,17 @@ struct qsl {
 };
 
 inline constexpr short qsl_mark = 1234;
+
+// A record's place in the order of the chain: the country key and the
+// call, each padded with NUL bytes to its field's width, as big-endian
+// words.  Comparing the words compares as strcmp does (unsigned codes, a
+// leading part first) on the key and then on the call.
+struct key3 {
+  std::uint64_t w[3];
+};
+// The key of a record; its texts are taken up to their NUL or their
+// field's width.
+key3 keyof(const qsl* r);
 
 extern qsl* head;
 extern qsl* sep;
@@ -44,8 +56,10 @@ void mksep();
 // gathered before it are settled first.
 void store(qsl* rec);
 // Takes a filled record to be linked in by settle, for loaders that store
-// many records at once.
+// many records at once; k, when given, is its key, made where the record
+// was filled.
 void gather(qsl* rec);
+void gather(qsl* rec, const key3& k);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
 // size, an import from its file's size over the fewest bytes a label

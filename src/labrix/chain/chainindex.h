@@ -7,14 +7,6 @@
 
 #include "labrix/chain/chain.h"
 
-// A record's place in the order of the chain: the country key and the
-// call, each padded with NUL bytes to its field's width, as big-endian
-// words.  Comparing the words compares as strcmp does (unsigned codes, a
-// leading part first) on the key and then on the call.
-struct key3 {
-  std::uint64_t w[3];
-};
-
 // The last bytes of a key, past the country key and the call, are free:
 // a rank put there orders records of equal keys among themselves.
 inline constexpr int rank_bits = 8 * static_cast<int>(sizeof(key3) - sizeof(qsl::cty) - sizeof(qsl::call));
@@ -29,9 +21,6 @@ inline key3 unranked(key3 k) {
   return k;
 }
 
-// The key of a record; its texts are taken up to their NUL or their
-// field's width.
-key3 keyof(const qsl* r);
 // Order of the chain: country key, then call.
 inline bool less(const key3& a, const key3& b) {
   if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];

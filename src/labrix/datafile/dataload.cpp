@@ -96,6 +96,7 @@ struct alignas(64) block {
   bool good[block_recs];  // whole images read with the marker 1234
   const unsigned char* from[block_recs];
   qsl* rec[block_recs];
+  key3 key[block_recs];  // of each record, made as it is filled
   std::size_t n = 0;
 };
 
@@ -133,12 +134,14 @@ void joinslices(block& b) {
 }
 
 // Makes records lo to hi - 1 of a block from their images, with their
-// country keys: what touches nothing but the records.
+// country keys and their keys in the chain's order: what touches nothing
+// but the records and the block.
 void fillrecs(block& b, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     new (b.rec[i]) qsl{};
     imagerec(b.from[i], b.rec[i]);
     putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, b.rec[i]->call);
+    b.key[i] = keyof(b.rec[i]);
   }
 }
 
@@ -283,7 +286,7 @@ class loader {
   }
 
   static void gatherall(block& b) {
-    for (std::size_t i = 0; i < b.n; ++i) gather(b.rec[i]);
+    for (std::size_t i = 0; i < b.n; ++i) gather(b.rec[i], b.key[i]);
     b.n = 0;
   }
 
