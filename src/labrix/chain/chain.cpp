@@ -14,6 +14,7 @@
 #include "labrix/chain/chainindex.h"
 #include "labrix/chain/keysort.h"
 #include "platform/prefault.h"
+#include "platform/workers.h"
 
 qsl* head = nullptr;
 qsl* sep = nullptr;
@@ -248,6 +249,20 @@ bool aftersep(const key3& k) {
   return c0 > '^' || (c0 == '^' && c1 != 0);
 }
 
+// Threads that link the records of long runs among themselves, while a
+// large settle merges; nullptr when there are none.
+workers* linkers = nullptr;
+constexpr std::size_t linkers_least = std::size_t{1} << 16;
+
+// Links record j of a run to record j + 1, for each j from lo to hi - 1.
+void linkpairs(void* run, std::size_t lo, std::size_t hi) {
+  const entry* e = static_cast<const entry*>(run);
+  for (std::size_t j = lo; j < hi; ++j) {
+    e[j].rec->next = e[j + 1].rec;
+    e[j + 1].rec->last = e[j].rec;
+  }
+}
+
 // Links a run of records, sorted, in after pred (head when nullptr), where
 // store would have put each of them.
 void linkrun(qsl* pred, const entry* run, std::size_t count) {
@@ -255,14 +270,17 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
   check(p, "POINTER ERROR IN STORE");
   qsl* succ = p->next;
   check(succ, "POINTER ERROR IN STORE");
-  for (std::size_t i = 0; i < count; ++i) {
-    qsl* rec = run[i].rec;
-    p->next = rec;
-    rec->last = p;
-    p = rec;
+  void* among = const_cast<entry*>(run);
+  if (linkers && count >= linkers_least) {
+    linkers->run(linkpairs, among, count - 1, std::size_t{1} << 12);
+    linkers->wait();
+  } else {
+    linkpairs(among, 0, count - 1);
   }
-  p->next = succ;
-  succ->last = p;
+  p->next = run[0].rec;
+  run[0].rec->last = p;
+  run[count - 1].rec->next = succ;
+  succ->last = run[count - 1].rec;
 }
 
 }  // namespace
@@ -344,7 +362,10 @@ void settle() {
     check(sep, "POINTER ERROR IN ROUTINE STORE");
     check(sep->next, "POINTER ERROR IN ROUTINE STORE");
   }
+  workers pool;
+  if (gathered.size() >= linkers_least && pool.start(workers::spare(3)) > 0) linkers = &pool;
   index_merge(gathered.data(), gathered.size(), linkrun);
+  linkers = nullptr;
   pending -= gathered.size();
   totrec += static_cast<int>(gathered.size());
   std::vector<entry>().swap(gathered);
