@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
+#include <climits>
+#include <thread>
 
 namespace {
+// A batch's jobs need little stack: a thread's default of megabytes would
+// take a good part of a tight address space.
+constexpr std::size_t stack_bytes = std::size_t{256} << 10;
+
 // How many times a thread looks for the next step before it sleeps
 // (some tens of microseconds).
 constexpr int spins = 1 << 14;
@@ -35,21 +40,28 @@ workers::~workers() {
     stop.store(true, std::memory_order_relaxed);
   }
   wake.notify_all();
-  for (std::thread& t : threads) t.join();
+  for (pthread_t t : threads) pthread_join(t, nullptr);
+}
+
+void* workers::run_thread(void* self) {
+  static_cast<workers*>(self)->serve();
+  return nullptr;
 }
 
 unsigned workers::start(unsigned n) {
-  for (unsigned i = 0; i < n; ++i) {
-    try {
-      threads.reserve(n);
-      threads.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
+  try {
+    threads.reserve(threads.size() + n);
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  return static_cast<unsigned>(threads.size());
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return 0;
+  pthread_attr_setstacksize(&attr, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN));
+  unsigned started = 0;
+  for (pthread_t t{}; started < n && pthread_create(&t, &attr, run_thread, this) == 0; ++started)
+    threads.push_back(t);
+  pthread_attr_destroy(&attr);
+  return started;
 }
 
 unsigned workers::spare(unsigned most) {

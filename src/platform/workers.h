@@ -7,11 +7,12 @@
 // step a while before they sleep: a wake-up costs more than a batch.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class alignas(64) workers {
@@ -38,6 +39,7 @@ class alignas(64) workers {
   void wait();
 
  private:
+  static void* run_thread(void* self);
   void serve();
   // Does chunks of the batch until none is left.
   void take(job fn, void* ctx, std::size_t count, std::size_t grain);
@@ -63,5 +65,5 @@ class alignas(64) workers {
   unsigned sleepers = 0;  // threads waiting on wake
   unsigned active = 0;    // threads taking items of the batch
   bool busy = false;      // a batch was handed and not waited for
-  std::vector<std::thread> threads;
+  std::vector<pthread_t> threads;
 };

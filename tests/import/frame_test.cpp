@@ -105,6 +105,39 @@ TEST_F(import_test, memory_exhaustion_keeps_the_records_stored_before) {
                                              "DL104", "DL104", "K1ONE"}));
 }
 
+// A large file has the records of its labels made on threads a batch at
+// a time: every label stored in the file's order among equals, and memory
+// running out at the same label as one record at a time would.
+TEST_F(import_test, large_files_store_every_label_and_run_out_at_the_same_one) {
+  constexpr int n = 60000;  // more than 2 MB: the threaded path
+  std::string bytes;
+  for (int i = 0; i < n; ++i)
+    bytes += "Confirming QSO with:  " + std::string(i % 2 ? "DL" : "ZS") + std::to_string(i % 7000) + "\r\n" +
+             std::to_string(i) + "\r\nb\r\nc\r\nd\r\n\r\n";
+  write_file("MANY.LBL", bytes);
+  ASSERT_EQ(rdimport("MANY.LBL"), 0);
+  EXPECT_EQ(totrec, n);
+  std::vector<std::string> dump = chaindump();
+  ASSERT_EQ(dump.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(dump.front(), "DL1|1|b|c|d|DL");
+  EXPECT_EQ(dump[1], "DL1|7001|b|c|d|DL");  // equal calls in the file's order
+
+  chain_reset();
+  initchn();
+  mksep();
+  std::size_t used = chain_memused();
+  storecall("K1ONE");
+  std::size_t per = chain_memused() - used;
+  chain_memlimit(chain_memused() + 40000 * per + 4096);  // room for 40,000 more
+  keys.type(" ");
+  EXPECT_EQ(rdimport("MANY.LBL"), -1);
+  EXPECT_EQ(totrec, 40001);
+  dump = chaindump();
+  EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](const std::string& r) { return r.find("|39999|") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](const std::string& r) { return r.find("|40000|") != std::string::npos; }), 0);
+  chain_memlimit(0);
+}
+
 TEST_F(import_test, a_file_that_vanished_is_told) {
   EXPECT_THROW(rdna("GONE.LBL"), keys_exhausted);
   EXPECT_EQ(trimmed(11), "ERROR opening this file!");

@@ -30,11 +30,20 @@ sortroom room;                // for the sort of the gathered keys
 
 std::size_t live = 0;     // records handed out by newrec and not given back
 std::size_t pending = 0;  // of those, the ones not yet stored
+// Of those, the ones takerecs handed to a loader that gathers them: the
+// index needs room for them as for gathered records, not for a store each.
+std::size_t promised = 0;
 std::size_t limit = 0;    // 0: derive from the system on first use
 
 // What one record is counted: the record and its index entry in a leaf
 // at half its room.
 constexpr std::size_t rec_cost = sizeof(qsl) + 2 * sizeof(entry);
+
+// True when the process runs under a limit of its address space.
+bool space_limited() {
+  rlimit rl{};
+  return getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY;
+}
 
 // Half the physical memory, or half the address-space limit when smaller.
 std::size_t system_limit() {
@@ -132,6 +141,9 @@ void unreserve() {
   index_unreserve();
 }
 
+// The records handed out that may yet be stored one at a time.
+std::size_t stores() { return pending - gathered.size() - promised; }
+
 // Ends the program with msg when the record is missing or its marker is wrong.
 void check(const qsl* r, const char* msg) {
   if (!r || r->ck != qsl_mark) errexit(msg);
@@ -141,7 +153,7 @@ void check(const qsl* r, const char* msg) {
 
 qsl* newrec(int size) {
   if (size < 0 || !reserve_free(static_cast<std::size_t>(size) * 1024)) return nullptr;
-  if (index_full() || !index_ready(pending - gathered.size() + 1, gathered.size() + 1)) return nullptr;
+  if (index_full() || !index_ready(stores() + 1, gathered.size() + promised + 1)) return nullptr;
   if (ahead.running()) feed_ahead();
   void* p = recs.take();
   if (!p) return nullptr;
@@ -158,7 +170,7 @@ qsl* newrec(int size) {
 std::size_t takerecs(int size, qsl** out, std::size_t n) {
   if (n == 0) return 0;
   bool fits = size >= 0 && reserve_free(static_cast<std::size_t>(size) * 1024 + (n - 1) * rec_cost) &&
-              !index_full() && index_ready(pending - gathered.size() + n, gathered.size() + n) && recs.ensure(n);
+              !index_full() && index_ready(stores() + 1, gathered.size() + promised + n) && recs.ensure(n);
   if (!fits) {
     std::size_t got = 0;
     for (; got < n; ++got) {
@@ -171,11 +183,13 @@ std::size_t takerecs(int size, qsl** out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<qsl*>(recs.take());
   live += n;
   pending += n;
+  promised += n;
   return n;
 }
 
 void freerec(qsl* rec) {
   if (!rec) return;
+  if (promised > 0) --promised;
   --live;
   --pending;
   recs.give(rec);
@@ -290,6 +304,7 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 void gather(qsl* rec) { gather(rec, keyof(rec)); }
 
 void gather(qsl* rec, const key3& key) {
+  if (promised > 0) --promised;
   key3 k = ranked(key, gathered.size() + 1);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
@@ -321,14 +336,18 @@ void reserve_gathered(std::size_t n) {
 }  // namespace
 
 // A load that may bring many records has the memory of as many as the
-// limit lets it hold set by, and starts the prefault run.
+// limit lets it hold set by, and starts the prefault run.  Under a limit
+// of the address space, memory set by ahead of the records could leave
+// none for the rest of the load: there the blocks come as they are needed.
 void gather_room(std::size_t n) {
   reserve_gathered(n);
   expected_end = live + n;
   if (n < ahead_least) return;
-  std::size_t fit = records_fit(n);
-  recs.reserve(fit);
-  index_reserve(gathered.size() + fit);
+  if (!space_limited()) {
+    std::size_t fit = records_fit(n);
+    recs.reserve(fit);
+    index_reserve(gathered.size() + fit);
+  }
   if (ahead.start()) {
     recs_sent = recs.count();
     leaves_sent = index_fresh(0, nullptr);
@@ -385,7 +404,7 @@ void chain_reset() {
   unsorted = false;
   room.clear();
   expected_end = 0;
-  live = pending = 0;
+  live = pending = promised = 0;
   limit = 0;
   head = sep = tail = nullptr;
   totrec = 0;

@@ -13,6 +13,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/import/labelpipe.h"
 #include "platform/files.h"
+#include "platform/workers.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -137,21 +138,57 @@ const char* const flawtext[fl_kinds] = {
 // The bytes of a label in its file, put low: room is made for a file's
 // size over this many labels (more still fit, a step at a time).
 constexpr std::size_t label_least = 64;
+// Imports of files that may hold this many labels have their records made
+// on threads.
+constexpr std::size_t threaded_least = std::size_t{1} << 15;
 
 // Makes records of labels and stores them, with the progress line in the
-// reading window.
+// reading window.  A large import has the records of its labels made on
+// threads of their own, a batch at a time, and gathered in the labels'
+// order; the records themselves are had label by label, so that memory
+// runs out at the same label.
 class chainsink : public impsink {
  public:
   explicit chainsink(const char* name) : errname(name) {}
+  chainsink(const chainsink&) = delete;
+  chainsink& operator=(const chainsink&) = delete;
+  ~chainsink() { giveback(); }
   bool put(const implabel& lab) override;
+  // Has the records made on threads (a large import); nothing changes
+  // without the memory for it.
+  void threaded();
+  // Makes the records of the labels taken and gathers them; before settle.
+  void finish();
 
   int rctr = 0;
   int flaws[fl_kinds] = {};
   bool nomem = false;
 
  private:
+  static constexpr std::size_t batch_labels = 512;
+  static constexpr std::size_t stash_most = 64;
+  // Labels taken and the records they are to fill.
+  struct waiting {
+    implabel lab[batch_labels];
+    qsl* rec[batch_labels];
+    key3 key[batch_labels];
+    std::size_t n = 0;
+  };
+
+  bool putnow(const implabel& lab);
+  qsl* nextrec();
+  void makebatch();
+  void giveback();
+  static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
   const char* errname;
+
+  std::unique_ptr<waiting> wait;  // with threads only
+  workers pool;
+  qsl* stash[stash_most];  // records had ahead of their labels
+  std::size_t stashed = 0;
+  std::size_t used = 0;
+  int shown = 0;  // the count on the screen
 };
 
 // Counts each kind of flaw a label met.
@@ -160,8 +197,84 @@ void chainsink::tally(unsigned bits) {
     if (bits & (1u << i)) ++flaws[i];
 }
 
-// Makes a record of a label and stores it; false when memory ran out.
 bool chainsink::put(const implabel& lab) {
+  if (!wait) return putnow(lab);
+  qsl* rec = nextrec();
+  if (!rec) {
+    nomem = true;
+    return false;
+  }
+  std::size_t i = wait->n++;
+  wait->lab[i] = lab;
+  wait->rec[i] = rec;
+  tally(lab.flaws);
+  ++rctr;
+  if (wait->n == batch_labels) makebatch();
+  return true;
+}
+
+void chainsink::threaded() {
+  wait.reset(new (std::nothrow) waiting);
+  if (!wait) return;
+  cpxkeys();  // the prefix table's keys made before any thread looks
+  pool.start(workers::spare(3));
+}
+
+void chainsink::finish() {
+  if (wait && wait->n > 0) makebatch();
+  giveback();
+}
+
+// The next record for a label, had as newrec would have had it, a few at
+// a time; nullptr when memory ran out.
+qsl* chainsink::nextrec() {
+  if (used == stashed) {
+    stashed = takerecs(4, stash, stash_most);
+    used = 0;
+  }
+  return used < stashed ? stash[used++] : nullptr;
+}
+
+// Makes the records of the labels waiting, on the threads, and gathers
+// them in the labels' order.
+void chainsink::makebatch() {
+  pool.run(fillrecs, wait.get(), wait->n, 32);
+  pool.wait();
+  for (std::size_t i = 0; i < wait->n; ++i) gather(wait->rec[i], wait->key[i]);
+  wait->n = 0;
+  counts_w(11, 3, "Records read:  ", shown, rctr);
+  shown = rctr;
+}
+
+// Gives back the records had and not filled: those ahead of their labels,
+// and those of labels still waiting when the reading ends by an exception.
+void chainsink::giveback() {
+  for (; used < stashed; ++used) freerec(stash[used]);
+  if (!wait) return;
+  for (std::size_t i = 0; i < wait->n; ++i) freerec(wait->rec[i]);
+  wait->n = 0;
+}
+
+// Makes records lo to hi - 1 of a batch from their labels: what touches
+// nothing but the records and the batch.
+void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* w = static_cast<waiting*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) {
+    qsl* rec = new (w->rec[i]) qsl{};
+    rec->ck = qsl_mark;
+    const implabel& lab = w->lab[i];
+    std::memcpy(rec->call, lab.call, sizeof rec->call);
+    std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
+    std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
+    std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
+    std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
+    putcty(rec->cty, sizeof rec->cty, rec->call);
+    w->key[i] = keyof(rec);
+  }
+}
+
+// Makes a record of a label and stores it; false when memory ran out.
+bool chainsink::putnow(const implabel& lab) {
   qsl* rec = newrec(4);
   if (!rec) {
     nomem = true;
@@ -266,8 +379,11 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
     return -1;
   }
   chainsink out(errname);
-  gather_room(stream_size(in.get()) / label_least);
+  std::size_t most = stream_size(in.get()) / label_least;
+  gather_room(most);
+  if (most >= threaded_least) out.threaded();
   readend end = guarded(read, in.get(), out);
+  out.finish();
   settle();
   in.reset();
   close_w(0);
