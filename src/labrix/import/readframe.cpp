@@ -179,6 +179,7 @@ class chainsink : public impsink {
   qsl* nextrec();
   void makebatch();
   void giveback();
+  static void fillrec(qsl* rec, const implabel& lab);
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
   const char* errname;
@@ -255,6 +256,16 @@ void chainsink::giveback() {
   wait->n = 0;
 }
 
+// Gives a record the texts of a label and its country key.
+void chainsink::fillrec(qsl* rec, const implabel& lab) {
+  std::memcpy(rec->call, lab.call, sizeof rec->call);
+  std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
+  std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
+  std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
+  std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
+  putcty(rec->cty, sizeof rec->cty, rec->call);
+}
+
 // Makes records lo to hi - 1 of a batch from their labels: what touches
 // nothing but the records and the batch.
 void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
@@ -262,13 +273,7 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     qsl* rec = new (w->rec[i]) qsl{};
     rec->ck = qsl_mark;
-    const implabel& lab = w->lab[i];
-    std::memcpy(rec->call, lab.call, sizeof rec->call);
-    std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
-    std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
-    std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
-    std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
-    putcty(rec->cty, sizeof rec->cty, rec->call);
+    fillrec(rec, w->lab[i]);
     w->key[i] = keyof(rec);
   }
 }
@@ -281,12 +286,7 @@ bool chainsink::putnow(const implabel& lab) {
     return false;
   }
   if (rec->ck != qsl_mark) errexit(errname);
-  std::memcpy(rec->call, lab.call, sizeof rec->call);
-  std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
-  std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
-  std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
-  std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
-  putcty(rec->cty, sizeof rec->cty, rec->call);
+  fillrec(rec, lab);
   tally(lab.flaws);
   if (++rctr % 10 == 0) {
     con_goto(11, 3);
