@@ -139,7 +139,7 @@ void labelpipe::cutrun(const impcut& cut, std::FILE* f) {
 // it back; none when told to stop.
 linechunk* labelpipe::opencut(std::string_view first) {
   std::unique_lock<std::mutex> hold(lock);
-  wake.wait(hold, [this] { return stopping || filled - head < batches; });
+  tofill.wait(hold, [this] { return stopping || filled - head < batches; });
   if (stopping) return nullptr;
   linechunk* c = &chunks[filled % batches].lines;
   hold.unlock();
@@ -155,7 +155,7 @@ void labelpipe::handcut(linechunk& c) {
     ++filled;
     hurry.store(false, std::memory_order_relaxed);
   }
-  wake.notify_all();
+  toread.notify_one();
 }
 
 // Keeps the labels of a chunk's reader in the chunk's batch, each with
@@ -181,7 +181,7 @@ class labelpipe::chunksink : public impsink {
 void labelpipe::parserun(impparse parse) {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
-    wake.wait(hold, [this] { return stopping || claimed < filled || finished; });
+    toread.wait(hold, [this] { return stopping || claimed < filled || finished; });
     if (stopping || claimed == filled) return;
     std::size_t k = claimed++, at = k % batches;
     hold.unlock();
@@ -189,7 +189,7 @@ void labelpipe::parserun(impparse parse) {
     hold.lock();
     counts[at] = n;
     done[at] = true;
-    wake.notify_all();
+    totake.notify_one();
   }
 }
 
@@ -224,8 +224,8 @@ bool labelpipe::hand() {
   done[filled % batches] = true;
   ++filled;
   hurry.store(false, std::memory_order_relaxed);
-  wake.notify_all();
-  wake.wait(hold, [this] { return stopping || filled - head < batches; });
+  totake.notify_one();
+  tofill.wait(hold, [this] { return stopping || filled - head < batches; });
   fill = 0;
   return !stopping;
 }
@@ -244,7 +244,8 @@ void labelpipe::finish(readend e, bool mem) {
     outofmem = mem;
     finished = true;
   }
-  wake.notify_all();
+  toread.notify_all();
+  totake.notify_one();
 }
 
 // The next batch done; none_yet after a short wait without one, end when
@@ -253,7 +254,7 @@ void labelpipe::finish(readend e, bool mem) {
 labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
   std::unique_lock<std::mutex> hold(lock);
   std::size_t next = head % batches;
-  if (!wake.wait_for(hold, wait_step, [&] { return done[next] || (finished && head == filled) || head > broke; })) {
+  if (!totake.wait_for(hold, wait_step, [&] { return done[next] || (finished && head == filled) || head > broke; })) {
     hurry.store(true, std::memory_order_relaxed);
     return taken::none_yet;
   }
@@ -270,7 +271,7 @@ void labelpipe::release() {
     done[head % batches] = false;
     ++head;
   }
-  wake.notify_all();
+  tofill.notify_one();
 }
 
 readend labelpipe::drain(impsink& out) {
@@ -300,7 +301,9 @@ void labelpipe::stop() {
     std::lock_guard<std::mutex> hold(lock);
     stopping = true;
   }
-  wake.notify_all();
+  tofill.notify_all();
+  toread.notify_all();
+  totake.notify_all();
   if (reader.joinable()) reader.join();
   for (; nparsers > 0; --nparsers) parsers[nparsers - 1].join();
   running = nullptr;

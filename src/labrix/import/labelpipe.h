@@ -109,7 +109,9 @@ class labelpipe : public impsink {
   bool outofmem = false;
 
   std::mutex lock;
-  std::condition_variable wake;
+  std::condition_variable tofill;  // the reader waits for a batch given back
+  std::condition_variable toread;  // the chunks' threads wait for one cut
+  std::condition_variable totake;  // the taker waits for a batch done
   std::thread reader;
   std::thread parsers[most_parsers];
   unsigned nparsers = 0;
