@@ -30,7 +30,7 @@ class labelpipe : public impsink {
   // The batches in the ring, and the labels of each.  The ring's memory
   // is taken as the labels come: a small import touches next to none.
   // With a cutter, each batch holds the labels of one chunk.
-  static constexpr std::size_t batches = 8;
+  static constexpr std::size_t batches = 16;
   static constexpr std::size_t batch_labels = 512;
   // The most threads that read chunks, and the bytes after which a chunk
   // is handed over.
