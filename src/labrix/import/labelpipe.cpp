@@ -52,6 +52,7 @@ bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
   static const bool atexit_set = std::atexit(stoprunning) == 0;
   if (!atexit_set || running) return false;
   // Memory that no label has used yet is never touched.
+  depth = ringdepth(stream_size(f));
   ring.reset(static_cast<slot*>(std::malloc(batches * batch_labels * sizeof(slot))));
   if (!ring) return false;
   sigset_t block = notforreader(), old;
@@ -72,11 +73,20 @@ bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
   return true;
 }
 
+// The batches of the ring for a file of size bytes: enough for a large
+// file's reading to run well ahead of the records, and never more than
+// hold a 64th of the labels it may have, so that a small file's labels
+// reuse the memory of a few.
+std::size_t labelpipe::ringdepth(std::uint64_t size) {
+  std::uint64_t labels = size / 64;  // a label takes 64 bytes or more
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(labels / (64 * batch_labels), least_batches, batches));
+}
+
 // The room of the chunks; false when memory for it ran out.
 bool labelpipe::makechunks() {
   try {
-    chunks = std::make_unique<chunkroom[]>(batches);
-    for (std::size_t i = 0; i < batches; ++i) chunks[i].lines.room(chunk_bytes + line_cap / 4);
+    chunks = std::make_unique<chunkroom[]>(depth);
+    for (std::size_t i = 0; i < depth; ++i) chunks[i].lines.room(chunk_bytes + line_cap / 4);
     return true;
   } catch (const std::bad_alloc&) {
     chunks.reset();
@@ -139,9 +149,9 @@ void labelpipe::cutrun(const impcut& cut, std::FILE* f) {
 // it back; none when told to stop.
 linechunk* labelpipe::opencut(std::string_view first) {
   std::unique_lock<std::mutex> hold(lock);
-  tofill.wait(hold, [this] { return stopping || filled - head < batches; });
+  tofill.wait(hold, [this] { return stopping || filled - head < depth; });
   if (stopping) return nullptr;
-  linechunk* c = &chunks[filled % batches].lines;
+  linechunk* c = &chunks[filled % depth].lines;
   hold.unlock();
   c->begin(first);
   return c;
@@ -183,7 +193,7 @@ void labelpipe::parserun(impparse parse) {
   for (;;) {
     toread.wait(hold, [this] { return stopping || claimed < filled || finished; });
     if (stopping || claimed == filled) return;
-    std::size_t k = claimed++, at = k % batches;
+    std::size_t k = claimed++, at = k % depth;
     hold.unlock();
     std::size_t n = parsechunk(parse, k);
     hold.lock();
@@ -197,7 +207,7 @@ void labelpipe::parserun(impparse parse) {
 // (which a reader of lines in memory hardly takes) ends the import after
 // the labels read before it.
 std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
-  std::size_t at = k % batches;
+  std::size_t at = k % depth;
   const linechunk& c = chunks[at].lines;
   linesrc lines(c.text());
   chunksink out(ring.get() + at * batch_labels, c, lines);
@@ -212,7 +222,7 @@ std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
 bool labelpipe::put(const implabel& lab) {
   bool full = fill == batch_labels || (fill > 0 && hurry.load(std::memory_order_relaxed));
   if (full && !hand()) return false;
-  ::new (ring.get() + (filled % batches) * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
+  ::new (ring.get() + (filled % depth) * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
   return true;
 }
 
@@ -220,12 +230,12 @@ bool labelpipe::put(const implabel& lab) {
 // told to stop.
 bool labelpipe::hand() {
   std::unique_lock<std::mutex> hold(lock);
-  counts[filled % batches] = fill;
-  done[filled % batches] = true;
+  counts[filled % depth] = fill;
+  done[filled % depth] = true;
   ++filled;
   hurry.store(false, std::memory_order_relaxed);
   totake.notify_one();
-  tofill.wait(hold, [this] { return stopping || filled - head < batches; });
+  tofill.wait(hold, [this] { return stopping || filled - head < depth; });
   fill = 0;
   return !stopping;
 }
@@ -235,8 +245,8 @@ void labelpipe::finish(readend e, bool mem) {
   {
     std::lock_guard<std::mutex> hold(lock);
     if (fill > 0 && !stopping) {
-      counts[filled % batches] = fill;
-      done[filled % batches] = true;
+      counts[filled % depth] = fill;
+      done[filled % depth] = true;
       ++filled;
       fill = 0;
     }
@@ -253,7 +263,7 @@ void labelpipe::finish(readend e, bool mem) {
 // the reading of one taken.
 labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
   std::unique_lock<std::mutex> hold(lock);
-  std::size_t next = head % batches;
+  std::size_t next = head % depth;
   if (!totake.wait_for(hold, wait_step, [&] { return done[next] || (finished && head == filled) || head > broke; })) {
     hurry.store(true, std::memory_order_relaxed);
     return taken::none_yet;
@@ -268,7 +278,7 @@ labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
 void labelpipe::release() {
   {
     std::lock_guard<std::mutex> hold(lock);
-    done[head % batches] = false;
+    done[head % depth] = false;
     ++head;
   }
   tofill.notify_one();

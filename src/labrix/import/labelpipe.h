@@ -27,10 +27,12 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut 
 
 class labelpipe : public impsink {
  public:
-  // The batches in the ring, and the labels of each.  The ring's memory
-  // is taken as the labels come: a small import touches next to none.
-  // With a cutter, each batch holds the labels of one chunk.
+  // The most and the fewest batches in the ring, and the labels of each.
+  // The ring's memory is taken as the labels come: a small import touches
+  // next to none, and its ring is short.  With a cutter, each batch holds
+  // the labels of one chunk.
   static constexpr std::size_t batches = 16;
+  static constexpr std::size_t least_batches = 4;
   static constexpr std::size_t batch_labels = 512;
   // The most threads that read chunks, and the bytes after which a chunk
   // is handed over.
@@ -79,6 +81,7 @@ class labelpipe : public impsink {
   class chunksink;
   enum class taken { labels, none_yet, end };
 
+  static std::size_t ringdepth(std::uint64_t size);
   bool makechunks();
   unsigned startparsers(impparse parse);
   void run(impparse parse, std::FILE* f);
@@ -96,7 +99,8 @@ class labelpipe : public impsink {
   std::unique_ptr<chunkroom[]> chunks;       // the lines of each batch, with a cutter
   std::size_t counts[batches] = {};          // the labels of each batch handed
   bool done[batches] = {};                   // the batch holds its labels
-  std::size_t head = 0;                      // the batches taken; the next is head % batches
+  std::size_t depth = least_batches;         // the batches of this ring
+  std::size_t head = 0;                      // the batches taken; the next is head % depth
   std::size_t filled = 0;                    // the batches (or chunks) the reader handed
   std::size_t claimed = 0;                   // the chunks taken for reading
   std::size_t broke = SIZE_MAX;              // the chunk whose reading ran out of memory
