@@ -289,6 +289,7 @@ TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
   };
   const std::vector<failcase> cases = {
       {"NA, in line 2", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\nx", "\r\n3\r\n4\r\n0900 7 CW 59\r\n"},
+      {"NA, in line 5", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59", "\r\n6\r\n"},
       {"NA, in line 7", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59\r\n6\r\n", "\r\n"},
       {"NA, in line 1 of the next", rdna_lines, &na_cut, na, "\r\n2\r\n3\r\n4\r\n5\r\n"},
       {"LOG-EQF, in line 3", rdeqf_lines, &eqf_cut, eqf + "QSO\r\nK1AA MODE:CW MHz:7\r\n", "\r\nq4\r\n"},
