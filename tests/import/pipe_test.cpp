@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,29 @@ TEST(pipe, chunks_give_the_labels_of_a_reading_in_line) {
     std::fclose(f);
     EXPECT_EQ(got.labels, parsed(c.parse, c.bytes)) << c.what;
     EXPECT_EQ(got.end.err, 0) << c.what;
+  }
+}
+
+// Files of lines drawn at random from what NA and LOG-EQF labels hold, and
+// from what they do not, with line ends of every kind: in chunks as in
+// line, label for label.
+TEST(pipe, chunks_of_lines_drawn_at_random_read_as_in_line) {
+  const std::vector<std::string> pieces = {
+      "",     "  ",  "\f", "QSO", "x QSO y", "K1AA 1-Jan", "0900 7 CW 59", "K2BB MODE:CW MHz:7", "DATE:1 UTC:2 RST:3",
+      "\x1a", "a\tb", std::string(300, 'w') + " QSO",
+  };
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::mt19937 gen(23);
+  for (int round = 0; round < 6; ++round) {
+    std::string bytes;
+    while (bytes.size() < 200000) bytes += pieces[gen() % pieces.size()] + ends[gen() % 3];
+    for (const readcase& c : {readcase{"NA", rdna_lines, &na_cut, bytes}, readcase{"LOG-EQF", rdeqf_lines, &eqf_cut, bytes}}) {
+      std::FILE* f = tmpwith(c.bytes);
+      ASSERT_NE(f, nullptr);
+      result got = piped(c.parse, f, 0, c.cut);
+      std::fclose(f);
+      EXPECT_TRUE(got.labels == parsed(c.parse, c.bytes)) << c.what << ", round " << round;
+    }
   }
 }
 

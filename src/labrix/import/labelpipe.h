@@ -1,8 +1,11 @@
 // Labels read on a thread of their own: a reader runs there over the lines
 // of a file and hands its labels over in batches, while the program's
-// thread makes records of them.  Everything else stays with the program's
-// thread: the screen, the records, and the stop signals, which the reading
-// thread never takes.
+// thread makes records of them.  A reader with a cutter runs on up to
+// three threads instead, each over chunks of whole labels that the
+// reading thread cuts from the file, and their batches are handed over in
+// the order of the file.  Everything else stays with the program's
+// thread: the screen, the records, and the stop signals, which the
+// import's threads never take.
 #pragma once
 
 #include <atomic>
