@@ -68,21 +68,50 @@ impparse parserof(layout l) {
   return nullptr;
 }
 
-// The reader alone over the file: its own cost, without records, lookup
-// or store.
-void parserun(benchmark::State& state, layout l) {
+// Runs count over the lines of the file of n records of a layout, once
+// an iteration; it tells how many labels it met, which must be all.
+template <class Count>
+void overlines(benchmark::State& state, layout l, Count count) {
   bench_setup();
   std::size_t n = argn(state);
   const std::string& file = importfile(l, n);
   for (auto _ : state) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     linesrc in(f);
-    countsink out;
-    parserof(l)(in, out);
+    std::size_t met = count(in);
     std::fclose(f);
-    if (out.count != n) state.SkipWithError("the reader lost labels");
+    if (met != n) state.SkipWithError("labels were lost");
   }
   report(state, n, 0, nullptr);
+}
+
+// The reader alone over the file: its own cost, without records, lookup
+// or store.
+void parserun(benchmark::State& state, layout l) {
+  overlines(state, l, [l](linesrc& in) {
+    countsink out;
+    parserof(l)(in, out);
+    return out.count;
+  });
+}
+
+// The cutting of the file into chunks alone, as the reading thread of an
+// import does it for the reader's threads: its cost, without reading the
+// chunks.
+void cutrun(benchmark::State& state, const impcut& cut, layout l) {
+  overlines(state, l, [&cut](linesrc& in) {
+    linechunk chunk;
+    chunk.room(64 << 10);
+    std::size_t labels = 0;
+    chunk.begin(cut.head);
+    for (bool more = cut.start(in); more;) {
+      more = cut.cut(in, chunk);
+      if (chunk.size() < (48 << 10)) continue;
+      labels += chunk.marks();
+      chunk.begin(cut.head);
+    }
+    return labels + chunk.marks();
+  });
 }
 
 // The baseline: the same file read line by line with fgets.
@@ -106,6 +135,8 @@ void parse_na(benchmark::State& s) { parserun(s, na); }
 void parse_eqf(benchmark::State& s) { parserun(s, eqf); }
 void parse_comma(benchmark::State& s) { parserun(s, comma); }
 void parse_lined(benchmark::State& s) { parserun(s, lined); }
+void cut_na(benchmark::State& s) { cutrun(s, na_cut, na); }
+void cut_eqf(benchmark::State& s) { cutrun(s, eqf_cut, eqf); }
 void fgets_ct(benchmark::State& s) { linesrun(s, ct); }
 void fgets_na(benchmark::State& s) { linesrun(s, na); }
 void fgets_eqf(benchmark::State& s) { linesrun(s, eqf); }
@@ -131,3 +162,5 @@ BENCHMARK(parse_na)->Apply(sizes);
 BENCHMARK(parse_eqf)->Apply(sizes);
 BENCHMARK(parse_comma)->Apply(sizes);
 BENCHMARK(parse_lined)->Apply(sizes);
+BENCHMARK(cut_na)->Apply(sizes);
+BENCHMARK(cut_eqf)->Apply(sizes);

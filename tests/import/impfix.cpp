@@ -26,3 +26,16 @@ std::vector<std::string> parsed(impparse parse, std::string_view bytes) {
   for (const implabel& lab : parse_bytes(parse, bytes)) out.push_back(show(lab));
   return out;
 }
+
+std::string relined(const std::string& bytes, const std::string& end) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\r\n") == 0) {
+      out += end;
+      ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}

@@ -28,3 +28,5 @@ std::string fixture(const std::string& name);
 std::string show(const implabel& lab);
 // Every label a reader takes from bytes, shown.
 std::vector<std::string> parsed(impparse parse, std::string_view bytes);
+// The bytes with every CR LF made end.
+std::string relined(const std::string& bytes, const std::string& end);

@@ -12,20 +12,6 @@ using strings = std::vector<std::string>;
 
 const std::string q35 = "14-MAR-24  0815  20M  CW   599 TNX!";
 
-// The bytes with every CR LF made end.
-std::string relined(std::string bytes, const std::string& end) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes.compare(i, 2, "\r\n") == 0) {
-      out += end;
-      ++i;
-    } else {
-      out += bytes[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(readers, ct_label_file) {

@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <new>
 #include <system_error>
 
@@ -36,33 +38,75 @@ sigset_t notforreader() {
 
 }  // namespace
 
-readend readlines(impparse parse, std::FILE* f, impsink& out) {
+readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut) {
   if (stream_size(f) > 0) {
     labelpipe pipe;
-    if (pipe.start(parse, f)) return pipe.drain(out);
+    if (pipe.start(parse, f, cut)) return pipe.drain(out);
   }
   linesrc lines(f);
   parse(lines, out);
   return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
 }
 
-bool labelpipe::start(impparse parse, std::FILE* f) {
+bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
   static const bool atexit_set = std::atexit(stoprunning) == 0;
   if (!atexit_set || running) return false;
   // Memory that no label has used yet is never touched.
+  depth = ringdepth(stream_size(f));
   ring.reset(static_cast<slot*>(std::malloc(batches * batch_labels * sizeof(slot))));
   if (!ring) return false;
   sigset_t block = notforreader(), old;
   pthread_sigmask(SIG_BLOCK, &block, &old);
+  bool cutting = cut && makechunks() && startparsers(parse) > 0;
   try {
-    reader = std::thread(&labelpipe::run, this, parse, f);
+    reader = cutting ? std::thread(&labelpipe::cutrun, this, std::cref(*cut), f)
+                     : std::thread(&labelpipe::run, this, parse, f);
   } catch (const std::system_error&) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (!reader.joinable()) return false;
+  if (!reader.joinable()) {
+    stop();
+    return false;
+  }
   pthread_setname_np(reader.native_handle(), "labrix-import");
   running = this;
   return true;
+}
+
+// The batches of the ring for a file of size bytes: enough for a large
+// file's reading to run well ahead of the records, and never more than
+// hold a 64th of the labels it may have, so that a small file's labels
+// reuse the memory of a few.
+std::size_t labelpipe::ringdepth(std::uint64_t size) {
+  std::uint64_t labels = size / 64;  // a label takes 64 bytes or more
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(labels / (64 * batch_labels), least_batches, batches));
+}
+
+// The room of the chunks; false when memory for it ran out.
+bool labelpipe::makechunks() {
+  try {
+    chunks = std::make_unique<chunkroom[]>(depth);
+    for (std::size_t i = 0; i < depth; ++i) chunks[i].lines.room(chunk_bytes + line_cap / 4);
+    return true;
+  } catch (const std::bad_alloc&) {
+    chunks.reset();
+    return false;
+  }
+}
+
+// Starts the threads that read the chunks, as many as the processors
+// allow beside the program's and the cutting thread; how many started.
+unsigned labelpipe::startparsers(impparse parse) {
+  unsigned cpus = std::thread::hardware_concurrency();
+  unsigned want = cpus > 2 ? std::min(most_parsers, cpus - 2) : 0;
+  try {
+    for (; nparsers < want; ++nparsers) {
+      parsers[nparsers] = std::thread(&labelpipe::parserun, this, parse);
+      pthread_setname_np(parsers[nparsers].native_handle(), "labrix-parse");
+    }
+  } catch (const std::system_error&) {
+  }
+  return nparsers;
 }
 
 // The reading thread: the reader over the lines of f.  Memory that runs
@@ -78,10 +122,107 @@ void labelpipe::run(impparse parse, std::FILE* f) {
   }
 }
 
+// The cutting thread: the lines of f, label by label, into chunks handed
+// over whole.  Memory that runs out for the lines ends the cutting at the
+// last label marked: the labels before it stay.
+void labelpipe::cutrun(const impcut& cut, std::FILE* f) {
+  linechunk* at = nullptr;
+  try {
+    linesrc lines(f, false);
+    for (bool more = cut.start(lines); more;) {
+      if (!at && !(at = opencut(cut.head))) return;
+      more = cut.cut(lines, *at);
+      if (!more || at->marks() == batch_labels || at->size() >= chunk_bytes ||
+          hurry.load(std::memory_order_relaxed)) {
+        handcut(*at);
+        at = nullptr;
+      }
+    }
+    finish(readend{lines.error(), lines.longline() ? lines.lineno() : 0}, false);
+  } catch (const std::bad_alloc&) {
+    if (at) handcut(*at);
+    finish({}, true);
+  }
+}
+
+// The chunk to cut next, begun with the lines first, once the taker gave
+// it back; none when told to stop.
+linechunk* labelpipe::opencut(std::string_view first) {
+  std::unique_lock<std::mutex> hold(lock);
+  tofill.wait(hold, [this] { return stopping || filled - head < depth; });
+  if (stopping) return nullptr;
+  linechunk* c = &chunks[filled % depth].lines;
+  hold.unlock();
+  c->begin(first);
+  return c;
+}
+
+// Hands a chunk over to be read, ended at its last mark.
+void labelpipe::handcut(linechunk& c) {
+  c.close();
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ++filled;
+    hurry.store(false, std::memory_order_relaxed);
+  }
+  toread.notify_one();
+}
+
+// Keeps the labels of a chunk's reader in the chunk's batch, each with
+// whether it met the failure of the file's reading.
+class labelpipe::chunksink : public impsink {
+ public:
+  chunksink(slot* to, const linechunk& c, const linesrc& lines) : at(to), chunk(c), in(lines) {}
+  bool put(const implabel& lab) override {
+    ::new (at + n++) slot{lab, chunk.failedat(in.lineno())};
+    return true;
+  }
+  std::size_t n = 0;
+
+ private:
+  slot* at;
+  const linechunk& chunk;
+  const linesrc& in;
+};
+
+// A thread that reads chunks: takes the next one cut, reads it into its
+// batch and marks the batch done, until the cutting ended and every chunk
+// was read, or it is told to stop.
+void labelpipe::parserun(impparse parse) {
+  std::unique_lock<std::mutex> hold(lock);
+  for (;;) {
+    toread.wait(hold, [this] { return stopping || claimed < filled || finished; });
+    if (stopping || claimed == filled) return;
+    std::size_t k = claimed++, at = k % depth;
+    hold.unlock();
+    std::size_t n = parsechunk(parse, k);
+    hold.lock();
+    counts[at] = n;
+    done[at] = true;
+    totake.notify_one();
+  }
+}
+
+// Reads chunk k into its batch; the labels read.  Memory that runs out
+// (which a reader of lines in memory hardly takes) ends the import after
+// the labels read before it.
+std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
+  std::size_t at = k % depth;
+  const linechunk& c = chunks[at].lines;
+  linesrc lines(c.text());
+  chunksink out(ring.get() + at * batch_labels, c, lines);
+  try {
+    parse(lines, out);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard<std::mutex> hold(lock);
+    broke = std::min(broke, k);
+  }
+  return out.n;
+}
 bool labelpipe::put(const implabel& lab) {
   bool full = fill == batch_labels || (fill > 0 && hurry.load(std::memory_order_relaxed));
   if (full && !hand()) return false;
-  ::new (ring.get() + filling * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
+  ::new (ring.get() + (filled % depth) * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
   return true;
 }
 
@@ -89,42 +230,47 @@ bool labelpipe::put(const implabel& lab) {
 // told to stop.
 bool labelpipe::hand() {
   std::unique_lock<std::mutex> hold(lock);
-  counts[filling] = fill;
-  ++ready;
+  counts[filled % depth] = fill;
+  done[filled % depth] = true;
+  ++filled;
   hurry.store(false, std::memory_order_relaxed);
-  wake.notify_all();
-  wake.wait(hold, [this] { return stopping || ready < batches; });
-  if (stopping) return false;
-  filling = (head + ready) % batches;
+  totake.notify_one();
+  tofill.wait(hold, [this] { return stopping || filled - head < depth; });
   fill = 0;
-  return true;
+  return !stopping;
 }
 
 // Hands the last labels over with how the reading ended.
 void labelpipe::finish(readend e, bool mem) {
-  std::lock_guard<std::mutex> hold(lock);
-  if (fill > 0 && !stopping) {
-    counts[filling] = fill;
-    ++ready;
-    fill = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (fill > 0 && !stopping) {
+      counts[filled % depth] = fill;
+      done[filled % depth] = true;
+      ++filled;
+      fill = 0;
+    }
+    ended = e;
+    outofmem = mem;
+    finished = true;
   }
-  ended = e;
-  outofmem = mem;
-  finished = true;
-  wake.notify_all();
+  toread.notify_all();
+  totake.notify_one();
 }
 
-// The next batch handed over; none_yet after a short wait without one,
-// end when the reader has ended and every batch was taken.
+// The next batch done; none_yet after a short wait without one, end when
+// the reading has ended and every batch was taken, or memory ran out for
+// the reading of one taken.
 labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
   std::unique_lock<std::mutex> hold(lock);
-  if (!wake.wait_for(hold, wait_step, [this] { return ready > 0 || finished; })) {
+  std::size_t next = head % depth;
+  if (!totake.wait_for(hold, wait_step, [&] { return done[next] || (finished && head == filled) || head > broke; })) {
     hurry.store(true, std::memory_order_relaxed);
     return taken::none_yet;
   }
-  if (ready == 0) return taken::end;
-  at = ring.get() + head * batch_labels;
-  n = counts[head];
+  if (!done[next] || head > broke) return taken::end;
+  at = ring.get() + next * batch_labels;
+  n = counts[next];
   return taken::labels;
 }
 
@@ -132,10 +278,10 @@ labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
 void labelpipe::release() {
   {
     std::lock_guard<std::mutex> hold(lock);
-    head = (head + 1) % batches;
-    --ready;
+    done[head % depth] = false;
+    ++head;
   }
-  wake.notify_all();
+  tofill.notify_one();
 }
 
 readend labelpipe::drain(impsink& out) {
@@ -155,17 +301,20 @@ readend labelpipe::drain(impsink& out) {
     release();
   }
   stop();
-  if (outofmem) throw std::bad_alloc();
+  if (outofmem || head > broke) throw std::bad_alloc();
   return ended;
 }
 
 void labelpipe::stop() {
-  if (!reader.joinable()) return;
+  if (!reader.joinable() && nparsers == 0) return;
   {
     std::lock_guard<std::mutex> hold(lock);
     stopping = true;
   }
-  wake.notify_all();
-  reader.join();
+  tofill.notify_all();
+  toread.notify_all();
+  totake.notify_all();
+  if (reader.joinable()) reader.join();
+  for (; nparsers > 0; --nparsers) parsers[nparsers - 1].join();
   running = nullptr;
 }

@@ -1,9 +1,13 @@
 #include "labrix/import/linesrc.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 linesrc::linesrc(std::FILE* f, bool stops) : src(f, stops) {}
 
@@ -13,29 +17,58 @@ void linesrc::watch(std::string_view k) { key.assign(k); }
 
 namespace {
 
-// The length of the text up to the first line end (CR or LF) in p, all of
-// p when none ends there: a word of eight bytes at a time, so that each
-// byte of a line is looked at once and short lines cost no call.
-std::size_t lineend(std::string_view p) {
-  const char* s = p.data();
-  std::size_t n = p.size(), i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, s + i, sizeof v);
-      std::uint64_t cr = v ^ (ones * '\r'), lf = v ^ (ones * '\n');
-      // The lowest byte marked is the first CR or LF: a byte marks only
-      // itself or, by a borrow, bytes after it.
-      std::uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & tops;
-      if (hit) return i + static_cast<std::size_t>(std::countr_zero(hit)) / 8;
+// The marks of the line ends (CR and LF) among n bytes at s, n at most 64:
+// bit j set when byte j ends a line.
+std::uint64_t endmarks(const char* s, std::size_t n) {
+  std::uint64_t m = 0;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (std::size_t i = 0; i < 64; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+      m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
     }
+    return m;
   }
-  while (i < n && s[i] != '\r' && s[i] != '\n') ++i;
-  return i;
+#endif
+  for (std::size_t j = 0; j < n; ++j)
+    if (s[j] == '\r' || s[j] == '\n') m |= std::uint64_t{1} << j;
+  return m;
 }
 
 }  // namespace
+
+// The length of p, the bytes in hand, up to its first line end (all of p
+// when none ends there).  The marks of the 64 bytes where the last line
+// end was found are kept, so that the short lines after it cost a shift.
+std::size_t linesrc::findend(std::string_view p) {
+  std::uint64_t at = src.offset(), rel = at - markat;
+  if (rel < marklen) {
+    std::uint64_t m = marks >> rel;
+    if (m) return static_cast<std::size_t>(std::countr_zero(m));
+    std::size_t known = static_cast<std::size_t>(marklen - rel);
+    return known + scanends(p.substr(known), at + known);
+  }
+  return scanends(p, at);
+}
+
+// Marks the line ends of p, whose first byte lies at offset at, 64 bytes
+// at a time until a block holds one, and keeps that block's marks; the
+// length of p up to the first.
+std::size_t linesrc::scanends(std::string_view p, std::uint64_t at) {
+  for (std::size_t i = 0; i < p.size(); i += 64) {
+    std::size_t n = std::min<std::size_t>(64, p.size() - i);
+    std::uint64_t m = endmarks(p.data() + i, n);
+    if (!m) continue;
+    marks = m;
+    markat = at + i;
+    marklen = n;
+    return i + static_cast<std::size_t>(std::countr_zero(m));
+  }
+  marklen = 0;
+  return p.size();
+}
 
 // Takes the line end next in hand: a CR LF is one line end; after a lone
 // CR the next byte starts a line.
@@ -61,7 +94,7 @@ bool linesrc::addspan(std::string_view s) {
 bool linesrc::spanning(std::string_view p) {
   line.clear();
   for (; !p.empty(); p = src.inhand()) {
-    std::size_t i = lineend(p);
+    std::size_t i = findend(p);
     if (!addspan(p.substr(0, i))) return false;
     src.pass(i);
     if (i < p.size()) {
@@ -79,7 +112,7 @@ bool linesrc::next() {
   if (toolong || src.peek() < 0) return false;
   ++count;
   std::string_view p = src.inhand();
-  std::size_t i = lineend(p);
+  std::size_t i = findend(p);
   if (i > line_cap) {
     toolong = true;
     return false;

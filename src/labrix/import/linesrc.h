@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ class linesrc {
   void takeend();
   bool spanning(std::string_view p);
   bool addspan(std::string_view s);
+  std::size_t findend(std::string_view p);
+  std::size_t scanends(std::string_view p, std::uint64_t at);
 
   bytesrc src;
 
@@ -54,6 +57,9 @@ class linesrc {
   long count = 0;
 
   std::string key;
+
+  // The line ends among marklen bytes from offset markat, a bit a byte.
+  std::uint64_t marks = 0, markat = 0, marklen = 0;
 };
 
 // Reads lines until one holds the watched word; false at the end.

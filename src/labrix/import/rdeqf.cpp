@@ -6,6 +6,9 @@
 
 namespace {
 
+// The word of a label's first line.
+constexpr std::string_view eqfkey = "QSO";
+
 // The value right after the first key word of a line, up to a blank or
 // the line end; a missing key word marks the label.
 std::string_view keyval(std::string_view s, std::string_view key, implabel& lab) {
@@ -64,7 +67,7 @@ void eqfq2(char* q2, const qsovals& v) {
 }
 
 int rdeqf_lines(linesrc& in, impsink& out) {
-  in.watch("QSO");
+  in.watch(eqfkey);
   while (findkey(in)) {
     implabel lab;
     qsovals v;
@@ -80,6 +83,30 @@ int rdeqf_lines(linesrc& in, impsink& out) {
   return 0;
 }
 
+namespace {
+
+// Watches for the "QSO" line of each label.
+bool eqfhead(linesrc& in) {
+  in.watch(eqfkey);
+  return true;
+}
+
+// Keeps a label's lines for rdeqf_lines: the watched word for its "QSO"
+// line, then the four lines after it as they are; false after the last
+// label.
+bool eqfcut(linesrc& in, linechunk& out) {
+  if (!findkey(in)) return false;
+  out.line(eqfkey);
+  int got = 0;
+  for (; got < 4 && in.next(); ++got) out.line(in.text());
+  out.mark(in);
+  return got == 4;
+}
+
+}  // namespace
+
+const impcut eqf_cut = {"", eqfhead, eqfcut};
+
 int rdeqf(const char* ifile) {
-  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n", rdeqf_lines);
+  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n", rdeqf_lines, &eqf_cut);
 }

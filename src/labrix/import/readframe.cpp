@@ -1,5 +1,6 @@
 #include "labrix/import/readframe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +117,21 @@ class listsink : public impsink {
 };
 
 }  // namespace
+
+void linechunk::begin(std::string_view first) {
+  bytes.assign(first);
+  count = lastline = static_cast<long>(std::count(first.begin(), first.end(), '\n'));
+  kept = bytes.size();
+  marked = 0;
+  failed = false;
+}
+
+void linechunk::mark(const linesrc& in) {
+  lastline = count;
+  kept = bytes.size();
+  ++marked;
+  failed = in.error() != 0 || in.longline();
+}
 
 std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
   linesrc in(bytes);
@@ -359,8 +375,9 @@ readend guarded(const impread& read, std::FILE* f, chainsink& out) {
 
 }  // namespace
 
-int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
-  return readframe(ifile, heading, errname, [parse](std::FILE* f, impsink& out) { return readlines(parse, f, out); });
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse, const impcut* cut) {
+  return readframe(ifile, heading, errname,
+                   [parse, cut](std::FILE* f, impsink& out) { return readlines(parse, f, out, cut); });
 }
 
 int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {
