@@ -6,6 +6,7 @@
 
 #include "labrix/app/frame.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr unsigned threads_most = 4;
@@ -60,28 +61,44 @@ int labbatches::writeout(const batch& b, std::size_t labels, std::FILE* fp) {
   return write_pieces(fp, {pieces, n});
 }
 
-// While the threads check and write one batch, the program's thread fills
-// the other.
+// Three batches take turns: while the program's thread writes one, the
+// threads check and write the labels of the next, and the one written
+// before is filled anew.  The threads are idle whenever the program may
+// end: at a stop signal, a wrong marker or link, and a failed write.
 labbatches::handover labbatches::write(std::FILE* fp, qsl* rec, const char* nextmsg) {
   chain_order order;
   qsl* first = nullptr;
   if (order.take(&first, 1) == 0 || first != rec) return {0, rec, 0};
   int n = 0;
+  std::size_t filled = 1;
   qsl* ahead = fill(batches[0], order, first);
-  for (int k = 0;; k ^= 1) {
-    batch& now = batches[k];
-    pool.run(render, &now, now.n, piece_recs);
-    qsl* later = ahead ? fill(batches[k ^ 1], order, ahead) : nullptr;
+  pool.run(render, &batches[0], batches[0].n, piece_recs);
+  if (ahead) {
+    ahead = fill(batches[1], order, ahead);
+    filled = 2;
+  }
+  for (std::size_t k = 0;; ++k) {
+    batch& now = batches[k % 3];
     pool.wait();
+    bool next = k + 1 < filled;
+    if (next) pool.run(render, &batches[(k + 1) % 3], batches[(k + 1) % 3].n, piece_recs);
     std::size_t agreed = static_cast<std::size_t>(std::find(now.linked, now.linked + now.n, false) - now.linked);
     std::size_t labels = std::min(agreed + 1, now.n);
-    if (int err = writeout(now, labels, fp)) return {err, nullptr, n};
+    int err = writeout(now, labels, fp);
+    if (err || agreed < now.n) pool.wait();
+    if (err) return {err, nullptr, n};
     labprogress(n, n + static_cast<int>(labels));
     n += static_cast<int>(labels);
     // The walk along the links goes on from where they part from the index.
     if (agreed < now.n) return {0, labnext(now.recs[agreed], nextmsg), n};
-    if (!ahead) return {0, now.after, n};
-    stopcheck();
-    ahead = later;
+    if (!next) return {0, now.after, n};
+    if (ahead) {
+      ahead = fill(batches[(k + 2) % 3], order, ahead);
+      ++filled;
+    }
+    if (stop_signal()) {
+      pool.wait();
+      stopcheck();
+    }
   }
 }

@@ -61,6 +61,6 @@ class labbatches {
   static qsl* fill(batch& b, chain_order& order, qsl* first);
   static int writeout(const batch& b, std::size_t labels, std::FILE* fp);
 
-  batch batches[2];
+  batch batches[3];
   workers pool;
 };
