@@ -109,7 +109,7 @@ TEST_F(import_test, memory_exhaustion_keeps_the_records_stored_before) {
 // a time: every label stored in the file's order among equals, and memory
 // running out at the same label as one record at a time would.
 TEST_F(import_test, large_files_store_every_label_and_run_out_at_the_same_one) {
-  constexpr int n = 60000;  // more than 2 MB: the threaded path
+  constexpr int n = 220000;  // more than 8 MB: the threaded path
   std::string bytes;
   for (int i = 0; i < n; ++i)
     bytes += "Confirming QSO with:  " + std::string(i % 2 ? "DL" : "ZS") + std::to_string(i % 7000) + "\r\n" +
@@ -128,13 +128,16 @@ TEST_F(import_test, large_files_store_every_label_and_run_out_at_the_same_one) {
   std::size_t used = chain_memused();
   storecall("K1ONE");
   std::size_t per = chain_memused() - used;
-  chain_memlimit(chain_memused() + 40000 * per + 4096);  // room for 40,000 more
+  chain_memlimit(chain_memused() + 150000 * per + 4096);  // room for 150,000 more
   keys.type(" ");
   EXPECT_EQ(rdimport("MANY.LBL"), -1);
-  EXPECT_EQ(totrec, 40001);
+  EXPECT_EQ(totrec, 150001);
   dump = chaindump();
-  EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](const std::string& r) { return r.find("|39999|") != std::string::npos; }), 1);
-  EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](const std::string& r) { return r.find("|40000|") != std::string::npos; }), 0);
+  auto has = [&dump](const char* q1) {
+    return std::count_if(dump.begin(), dump.end(), [q1](const std::string& r) { return r.find(q1) != std::string::npos; });
+  };
+  EXPECT_EQ(has("|149999|"), 1);
+  EXPECT_EQ(has("|150000|"), 0);
   chain_memlimit(0);
 }
 

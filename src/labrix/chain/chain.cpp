@@ -92,12 +92,13 @@ std::size_t entries_sent = 0;  // gathered entries whose room was handed to it
 const entry* entries_at = nullptr;  // where that room is
 std::size_t room_sent = 0;          // entries of the sort's room handed to it
 std::size_t expected_end = 0;       // records held once the load has brought its own
+bool exact_load = false;            // the load knows how many records it brings
 
 void send(void* mem, std::size_t bytes) { ahead.add(mem, bytes); }
 
 // How many records ahead of the loader are made resident.
 std::size_t recs_window() {
-  std::size_t w = std::min(ahead_recs, std::max(live / ahead_share, ahead_recs / 4));
+  std::size_t w = std::min(ahead_recs, std::max(live / ahead_share, exact_load ? ahead_recs / 4 : 0));
   return std::min(w, expected_end > live ? expected_end - live : 0);
 }
 
@@ -122,7 +123,8 @@ void feed_entries() {
     entries_at = gathered.data();
     entries_sent = gathered.size();
   }
-  std::size_t w = std::min(ahead_entries, std::max(gathered.size() / ahead_share, ahead_entries / 4));
+  std::size_t w =
+      std::min(ahead_entries, std::max(gathered.size() / ahead_share, exact_load ? ahead_entries / 4 : 0));
   if (entries_sent - gathered.size() <= w / 2) {
     std::size_t upto = std::min(gathered.capacity(), entries_sent + w);
     ahead.add(gathered.data() + entries_sent, (upto - entries_sent) * sizeof(entry));
@@ -335,15 +337,18 @@ void reserve_gathered(std::size_t n) {
 
 }  // namespace
 
-// A load that may bring many records has the memory of as many as the
-// limit lets it hold set by, and starts the prefault run.  Under a limit
-// of the address space, memory set by ahead of the records could leave
-// none for the rest of the load: there the blocks come as they are needed.
-void gather_room(std::size_t n) {
+// A load that may bring many records starts the prefault run; one that
+// knows how many it brings has the memory of as many as the limit lets it
+// hold set by (an import's bound may be far above the labels its file
+// holds: a few labels would take whole huge pages).  Under a limit of the
+// address space, memory set by ahead of the records could leave none for
+// the rest of the load: there the blocks come as they are needed.
+void gather_room(std::size_t n, bool exact) {
   reserve_gathered(n);
   expected_end = live + n;
+  exact_load = exact;
   if (n < ahead_least) return;
-  if (!space_limited()) {
+  if (exact && !space_limited()) {
     std::size_t fit = records_fit(n);
     recs.reserve(fit);
     index_reserve(gathered.size() + fit);

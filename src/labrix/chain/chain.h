@@ -62,12 +62,12 @@ void gather(qsl* rec);
 void gather(qsl* rec, const key3& k);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
-// size, an import from its file's size over the fewest bytes a label
-// takes).  For a large load it also starts threads that make the memory
-// of the next records resident ahead of them, until settle; what they
-// make resident and the load never uses is at most one window ahead of
-// the records it brought.
-void gather_room(std::size_t n);
+// size, exact, or an import from its file's size over the fewest bytes a
+// label takes, not exact).  For a large load it also starts threads that
+// make the memory of the next records resident ahead of them, until
+// settle: never more than one window past the records brought, which is
+// an eighth of those held (and at least a few megabytes when exact).
+void gather_room(std::size_t n, bool exact = true);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.
 void settle();

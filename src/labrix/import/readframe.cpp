@@ -156,7 +156,7 @@ const char* const flawtext[fl_kinds] = {
 constexpr std::size_t label_least = 64;
 // Imports of files that may hold this many labels have their records made
 // on threads.
-constexpr std::size_t threaded_least = std::size_t{1} << 15;
+constexpr std::size_t threaded_least = std::size_t{1} << 17;
 
 // Makes records of labels and stores them, with the progress line in the
 // reading window.  A large import has the records of its labels made on
@@ -397,7 +397,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
   }
   chainsink out(errname);
   std::size_t most = stream_size(in.get()) / label_least;
-  gather_room(most);
+  gather_room(most, false);
   if (most >= threaded_least) out.threaded();
   readend end = guarded(read, in.get(), out);
   out.finish();
