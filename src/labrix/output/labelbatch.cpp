@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned threads_most = 4;
 // How many records ahead of the one whose label it makes a thread asks
 // memory for: a chain stored in log order lies scattered in memory.
-constexpr std::size_t ahead = 8;
+constexpr std::size_t fetch_ahead = 8;
 }  // namespace
 
 std::unique_ptr<labbatches> labbatches::make() {
@@ -29,8 +29,8 @@ void labbatches::render(void* ctx, std::size_t lo, std::size_t hi) {
   char* start = b->pieces[lo / piece_recs].bytes;
   char* at = start;
   for (std::size_t i = lo; i < hi; ++i) {
-    if (i + ahead < hi) {
-      const auto* p = reinterpret_cast<const unsigned char*>(b->recs[i + ahead]);
+    if (i + fetch_ahead < hi) {
+      const auto* p = reinterpret_cast<const unsigned char*>(b->recs[i + fetch_ahead]);
       for (std::size_t line = 0; line < sizeof(qsl); line += 64) __builtin_prefetch(p + line);
     }
     const qsl* next = i + 1 < b->n ? b->recs[i + 1] : b->after;
