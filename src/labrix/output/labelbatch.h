@@ -1,9 +1,9 @@
 // The label file of a large chain, made on threads.  The program's thread
-// takes the records a batch at a time as the ordered index lists them,
-// while threads of their own check that the links lead from each record
-// of the batch before to the next, as the walk would follow them, and
-// write the labels into memory; the program's thread then writes them to
-// the file in order.  Where the links part from the index, the walk along
+// takes the records a batch at a time as the ordered index lists them;
+// threads of their own check that the links lead from each record of a
+// batch to the next, as the walk would follow them, and write the labels
+// into memory, a batch ahead of the one the program's thread writes to
+// the file.  Where the links part from the index, the walk along
 // the links takes over after the last record they agree on, so the bytes,
 // the count shown, and the labels kept before a wrong marker or link or a
 // stop signal are as that walk gives them.
