@@ -5,7 +5,7 @@
 // records in the same run.  Prints one markdown table.
 //
 //   bench_e2e [--sizes N,N,...] [--reps R] [--only load|import]
-//             [--perf FILE]
+//             [--labrix BINARY] [--perf FILE]
 //
 // --perf records a profile of every timed path (the load, the label file,
 // an import) with perf (cpu-clock, call graphs) into FILE.N, one file per
@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -461,7 +462,7 @@ int main(int argc, char** argv) {
     if (opt == "--sizes") sizes = sizelist(argv[i + 1]);
     if (opt == "--reps") reps = std::atoi(argv[i + 1]);
     if (opt == "--only") only = argv[i + 1];
-    if (opt == "--labrix") labrix_bin = argv[i + 1];
+    if (opt == "--labrix") labrix_bin = std::filesystem::absolute(argv[i + 1]);  // before the run directory
     if (opt == "--perf") session::perfout = argv[i + 1];
   }
   bench_setup();
@@ -474,9 +475,14 @@ int main(int argc, char** argv) {
       for (int rep = 0; rep < reps; ++rep) {
         sortrun(n);
         plainruns(n, only != "load");
+        // The first large file a run writes lands on memory the host of a
+        // virtual machine has taken back and must give anew (here 1 GB
+        // written takes 1.3 s, then 0.35 s): the two roads take turns at
+        // going first, so that with two runs or more each has one that
+        // meets the memory as the other did.
         if (only != "import") {
-          roadrun(n, false);
-          roadrun(n, true);
+          roadrun(n, rep % 2 == 1);
+          roadrun(n, rep % 2 == 0);
         }
         if (only != "load")
           for (const reader& r : readers) importrun(n, r);
