@@ -244,18 +244,6 @@ TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
   head->next->next->ck = qsl_mark;
 }
 
-// The images of the walk along the links, from head to tail.
-std::string walkimages() {
-  std::string bytes;
-  unsigned char img[recsize];
-  for (const qsl* q = head->next; q != tail; q = q->next) {
-    if (q == sep) continue;
-    recimage(q, img);
-    bytes.append(reinterpret_cast<const char*>(img), recsize);
-  }
-  return bytes;
-}
-
 // A large chain has its images made on threads beside the walk: the bytes
 // of the walk along the links, also where a link goes past a record the
 // index lists; a bad marker far down still ends the program with the files
@@ -265,7 +253,7 @@ TEST_F(save_test, large_chains_save_the_records_of_the_walk) {
   write_file("QSL.DAT", old);
   dfstat = 1;
   fill(40000);
-  std::string want = walkimages();
+  std::string want = chainimages();
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.DAT"), want);
   EXPECT_EQ(read_file("QSL.BAK"), old);
@@ -274,7 +262,7 @@ TEST_F(save_test, large_chains_save_the_records_of_the_walk) {
   for (int i = 0; i < 30000; ++i) q = q->next;
   qsl* before = q->last;
   before->next = q->next;
-  want = walkimages();
+  want = chainimages();
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.DAT"), want);
   EXPECT_EQ(read_file("QSL.DAT").size(), 39999 * recsize);

@@ -130,14 +130,7 @@ TEST_F(import_test, comma_delimited_file_comes_back_with_the_separator_as_a_call
 TEST_F(import_test, data_file_comes_back_whole) {
   fillchain();
   const strings want = chaindump();
-  std::string bytes;
-  unsigned char img[recsize];
-  for (const qsl* r = head->next; r != tail; r = r->next) {
-    if (r == sep) continue;
-    recimage(r, img);
-    bytes.append(reinterpret_cast<const char*>(img), recsize);
-  }
-  write_file("OTHER.DAT", bytes);
+  write_file("OTHER.DAT", chainimages());
   newrun();
   keys.type("OTHER.DAT\r");
   EXPECT_EQ(imprd(4), 0);

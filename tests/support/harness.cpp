@@ -11,6 +11,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/datafile/datafile.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -74,6 +75,17 @@ std::vector<std::string> chaindump() {
     if (r != sep)
       out.push_back(std::string(r->call) + "|" + r->q1 + "|" + r->q2 + "|" + r->q3 + "|" + r->q4 + "|" + r->cty);
   return out;
+}
+
+std::string chainimages() {
+  std::string bytes;
+  unsigned char img[recsize];
+  for (const qsl* r = head->next; r != tail; r = r->next) {
+    if (r == sep) continue;
+    recimage(r, img);
+    bytes.append(reinterpret_cast<const char*>(img), recsize);
+  }
+  return bytes;
 }
 
 void expect_screen(const std::vector<std::string>& rows) {

@@ -68,6 +68,9 @@ qsl* storecall(const char* call, const char* q1 = "", const char* q2 = "", const
 // The call records of the chain as "call|q1|q2|q3|q4|cty", in order, the
 // separator left out.
 std::vector<std::string> chaindump();
+// The data file images of the call records of the chain, in order, the
+// separator left out: the bytes a save writes.
+std::string chainimages();
 
 // Expects the whole screen to show rows, each padded with blanks to 80
 // columns, and blank rows below the last one given; names every row that
