@@ -14,7 +14,7 @@
 #include "labrix/chain/chainindex.h"
 #include "labrix/chain/keysort.h"
 #include "platform/prefault.h"
-#include "platform/workers.h"
+#include "platform/threads.h"
 
 qsl* head = nullptr;
 qsl* sep = nullptr;
@@ -387,7 +387,7 @@ void settle() {
     check(sep->next, "POINTER ERROR IN ROUTINE STORE");
   }
   workers pool;
-  if (gathered.size() >= linkers_least && pool.start(workers::spare(3)) > 0) linkers = &pool;
+  if (gathered.size() >= linkers_least && pool.start("link", 3) > 0) linkers = &pool;
   index_merge(gathered.data(), gathered.size(), linkrun);
   linkers = nullptr;
   pending -= gathered.size();

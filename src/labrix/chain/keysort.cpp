@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
-#include "platform/workers.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ class sorter {
 
 unsigned threads_for(std::size_t n) {
   if (n < shared_least) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+  return std::clamp(thread_budget() + 1, 1u, most_threads);
 }
 
 }  // namespace
@@ -231,7 +230,7 @@ void keysort(entry* e, std::size_t n, sortroom& room) {
   }
   unsigned threads = threads_for(n);
   workers pool;
-  if (threads > 1) threads = 1 + pool.start(threads - 1);
+  if (threads > 1) threads = 1 + pool.start("sort", threads - 1);
   sorter s(threads > 1 ? &pool : nullptr, threads, n / (4 * threads));
   s.sort(group{e, room.data(), n, 0, false});
   s.finish();

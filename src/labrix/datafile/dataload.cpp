@@ -14,7 +14,7 @@
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
 #include "platform/signals.h"
-#include "platform/workers.h"
+#include "platform/threads.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -182,7 +182,7 @@ class loader {
       : f(stream), reserve(whose == 0 ? 3 : 4), t(counts) {
     cpxkeys();  // the prefix table's keys made before any thread looks
     if (!threaded) return;
-    pool.start(workers::spare(helper_threads_most));
+    pool.start("load", helper_threads_most);
     long long at = ftello(f);  // past what a journal's header took
     sliced = at >= 0;
     place = sliced ? static_cast<std::uint64_t>(at) : 0;

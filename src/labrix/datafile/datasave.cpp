@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
-#include "platform/workers.h"
+#include "platform/threads.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -124,7 +124,7 @@ class savebatches {
   static std::unique_ptr<savebatches> make() {
     std::unique_ptr<savebatches> b(new (std::nothrow) savebatches);
     if (!b) return nullptr;
-    b->pool.start(workers::spare(threads_most));
+    b->pool.start("save", threads_most);
     return b;
   }
 

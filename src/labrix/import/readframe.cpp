@@ -14,7 +14,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/import/labelpipe.h"
 #include "platform/files.h"
-#include "platform/workers.h"
+#include "platform/threads.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -234,7 +234,7 @@ void chainsink::threaded() {
   wait.reset(new (std::nothrow) waiting);
   if (!wait) return;
   cpxkeys();  // the prefix table's keys made before any thread looks
-  pool.start(workers::spare(3));
+  pool.start("records", 3);
 }
 
 void chainsink::finish() {

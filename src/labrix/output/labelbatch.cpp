@@ -18,7 +18,7 @@ constexpr std::size_t fetch_ahead = 8;
 std::unique_ptr<labbatches> labbatches::make() {
   std::unique_ptr<labbatches> b(new (std::nothrow) labbatches);
   if (!b) return nullptr;
-  b->pool.start(workers::spare(threads_most));
+  b->pool.start("labels", threads_most);
   return b;
 }
 

@@ -16,7 +16,7 @@
 
 #include "labrix/chain/chain.h"
 #include "labrix/output/labelwalk.h"
-#include "platform/workers.h"
+#include "platform/threads.h"
 
 class labbatches {
  public:
