@@ -94,8 +94,7 @@ void fresh(std::string_view script) {
   chain_memlimit(chain_room);
   initchn();
   mksep();
-  cptr = fixed_table;
-  numpx = fixed_count;
+  settable(fixed_table, fixed_count);
 }
 
 // Runs f, turning the program's fatal exit and a lack of keys into
@@ -188,7 +187,7 @@ void checktable(int n) {
     require(e.apx[0] != 0 && e.dpx[0] != 0, "an empty prefix or country key");
     require(i == 0 || std::strcmp(cptr[i - 1].apx, e.apx) <= 0, "the table is out of order");
   }
-  numpx = n;
+  settable(cptr, n);
   for (int i = 0; i < n; ++i) checklookup(cptr[i].apx);
 }
 
@@ -360,8 +359,7 @@ int fuzz_bureau(const std::uint8_t* data, std::size_t size) {
   ::close(cwd);
   datadirs_reset();
   if (outcome == fz_done) checktable(n);
-  cptr = fixed_table;
-  numpx = fixed_count;
+  settable(fixed_table, fixed_count);
   return outcome;
 }
 

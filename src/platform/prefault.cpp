@@ -21,15 +21,8 @@ bool prefault::start() {
   if (started) return true;
   stop = false;
   head = count = 0;
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_attr_setstacksize(&attr, std::max<std::size_t>(stack_bytes, PTHREAD_STACK_MIN));
-  for (nthreads = 0; nthreads < threads.size(); ++nthreads) {
-    if (pthread_create(&threads[nthreads], &attr, run, this) != 0) break;
-    pthread_setname_np(threads[nthreads], "labrix-prefault");
-  }
-  pthread_attr_destroy(&attr);
-  started = nthreads > 0;
+  unsigned want = std::min<unsigned>(most_threads, thread_budget() / 4);
+  started = threads.start("prefault", want, run, this, tellstop, stack_bytes) > 0;
   return started;
 }
 
@@ -43,16 +36,20 @@ void prefault::add(void* mem, std::size_t bytes) {
   wake.notify_one();
 }
 
+void prefault::tellstop(void* self) {
+  auto* p = static_cast<prefault*>(self);
+  {
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->stop = true;
+    p->count = 0;
+  }
+  p->wake.notify_all();
+}
+
 void prefault::finish() {
   if (!started) return;
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    stop = true;
-    count = 0;
-  }
-  wake.notify_all();
-  for (std::size_t t = 0; t < nthreads; ++t) pthread_join(threads[t], nullptr);
-  nthreads = 0;
+  tellstop(this);
+  threads.join();
   started = false;
 }
 
@@ -79,7 +76,7 @@ bool prefault::next(range& r) {
 // the program may be filling them already.  A kernel without it (before
 // Linux 5.14) refuses with EINVAL, and nothing more is tried; memory that
 // is no longer mapped is passed over.
-void* prefault::run(void* self) {
+void prefault::run(void* self, unsigned) {
   auto* p = static_cast<prefault*>(self);
   auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   range r{};
@@ -87,7 +84,6 @@ void* prefault::run(void* self) {
     auto at = (reinterpret_cast<std::uintptr_t>(r.mem) + page - 1) / page * page;
     std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(r.mem) + r.bytes) / page * page;
     if (at < end && madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
-      return nullptr;
+      return;
   }
-  return nullptr;
 }

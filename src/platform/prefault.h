@@ -5,12 +5,12 @@
 // each, as zeroing pages can take longer than filling them.
 #pragma once
 
-#include <pthread.h>
-
 #include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+
+#include "platform/threads.h"
 
 class prefault {
  public:
@@ -19,8 +19,10 @@ class prefault {
   prefault& operator=(const prefault&) = delete;
   ~prefault() { finish(); }
 
-  // Starts the threads, which wait for memory to make resident; false
-  // when no thread can be had (memory added then faults in as it is used).
+  // Starts the threads (up to three, a share of the budget that leaves
+  // the most of it to the paths' own work), which wait for memory to make
+  // resident; false when no thread can be had (memory added then faults
+  // in as it is used).
   bool start();
   // Has the whole pages of bytes at mem made resident, after the memory
   // added before; their contents stay as they are.  Memory added while
@@ -40,7 +42,8 @@ class prefault {
 
   static constexpr std::size_t most_threads = 3;
 
-  static void* run(void* self);
+  static void run(void* self, unsigned index);
+  static void tellstop(void* self);
   bool next(range& r);
 
   std::mutex lock;
@@ -49,7 +52,6 @@ class prefault {
   std::size_t head = 0;           // the next range to take
   std::size_t count = 0;          // ranges waiting
   bool stop = false;
-  std::array<pthread_t, most_threads> threads{};
-  std::size_t nthreads = 0;
+  threadset threads;
   bool started = false;
 };

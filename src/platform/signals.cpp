@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
@@ -12,13 +13,16 @@ struct saved_action {
   struct sigaction act;
 };
 
-volatile std::sig_atomic_t got_signal = 0;
+// Set by the handler, read by the program's thread and by any other that
+// looks for a stop: an atomic free of locks is safe in both.
+std::atomic<int> got_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 saved_action saved[nsaved];
 int nsaved_used = 0;
 bool caught = false;
 
 // A stop signal only leaves a note.
-void on_stop(int sig) { got_signal = sig; }
+void on_stop(int sig) { got_signal.store(sig, std::memory_order_relaxed); }
 
 // Sets sig's action to handler, keeping the one that was there.
 void setaction(int sig, void (*handler)(int)) {
@@ -51,4 +55,4 @@ void release_stop_signals() {
   caught = false;
 }
 
-int stop_signal() { return got_signal; }
+int stop_signal() { return got_signal.load(std::memory_order_relaxed); }

@@ -16,7 +16,7 @@ class bureau_test : public console_test {
     console_test::SetUp();
     unsetenv("LBXPATH");
     datadirs_set({});
-    numpx = 0;
+    settable(cptr, 0);
   }
   void TearDown() override {
     unsetenv("LBXPATH");

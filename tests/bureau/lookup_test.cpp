@@ -76,7 +76,7 @@ TEST_F(bureau_test, a_table_set_by_hand_is_searched_as_it_stands) {
     prefix_table t(one);
     EXPECT_STREQ(findcty("DL1ABC"), "DL");
     EXPECT_STREQ(findcty("K1ABC"), "K");
-    numpx = 1;
+    settable(one, 1);
     EXPECT_STREQ(findcty("K1ABC"), "^^^");
   }
   prefix_table t(two);

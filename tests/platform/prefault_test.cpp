@@ -29,6 +29,7 @@ TEST(prefault, makes_memory_resident_without_changing_it) {
   ASSERT_NE(mem, MAP_FAILED);
   auto* b = static_cast<unsigned char*>(mem);
   prefault pf;
+  if (thread_budget() < 4) GTEST_SKIP() << "the budget leaves no thread to make memory resident";
   ASSERT_TRUE(pf.start());
   EXPECT_TRUE(pf.running());
   pf.add(b, bytes / 2);
@@ -62,6 +63,7 @@ TEST(prefault, stops_and_passes_over_what_it_cannot_do) {
   prefault pf;
   pf.add(mem, bytes);
   EXPECT_EQ(resident(mem, bytes), 0u);
+  if (thread_budget() < 4) GTEST_SKIP() << "the budget leaves no thread to make memory resident";
   ASSERT_TRUE(pf.start());
   void* gone = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(gone, MAP_FAILED);

@@ -37,13 +37,11 @@ void chain_fixture::TearDown() {
 }
 
 prefix_table::prefix_table(cpx* table, int n) : saved_cptr(cptr), saved_numpx(numpx) {
-  cptr = table;
-  numpx = n;
+  settable(table, n);
 }
 
 prefix_table::~prefix_table() {
-  cptr = saved_cptr;
-  numpx = saved_numpx;
+  settable(saved_cptr, saved_numpx);
 }
 
 std::string trimmed(int row) {

@@ -38,11 +38,10 @@ constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
 
-// The search keys and the table they were made from.
+// The search keys of the table in force.
 pxkey keys[cpx_room];
 int keyfrom[257];
 cpxindex keyindex{keys, 0, keyfrom};
-const cpx* keyed = nullptr;
 
 // Makes the keys of the first n entries of t (never more than cpx_room).
 void makekeys(const cpx* t, int n) {
@@ -59,7 +58,6 @@ void makekeys(const cpx* t, int n) {
   }
   keyfrom[256] = n;
   keyindex.n = n;
-  keyed = t;
 }
 
 // One line as the file holds it, without its line end.
@@ -277,9 +275,12 @@ int maketbl() {
   return n;
 }
 
-const cpxindex& cpxkeys() {
-  if (keyed != cptr || keyindex.n != numpx) makekeys(cptr, numpx);
-  return keyindex;
+const cpxindex& cpxkeys() { return keyindex; }
+
+void settable(cpx* t, int n) {
+  cptr = t;
+  numpx = n;
+  makekeys(t, n);
 }
 
 void tblerr(const char* str) { errscreen(str); }

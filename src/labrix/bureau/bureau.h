@@ -32,10 +32,13 @@ struct cpxindex {
   const int* from;
 };
 
-// The keys of the table as cptr and numpx hold it.  maketbl makes them
-// with the table; they are made again when cptr or numpx have been set
-// anew since (tests and tools set a table of their own).
+// The keys of the table as maketbl or settable made it.  They are made
+// with the table, before any thread looks them up, and never while a
+// lookup may run.
 const cpxindex& cpxkeys();
+// Puts a table of n entries sorted by apx in force (tests and tools set
+// one of their own), with its keys.
+void settable(cpx* t, int n);
 
 // Reads BUREAU.LST (current directory, then the directory LBXPATH names,
 // then the list installed with the program) into the table and returns

@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
-#include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
@@ -180,7 +179,6 @@ class loader {
  public:
   loader(std::FILE* stream, int whose, tally& counts, bool threaded)
       : f(stream), reserve(whose == 0 ? 3 : 4), t(counts) {
-    cpxkeys();  // the prefix table's keys made before any thread looks
     if (!threaded) return;
     pool.start("load", helper_threads_most);
     long long at = ftello(f);  // past what a journal's header took

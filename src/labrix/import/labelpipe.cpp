@@ -1,13 +1,8 @@
 #include "labrix/import/labelpipe.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <new>
-#include <system_error>
 
 #include "labrix/app/frame.h"
 #include "platform/files.h"
@@ -17,24 +12,6 @@ namespace {
 // How long the program's thread waits for a batch before it looks for a
 // stop signal again and has the reader hand over what it holds.
 constexpr auto wait_step = std::chrono::milliseconds(20);
-
-// The pipe whose thread runs.  A way out of the program in the middle of
-// an import (a stop signal, a pointer error) ends the thread first: it
-// must not read on while the program's files are closed.
-labelpipe* running = nullptr;
-
-void stoprunning() {
-  if (running) running->stop();
-}
-
-// The signals the reading thread never takes: all but those of a fault
-// of its own, so that every stop signal comes to the program's thread.
-sigset_t notforreader() {
-  sigset_t s;
-  sigfillset(&s);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&s, sig);
-  return s;
-}
 
 }  // namespace
 
@@ -49,27 +26,17 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut)
 }
 
 bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
-  static const bool atexit_set = std::atexit(stoprunning) == 0;
-  if (!atexit_set || running) return false;
   // Memory that no label has used yet is never touched.
   depth = ringdepth(stream_size(f));
   ring.reset(static_cast<slot*>(std::malloc(batches * batch_labels * sizeof(slot))));
   if (!ring) return false;
-  sigset_t block = notforreader(), old;
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  bool cutting = cut && makechunks() && startparsers(parse) > 0;
-  try {
-    reader = cutting ? std::thread(&labelpipe::cutrun, this, std::cref(*cut), f)
-                     : std::thread(&labelpipe::run, this, parse, f);
-  } catch (const std::system_error&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (!reader.joinable()) {
+  parser = parse;
+  stream = f;
+  cutter = cut && makechunks() && startparsers() > 0 ? cut : nullptr;
+  if (reader.start("import", 1, readrun, this, tellstop) == 0) {
     stop();
     return false;
   }
-  pthread_setname_np(reader.native_handle(), "labrix-import");
-  running = this;
   return true;
 }
 
@@ -94,19 +61,22 @@ bool labelpipe::makechunks() {
   }
 }
 
-// Starts the threads that read the chunks, as many as the processors
-// allow beside the program's and the cutting thread; how many started.
-unsigned labelpipe::startparsers(impparse parse) {
-  unsigned cpus = std::thread::hardware_concurrency();
-  unsigned want = cpus > 2 ? std::min(most_parsers, cpus - 2) : 0;
-  try {
-    for (; nparsers < want; ++nparsers) {
-      parsers[nparsers] = std::thread(&labelpipe::parserun, this, parse);
-      pthread_setname_np(parsers[nparsers].native_handle(), "labrix-parse");
-    }
-  } catch (const std::system_error&) {
-  }
-  return nparsers;
+// Starts the threads that read the chunks, as many as the budget allows
+// beside the cutting thread; how many started.
+unsigned labelpipe::startparsers() {
+  unsigned budget = thread_budget();
+  unsigned want = budget > 1 ? std::min(most_parsers, budget - 1) : 0;
+  return parsers.start("parse", want, parserun, this, tellstop);
+}
+
+// The reading thread: cuts the lines into chunks when the chunks' threads
+// run, else reads them itself.
+void labelpipe::readrun(void* self, unsigned) {
+  auto* p = static_cast<labelpipe*>(self);
+  if (p->cutter)
+    p->cutrun(*p->cutter, p->stream);
+  else
+    p->run(p->parser, p->stream);
 }
 
 // The reading thread: the reader over the lines of f.  Memory that runs
@@ -188,7 +158,12 @@ class labelpipe::chunksink : public impsink {
 // A thread that reads chunks: takes the next one cut, reads it into its
 // batch and marks the batch done, until the cutting ended and every chunk
 // was read, or it is told to stop.
-void labelpipe::parserun(impparse parse) {
+void labelpipe::parserun(void* self, unsigned) {
+  auto* p = static_cast<labelpipe*>(self);
+  p->parseloop(p->parser);
+}
+
+void labelpipe::parseloop(impparse parse) {
   std::unique_lock<std::mutex> hold(lock);
   for (;;) {
     toread.wait(hold, [this] { return stopping || claimed < filled || finished; });
@@ -305,16 +280,20 @@ readend labelpipe::drain(impsink& out) {
   return ended;
 }
 
-void labelpipe::stop() {
-  if (!reader.joinable() && nparsers == 0) return;
+void labelpipe::tellstop(void* self) {
+  auto* p = static_cast<labelpipe*>(self);
   {
-    std::lock_guard<std::mutex> hold(lock);
-    stopping = true;
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->stopping = true;
   }
-  tofill.notify_all();
-  toread.notify_all();
-  totake.notify_all();
-  if (reader.joinable()) reader.join();
-  for (; nparsers > 0; --nparsers) parsers[nparsers - 1].join();
-  running = nullptr;
+  p->tofill.notify_all();
+  p->toread.notify_all();
+  p->totake.notify_all();
+}
+
+void labelpipe::stop() {
+  if (reader.size() == 0 && parsers.size() == 0) return;
+  tellstop(this);
+  reader.join();
+  parsers.join();
 }

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "labrix/import/readframe.h"
+#include "platform/threads.h"
 
 // Reads the lines of a stream with a reader into out: a file on a thread
 // of its own while out takes the labels, and with a cutter on more threads
@@ -51,7 +51,7 @@ class labelpipe : public impsink {
   // thread cuts the lines into chunks and the reader reads them on
   // threads of their own (when none can be had, it reads the lines
   // itself).  False when no thread (or no memory for the ring) could be
-  // had.
+  // had.  The threads are the budget's (platform/threads.h).
   bool start(impparse parse, std::FILE* f, const impcut* cut = nullptr);
   // Hands every label the reader takes to out, in order, looking for a
   // stop signal at each batch and while it waits for one; then waits for
@@ -85,11 +85,14 @@ class labelpipe : public impsink {
   enum class taken { labels, none_yet, end };
 
   static std::size_t ringdepth(std::uint64_t size);
+  static void readrun(void* self, unsigned index);
+  static void parserun(void* self, unsigned index);
+  static void tellstop(void* self);
   bool makechunks();
-  unsigned startparsers(impparse parse);
+  unsigned startparsers();
   void run(impparse parse, std::FILE* f);
   void cutrun(const impcut& cut, std::FILE* f);
-  void parserun(impparse parse);
+  void parseloop(impparse parse);
   std::size_t parsechunk(impparse parse, std::size_t at);
   linechunk* opencut(std::string_view first);
   void handcut(linechunk& c);
@@ -119,7 +122,9 @@ class labelpipe : public impsink {
   std::condition_variable tofill;  // the reader waits for a batch given back
   std::condition_variable toread;  // the chunks' threads wait for one cut
   std::condition_variable totake;  // the taker waits for a batch done
-  std::thread reader;
-  std::thread parsers[most_parsers];
-  unsigned nparsers = 0;
+  impparse parser = nullptr;
+  std::FILE* stream = nullptr;
+  const impcut* cutter = nullptr;  // with the chunks' threads running
+  threadset reader;
+  threadset parsers;
 };

@@ -202,6 +202,7 @@ class chainsink : public impsink {
 
   std::unique_ptr<waiting> wait;  // with threads only
   workers pool;
+  bool asked = false;  // the pool's threads were asked for
   qsl* stash[stash_most];  // records had ahead of their labels
   std::size_t stashed = 0;
   std::size_t used = 0;
@@ -232,9 +233,6 @@ bool chainsink::put(const implabel& lab) {
 
 void chainsink::threaded() {
   wait.reset(new (std::nothrow) waiting);
-  if (!wait) return;
-  cpxkeys();  // the prefix table's keys made before any thread looks
-  pool.start("records", 3);
 }
 
 void chainsink::finish() {
@@ -253,8 +251,12 @@ qsl* chainsink::nextrec() {
 }
 
 // Makes the records of the labels waiting, on the threads, and gathers
-// them in the labels' order.
+// them in the labels' order.  The threads start with the first batch, so
+// that the reading's threads, which start before it, have the budget
+// first.
 void chainsink::makebatch() {
+  if (!asked) pool.start("records", 3);
+  asked = true;
   pool.run(fillrecs, wait.get(), wait->n, 32);
   pool.wait();
   for (std::size_t i = 0; i < wait->n; ++i) gather(wait->rec[i], wait->key[i]);

@@ -48,8 +48,7 @@ void setup() {
   sclr = colour_set;
   origattr = 0x07;
   setmain_w(sclr.tx, sclr.bk);
-  cptr = table;
-  numpx = static_cast<int>(sizeof table / sizeof table[0]);
+  settable(table, static_cast<int>(sizeof table / sizeof table[0]));
   initchn();
   mksep();
 }
