@@ -5,7 +5,11 @@
 // records in the same run.  Prints one markdown table.
 //
 //   bench_e2e [--sizes N,N,...] [--reps R] [--only load|import]
-//             [--labrix BINARY] [--perf FILE]
+//             [--labrix BINARY] [--perf FILE] [--cpus LIST]
+//
+// --cpus runs both programs, labrix and GNU sort, on those CPUs only
+// ("0-1", "3", "0,2,4-6"), as taskset does; the driver itself keeps to
+// the others where there are any.
 //
 // --perf records a profile of every timed path (the load, the label file,
 // an import) with perf (cpu-clock, call graphs) into FILE.N, one file per
@@ -18,6 +22,7 @@
 // rusage) in clock ticks; memory comes from VmHWM.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -50,6 +55,41 @@ namespace {
 
 using clk = std::chrono::steady_clock;
 
+// The CPUs the programs run on (--cpus), none for all.
+cpu_set_t allowed;
+bool restricted = false;
+
+// The CPUs of a list "0-1,4".
+cpu_set_t cpulist(const std::string& s) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::stringstream in(s);
+  for (std::string item; std::getline(in, item, ',');) {
+    std::size_t dash = item.find('-');
+    int lo = std::stoi(item.substr(0, dash)), hi = dash == std::string::npos ? lo : std::stoi(item.substr(dash + 1));
+    for (int c = lo; c <= hi; ++c) CPU_SET(c, &set);
+  }
+  if (CPU_COUNT(&set) == 0) throw std::runtime_error("no CPU in --cpus " + s);
+  return set;
+}
+
+// Keeps a process just started to the CPUs allowed.
+void restrict_child() {
+  if (restricted && ::sched_setaffinity(0, sizeof allowed, &allowed) != 0) ::_exit(125);
+}
+
+// Keeps the driver to the CPUs the programs may not use, where there are
+// any, so that its polling takes none of their time.
+void keepapart() {
+  cpu_set_t mine;
+  if (!restricted || ::sched_getaffinity(0, sizeof mine, &mine) != 0) return;
+  cpu_set_t others;
+  CPU_ZERO(&others);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &mine) && !CPU_ISSET(c, &allowed)) CPU_SET(c, &others);
+  if (CPU_COUNT(&others) > 0) ::sched_setaffinity(0, sizeof others, &others);
+}
+
 // Seconds between two moments.
 double secs(clk::time_point a, clk::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -79,6 +119,7 @@ class session {
     pid = ::forkpty(&fd, nullptr, nullptr, &ws);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
+      restrict_child();
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm", 1);
       ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
@@ -340,19 +381,48 @@ void importrun(std::size_t n, const reader& r) {
   s->last("y", status);
 }
 
-// Waits for a spawned process; its wall-clock and CPU time.
+// The ADIF import of a log of n QSOs into an empty chain (all QSOs, no
+// comment), then quit without saving.  Its peak is given per label, as
+// the chain holds labels.
+void adifrun(std::size_t n) {
+  const auto& [file, labels] = adiffile(n);
+  linkas(file, "IMPORT.ADI");
+  ::unlink((rundir + "/NEW.DAT").c_str());
+  auto s = started();
+  s->type("NEW.DAT\r");
+  s->type("y");
+  s->type("i");
+  s->step("A");
+  s->type("IMPORT.ADI");
+  s->step("\r");
+  s->step("\r");
+  cost c = s->timed("\r");
+  c.peak = c.peak * static_cast<long long>(n) / static_cast<long long>(labels);
+  record("import, ADIF (peak per label)", n, c);
+  s->type(" ");
+  s->type("r");
+  s->type("q");
+  s->type("n");
+  int status = 0;
+  s->last("y", status);
+}
+
+// Runs a program with its output to outfile, on the CPUs allowed, and
+// waits for it; its wall-clock and CPU time.
 cost spawned(const std::vector<std::string>& args, const char* outfile) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, outfile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto t0 = clk::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + args[0]);
-  posix_spawn_file_actions_destroy(&fa);
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("cannot start " + args[0]);
+  if (pid == 0) {
+    restrict_child();
+    int fd = ::open(outfile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
   int st = 0;
   rusage ru{};
   ::wait4(pid, &st, 0, &ru);
@@ -415,16 +485,21 @@ void inputs(std::size_t n, const std::string& only) {
   csvfile(n);
   datafile(n, false);
   datafile(n, true);
-  if (only != "load")
+  if (only != "load") {
     for (const reader& r : readers) importfile(r.l, n);
+    adiffile(n);
+  }
   ::sync();
 }
 
 // Prints the table: a row per path and size, the time beside GNU sort's.
 void print(const std::vector<std::size_t>& sizes) {
-  std::printf("| path | n | wall ms | CPU ms | ns/record | growth from %zu | peak B/record | vs GNU sort |\n",
+  if (restricted) {
+    std::printf("CPUs allowed to both programs: %d\n\n", CPU_COUNT(&allowed));
+  }
+  std::printf("| path | n | wall ms | CPU ms | CPU/wall | ns/record | growth from %zu | peak B/record | vs GNU sort |\n",
               sizes.front());
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const auto& [path, byn] : table) {
     for (std::size_t n : sizes) {
       auto it = byn.find(n);
@@ -436,8 +511,8 @@ void print(const std::vector<std::size_t>& sizes) {
           first == byn.end() ? 0 : per / (first->second.best.wall / static_cast<double>(sizes.front()) * 1e9);
       auto sorted = table["GNU sort"].find(n);
       double vs = sorted == table["GNU sort"].end() ? 0 : c.wall / sorted->second.best.wall;
-      std::printf("| %s | %zu | %.1f | %.1f | %.0f | %.2f | %.0f | %.2f |\n", path.c_str(), n, c.wall * 1e3,
-                  c.cpu * 1e3, per, growth, static_cast<double>(c.peak) / static_cast<double>(n), vs);
+      std::printf("| %s | %zu | %.1f | %.1f | %.2f | %.0f | %.2f | %.0f | %.2f |\n", path.c_str(), n, c.wall * 1e3,
+                  c.cpu * 1e3, c.cpu / c.wall, per, growth, static_cast<double>(c.peak) / static_cast<double>(n), vs);
     }
   }
 }
@@ -464,7 +539,12 @@ int main(int argc, char** argv) {
     if (opt == "--only") only = argv[i + 1];
     if (opt == "--labrix") labrix_bin = std::filesystem::absolute(argv[i + 1]);  // before the run directory
     if (opt == "--perf") session::perfout = argv[i + 1];
+    if (opt == "--cpus") {
+      allowed = cpulist(argv[i + 1]);
+      restricted = true;
+    }
   }
+  keepapart();
   bench_setup();
   rundir = scratch("run");
   ::mkdir(rundir.c_str(), 0755);
@@ -484,8 +564,10 @@ int main(int argc, char** argv) {
           roadrun(n, rep % 2 == 1);
           roadrun(n, rep % 2 == 0);
         }
-        if (only != "load")
+        if (only != "load") {
           for (const reader& r : readers) importrun(n, r);
+          adifrun(n);
+        }
       }
       std::fprintf(stderr, "done: %zu\n", n);
     }

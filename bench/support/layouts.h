@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "labrix/chain/chain.h"
 
@@ -19,3 +20,8 @@ const std::string& importfile(layout l, std::size_t n);
 // The comma-delimited file of n records, the country key and the call
 // first.
 const std::string& csvfile(std::size_t n);
+// The ADIF file of n QSOs, written the way a logging program exports it
+// (a header, one record a line with the fields loggers keep, CR LF), each
+// call worked one to five times, in log order; written once, with the
+// labels it makes.
+const std::pair<std::string, std::size_t>& adiffile(std::size_t n);
