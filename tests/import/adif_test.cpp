@@ -338,6 +338,77 @@ TEST(adif, a_stopping_sink_stops_the_reader) {
   EXPECT_EQ(run.t.read, 9);
 }
 
+namespace {
+
+// The figures of a tally as one text, to compare two.
+std::string figures(const adiftally& t) {
+  std::string s = std::to_string(t.read) + " " + std::to_string(t.labels) + " " + std::to_string(t.taken) + " " +
+                  std::to_string(t.skipped) + " " + std::to_string(t.there) + " " + std::to_string(t.cut) +
+                  (t.adx ? " adx" : "");
+  for (int r : t.refused) s += " " + std::to_string(r);
+  return s;
+}
+
+// Reads bytes from a file in pieces of piece bytes.
+adifrun readpieces(const std::string& bytes, std::size_t piece, const adifopts& opt = {}) {
+  adifrun run;
+  std::FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  keepsink out;
+  int err = -1;
+  run.rc = rdadif_file(f, out, opt, run.t, err, piece);
+  std::fclose(f);
+  EXPECT_EQ(err, 0);
+  for (const implabel& lab : out.labels) run.labels.push_back(show(lab));
+  return run;
+}
+
+}  // namespace
+
+// A file read in pieces on threads gives what it gives read in one: the
+// same labels in the same order, the same figures, whatever the size of
+// the pieces; also where an "<EOR>" stands in a field's data, the end of
+// the file cuts a record short, managers come first in different pieces,
+// or the file is ADX.
+TEST(adif, a_file_read_in_pieces_reads_as_one) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) {
+    std::string call = "K" + std::to_string(i % 37) + "ABC";
+    char date[9], time[5];
+    std::snprintf(date, sizeof date, "2024%02d%02d", i % 12 + 1, i % 28 + 1);
+    std::snprintf(time, sizeof time, "%02d%02d", i % 24, i % 60);
+    many += record({{"CALL", call}, {"QSO_DATE", date}, {"TIME_ON", time}, {"BAND", i % 3 ? "20M" : "40M"},
+                    {"MODE", "CW"}, {"QSL_VIA", i % 5 ? "" : "M" + std::to_string(i % 7)}, {"QSL_SENT", i % 2 ? "Q" : "N"}});
+  }
+  std::string eorindata = qso("K1ABC", 1, "1200") + "<COMMENT:11>x<EOR> <EOR>" + record({{"CALL", "G4XYZ"}}) +
+                          "<NOTES:5><EOR>" + qso("DL1ABC", 2, "1300") + many.substr(0, 2000);
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"many", "header text <ADIF_VER:5>3.1.4 <EOH>\n" + many},
+      {"eor in data", eorindata},
+      {"cut short", many.substr(0, many.size() - 17)},
+      {"no header, lower case", qso("k1abc", 3, "0800") + "<eor>" + many.substr(0, 3000)},
+      {"adx", "<?xml version=\"1.0\"?><ADX>" + many.substr(0, 500)},
+      {"empty", ""},
+  };
+  for (const char* name : {"bad.adi", "cut.adi", "header.adi", "lower.adi", "typed.adi"})
+    files.emplace_back(name, adiffile(name));
+  for (const auto& [name, bytes] : files) {
+    for (bool queued : {false, true}) {
+      adifopts opt;
+      opt.queued = queued;
+      opt.comment = "TNX";
+      adifrun one = readadif(bytes, opt);
+      for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000}, adif_piece}) {
+        adifrun parts = readpieces(bytes, piece, opt);
+        EXPECT_EQ(parts.rc, one.rc) << name << " " << piece;
+        EXPECT_EQ(parts.labels, one.labels) << name << " " << piece;
+        EXPECT_EQ(figures(parts.t), figures(one.t)) << name << " " << piece;
+      }
+    }
+  }
+}
+
 // ---- Through the import driver ------------------------------------------
 
 namespace {

@@ -3,6 +3,8 @@
 #include "labrix/import/adif.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,7 +13,9 @@
 
 #include "labrix/app/frame.h"
 #include "labrix/entry/entry.h"
+#include "platform/files.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "toolkit/windows.h"
 
 // ---- Tables -------------------------------------------------------------
@@ -211,6 +215,7 @@ constexpr std::string_view fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",
 constexpr std::size_t used_most = 255;       // a used field longer than this has a bad length
 constexpr std::size_t data_most = line_cap;  // so has any field longer than this
 constexpr std::size_t spec_most = 256;       // the most of a tag between its < and >
+constexpr std::size_t qso_least = 40;        // the fewest bytes of a record that gives a QSO
 
 // The record in hand: the values of the used fields and what went wrong.
 struct rawrec {
@@ -436,11 +441,18 @@ class gatherer {
   gatherer(const adifopts& o, adiftally& tally) : opt(o), t(tally) { vianames.emplace_back(); }
   void take(const rawrec& r);
   int emit(impsink& out);
+  // Room for n QSOs, had before they come (the memory is touched only as
+  // they do).
+  void room(std::size_t n) { qsos.reserve(n); }
+  // Takes over the QSOs another gatherer took from the bytes after this
+  // one's, and its counts, leaving it empty for more.
+  void absorb(gatherer& part);
 
  private:
   static int refusal(const rawrec& r);
   bool due(const rawrec& r) const;
   std::uint32_t manager(const rawrec& r, bool& cut);
+  std::uint32_t managernamed(std::string via, bool& cut);
   void dropthere();
   bool putlabels(impsink& out, const adifqso* q, std::size_t n);
   bool lastcall(impsink& out);
@@ -471,6 +483,11 @@ std::uint32_t gatherer::manager(const rawrec& r, bool& cut) {
     via.resize(29);
     cut = true;
   }
+  return managernamed(std::move(via), cut);
+}
+
+// The index of a manager's name, given when first met.
+std::uint32_t gatherer::managernamed(std::string via, bool& cut) {
   auto found = vias.find(via);
   if (found != vias.end()) return found->second;
   if (vianames.size() > via_most) {
@@ -512,6 +529,28 @@ void gatherer::take(const rawrec& r) {
   q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1 |
            (cut ? 1 : 0);
   qsos.push_back(q);
+}
+
+void gatherer::absorb(gatherer& part) {
+  std::vector<std::uint32_t> index(part.vianames.size(), 0);
+  for (std::size_t i = 1; i < part.vianames.size(); ++i) {
+    bool cut = false;
+    index[i] = managernamed(part.vianames[i], cut);
+    if (cut) index[i] = UINT32_MAX;  // past the most managers: dropped, a value cut
+  }
+  for (adifqso q : part.qsos) {
+    std::uint32_t via = index[viaof(q)];
+    if (via == UINT32_MAX) q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | 1;
+    else q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | std::uint64_t{via} << 1;
+    qsos.push_back(q);
+  }
+  t.read += part.t.read;
+  t.skipped += part.t.skipped;
+  for (int i = 0; i < rf_kinds; ++i) t.refused[i] += part.t.refused[i];
+  part.t = adiftally{};
+  part.qsos.clear();
+  part.vianames.resize(1);
+  part.vias.clear();
 }
 
 // Drops the QSOs whose call and line stand on a label already: in the
@@ -593,44 +632,214 @@ int gatherer::emit(impsink& out) {
   return 0;
 }
 
+// Reads tags until the bytes end: each record's fields are gathered up to
+// its <EOR>; <EOH> ends the header and drops what stood before it.  What
+// the end cut short stays in r.  first: the bytes begin the file, whose
+// first tag may show an ADX file (true then, nothing more read).
+bool readrecs(bytesrc& in, gatherer& g, rawrec& r, bool first) {
+  tagname name;
+  while (in.skipto('<')) {
+    in.get();
+    tagspec tg = readtag(in, name);
+    if (first && isadx("<" + std::string(name.view()))) return true;
+    first = false;
+    if (tg.kind == tk_eor) {
+      g.take(r);
+      r.clear();
+    } else if (tg.kind == tk_eoh) {
+      r.clear();
+    } else if (tg.kind == tk_bad) {
+      r.any = r.bad = true;
+    } else if (tg.kind == tk_field) {
+      r.any = true;
+      bool toolong = tg.len > data_most || (tg.field >= 0 && tg.len > used_most);
+      if (toolong) r.bad = true;
+      if (!toolong && !readdata(in, r, tg)) break;
+    } else if (tg.kind == tk_end) {
+      r.any = true;
+      break;
+    }
+  }
+  return false;
+}
+
+// Counts the record the end of the file cut short, if one was begun.
+void endrec(const rawrec& r, adiftally& t) {
+  if (!r.any) return;
+  ++t.read;
+  ++t.refused[r.bad ? rf_tag : rf_eof];
+}
+
+// ---- The file in pieces -------------------------------------------------
+
+// A piece of the file read on a thread: bytes that end just after an
+// "<EOR>", the QSOs of their records and how their reading ended.
+struct piece {
+  explicit piece(const adifopts& opt) : g(opt, t) {}
+  std::string bytes;
+  adiftally t;
+  gatherer g;
+  rawrec r;
+  bool first = false;  // the piece begins the file
+  bool last = false;   // the piece ends it
+  bool adx = false;    // its first tag showed an ADX file
+};
+
+// Reads pieces of a file and their records, a batch of pieces at a time
+// on the threads while the next batch is read.
+class piecer {
+ public:
+  piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
+    pool.start("adif", 3);
+    for (auto& b : batch)
+      for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
+  }
+  // Reads the records of the whole file into g; false when a piece ended
+  // inside a record (an "<EOR>" in a field's data, a broken file): the
+  // file must then be read from its start as one.
+  bool read(gatherer& g, adiftally& t);
+  int error() const { return err; }
+
+ private:
+  using pieces = std::vector<std::unique_ptr<piece>>;
+  std::size_t fill(pieces& b);
+  bool readpiece(piece& p);
+  static void parse(void* ctx, std::size_t lo, std::size_t hi);
+  static std::size_t lasteor(std::string_view s);
+
+  std::FILE* file;
+  std::size_t step;
+  std::string carry;  // bytes read after the last piece's end
+  bool atend = false;
+  bool begun = false;
+  int err = 0;
+  workers pool;
+  pieces batch[2];
+};
+
+// Where the last "<EOR>" of s ends; 0 for none.
+std::size_t piecer::lasteor(std::string_view s) {
+  for (std::size_t at = s.rfind('<'); at != std::string_view::npos && at > 0; at = s.rfind('<', at - 1))
+    if (s.size() - at >= 5 && same_but_case(s.substr(at + 1, 4), "EOR>")) return at + 5;
+  return s.size() >= 5 && same_but_case(s.substr(0, 5), "<EOR>") ? 5 : 0;
+}
+
+// Reads the next piece: the bytes up to the last "<EOR>" of a step of the
+// file (more steps while none comes), or to the end of the file.  False
+// when nothing was left.
+bool piecer::readpiece(piece& p) {
+  if (atend && carry.empty()) return false;
+  p.bytes.swap(carry);
+  carry.clear();
+  p.first = !begun;
+  begun = true;
+  for (std::size_t looked = 0;;) {
+    if (!atend) {
+      std::size_t had = p.bytes.size();
+      p.bytes.resize(had + step);
+      std::size_t n = std::fread(p.bytes.data() + had, 1, step, file);
+      p.bytes.resize(had + n);
+      if (n < step) {
+        atend = true;
+        if (std::ferror(file)) err = errno ? errno : EIO;
+      }
+    }
+    std::size_t end = atend ? 0 : lasteor(std::string_view(p.bytes).substr(looked));
+    if (end > 0) {
+      carry.assign(p.bytes, looked + end, std::string::npos);
+      p.bytes.resize(looked + end);
+      p.last = false;
+      return true;
+    }
+    if (atend) {
+      p.last = true;
+      return true;
+    }
+    looked = p.bytes.size() >= 4 ? p.bytes.size() - 4 : 0;
+  }
+}
+
+// Reads the pieces of a batch; how many were read.
+std::size_t piecer::fill(pieces& b) {
+  std::size_t n = 0;
+  while (n < b.size() && readpiece(*b[n])) ++n;
+  return n;
+}
+
+// The records of pieces lo to hi - 1: what touches nothing but the pieces.
+void piecer::parse(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* b = static_cast<pieces*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) {
+    piece& p = *(*b)[i];
+    p.r.clear();
+    bytesrc in(p.bytes);
+    p.adx = readrecs(in, p.g, p.r, p.first);
+  }
+}
+
+bool piecer::read(gatherer& g, adiftally& t) {
+  int now = 0;
+  std::size_t n = fill(batch[now]);
+  while (n > 0) {
+    pool.run(parse, &batch[now], n, 1);
+    std::size_t next = fill(batch[1 - now]);
+    pool.wait();
+    stopcheck();
+    for (std::size_t i = 0; i < n; ++i) {
+      piece& p = *batch[now][i];
+      if (p.adx) {
+        t.adx = true;
+        return true;
+      }
+      if (!p.last && p.r.any) return false;
+      if (p.last) endrec(p.r, p.t);
+      g.absorb(p.g);
+    }
+    n = next;
+    now = 1 - now;
+  }
+  return true;
+}
+
 }  // namespace
 
-// Reads tags until the end: each record's fields are gathered up to its
-// <EOR>; <EOH> ends the header and drops what stood before it.
 int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t) {
   t = adiftally{};
   gatherer g(opt, t);
   auto r = std::make_unique<rawrec>();
-  tagname name;
-  bool first = true;
-  while (in.skipto('<')) {
-    in.get();
-    tagspec tg = readtag(in, name);
-    if (first && isadx("<" + std::string(name.view()))) {
-      t.adx = true;
-      return 0;
-    }
-    first = false;
-    if (tg.kind == tk_eor) {
-      g.take(*r);
-      r->clear();
-    } else if (tg.kind == tk_eoh) {
-      r->clear();
-    } else if (tg.kind == tk_bad) {
-      r->any = r->bad = true;
-    } else if (tg.kind == tk_field) {
-      r->any = true;
-      bool toolong = tg.len > data_most || (tg.field >= 0 && tg.len > used_most);
-      if (toolong) r->bad = true;
-      if (!toolong && !readdata(in, *r, tg)) break;
-    } else if (tg.kind == tk_end) {
-      r->any = true;
-      break;
-    }
+  if (readrecs(in, g, *r, true)) {
+    t.adx = true;
+    return 0;
   }
-  if (r->any) {
-    ++t.read;
-    ++t.refused[r->bad ? rf_tag : rf_eof];
-  }
+  endrec(*r, t);
   return g.emit(out);
+}
+
+int rdadif_file(std::FILE* f, impsink& out, const adifopts& opt, adiftally& t, int& err, std::size_t piece_bytes) {
+  t = adiftally{};
+  err = 0;
+  std::uint64_t size = stream_size(f);
+  if (size > 0) {
+    gatherer g(opt, t);
+    g.room(static_cast<std::size_t>(size / qso_least));
+    bool whole = false;
+    {
+      // The threads and the pieces are given back before the labels are
+      // made.
+      piecer p(f, opt, piece_bytes);
+      whole = p.read(g, t);
+      err = p.error();
+    }
+    if (t.adx) return 0;
+    if (whole) return g.emit(out);
+    t = adiftally{};
+  }
+  if (size > 0 && std::fseek(f, 0, SEEK_SET) != 0) {
+    err = errno;
+    return 0;
+  }
+  bytesrc in(f);
+  int rc = rdadif_bytes(in, out, opt, t);
+  err = in.error();
+  return rc;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,15 @@ struct adifopts {
 // Reads an ADIF file: 0 at its end (or after an ADX file, nothing read),
 // -1 when the sink stopped the reader.
 int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t);
+// Reads an ADIF file as rdadif_bytes reads its bytes, the same labels and
+// figures, its records read on threads in pieces of about piece_bytes
+// that end at an "<EOR>" while the next pieces are read.  A piece that
+// turns out to end inside a record (an "<EOR>" in a field's data) has the
+// file read again from its start in one, as does a stream that cannot be
+// sized.  err gets the error number of a failed read (0 for none).
+inline constexpr std::size_t adif_piece = std::size_t{1} << 20;
+int rdadif_file(std::FILE* f, impsink& out, const adifopts& opt, adiftally& t, int& err,
+                std::size_t piece_bytes = adif_piece);
 // True when the first bytes of a file show an ADX (XML) file.
 bool isadx(std::string_view head);
 

@@ -131,9 +131,9 @@ int rdadif(const char* ifile) {
   bool ran = false;
   int rc = readframe(ifile, "Reading ADIF file.", errname, [&](std::FILE* f, impsink& out) {
     ran = true;
-    bytesrc in(f);
-    rdadif_bytes(in, out, opt, t);
-    return readend{in.error(), 0};
+    int err = 0;
+    rdadif_file(f, out, opt, t, err);
+    return readend{err, 0};
   });
   if (ran && t.adx)
     adxfound();
