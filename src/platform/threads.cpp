@@ -278,8 +278,10 @@ void workers::end() {
   threads.join();
 }
 
+// Wakes only as many sleeping threads as the batch has chunks for: a
+// wake-up costs the caller a system call, and the thread more.
 void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
-  bool asleep = false;
+  std::size_t asleep = 0;
   {
     std::lock_guard<std::mutex> hold(lock);
     fn_ = fn;
@@ -290,9 +292,12 @@ void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
     done_.store(0, std::memory_order_relaxed);
     busy = true;
     gen_.fetch_add(1, std::memory_order_release);
-    asleep = sleepers > 0;
+    asleep = std::min<std::size_t>(sleepers, (count + grain_ - 1) / grain_);
   }
-  if (asleep) wake.notify_all();
+  if (asleep == sleepers && asleep > 1)
+    wake.notify_all();
+  else
+    for (std::size_t i = 0; i < asleep; ++i) wake.notify_one();
 }
 
 void workers::wait() {

@@ -405,11 +405,41 @@ void qsotext(char* line, const adifqso& q) {
   buildqso(line, row);
 }
 
+// The bytes at p, from the first, as a number that orders as they do:
+// eight of them, and three.
+std::uint64_t bigword8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+std::uint32_t bigword3(const char* p) {
+  auto b = [p](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
+  return b(0) << 16 | b(1) << 8 | b(2);
+}
+
+// Compares two columns of 11 (or 12) bytes a word at a time, as memcmp
+// would: the sort compares them for every pair.
+template <std::size_t N>
+int cmpcols(const char* a, const char* b) {
+  static_assert(N == 11 || N == 12);
+  std::uint64_t x = bigword8(a), y = bigword8(b);
+  if (x != y) return x < y ? -1 : 1;
+  std::uint32_t u = bigword3(a + 8), v = bigword3(b + 8);
+  if constexpr (N == 12) {
+    u = u << 8 | static_cast<unsigned char>(a[11]);
+    v = v << 8 | static_cast<unsigned char>(b[11]);
+  }
+  return u == v ? 0 : u < v ? -1 : 1;
+}
+
 // Compares the band, mode and report columns, which stand side by side.
 int bandmode(const adifqso& a, const adifqso& b) {
-  constexpr std::size_t span = sizeof a.mhz + sizeof a.mode + sizeof a.rst;
-  return std::memcmp(a.mhz, b.mhz, span);
+  static_assert(sizeof a.mhz + sizeof a.mode + sizeof a.rst == 12);
+  return cmpcols<12>(a.mhz, b.mhz);
 }
+
+// Compares the calls.
+int bycall(const adifqso& a, const adifqso& b) { return cmpcols<sizeof a.call>(a.call, b.call); }
 
 // The order of one call's QSOs that brings those with the same line next
 // to each other: minute, band, mode, report, then second and manager.
@@ -423,13 +453,13 @@ bool bytime(const adifqso& a, const adifqso& b) {
 // the first call's QSOs, at the end, are taken off first; each call's
 // QSOs by time.
 bool byline(const adifqso& a, const adifqso& b) {
-  if (int c = std::memcmp(a.call, b.call, sizeof a.call)) return c > 0;
+  if (int c = bycall(a, b)) return c > 0;
   return bytime(a, b);
 }
 
 // True when two QSOs give the same call and line.
 bool sameline(const adifqso& a, const adifqso& b) {
-  return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
+  return bycall(a, b) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
 }
 
 // The order of a call's labels: by manager, then as byline.
@@ -607,7 +637,7 @@ bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
 // them off; false when the sink stopped.
 bool gatherer::lastcall(impsink& out) {
   std::size_t j = qsos.size(), i = j - 1;
-  while (i > 0 && std::memcmp(qsos[i - 1].call, qsos[j - 1].call, sizeof qsos[i].call) == 0) --i;
+  while (i > 0 && bycall(qsos[i - 1], qsos[j - 1]) == 0) --i;
   auto first = qsos.begin() + static_cast<std::ptrdiff_t>(i);
   std::sort(first, qsos.end(), byvia);
   for (std::size_t a = i, b = i; a < j; a = b) {
