@@ -2,12 +2,16 @@
 // the labels made of the QSOs.
 #include "labrix/import/adif.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -417,6 +421,73 @@ std::uint32_t bigword3(const char* p) {
   return b(0) << 16 | b(1) << 8 | b(2);
 }
 
+// The QSOs of a file, in memory mapped for them alone: it grows in place
+// and gives back the pages behind the QSOs taken off its end, so that the
+// labels' records take the same memory again and the two are never held
+// in full at once, without a copy.
+class qsolist {
+ public:
+  qsolist() = default;
+  qsolist(const qsolist&) = delete;
+  qsolist& operator=(const qsolist&) = delete;
+  ~qsolist() {
+    if (mem) munmap(mem, cap * sizeof(adifqso));
+  }
+  // Room for n QSOs without moving; the pages are touched only as QSOs
+  // come.  Nothing changes when the address space has no room for it.
+  void reserve(std::size_t most) {
+    if (most > cap) remap(most, false);
+  }
+  void push_back(const adifqso& q) {
+    if (n == cap) remap(std::max<std::size_t>(cap * 2, 4096), true);
+    mem[n++] = q;
+  }
+  // Keeps the first k QSOs (k no more than the size).
+  void resize(std::size_t k) { n = k; }
+  // Gives the whole pages past the QSOs kept back to the system.
+  void release();
+  void clear() { n = 0; }
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  adifqso* begin() { return mem; }
+  adifqso* end() { return mem + n; }
+  const adifqso* begin() const { return mem; }
+  const adifqso* end() const { return mem + n; }
+  adifqso& operator[](std::size_t i) { return mem[i]; }
+
+ private:
+  void remap(std::size_t want, bool must);
+
+  adifqso* mem = nullptr;
+  std::size_t n = 0;
+  std::size_t cap = 0;
+  std::size_t given = SIZE_MAX;  // the size the pages were last given back down to
+};
+
+// Maps room for want QSOs, moving the ones there without a copy; a room
+// that must be had throws std::bad_alloc when it cannot.
+void qsolist::remap(std::size_t want, bool must) {
+  std::size_t bytes = want * sizeof(adifqso);
+  void* p = mem ? mremap(mem, cap * sizeof(adifqso), bytes, MREMAP_MAYMOVE)
+                : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) {
+    if (must) throw std::bad_alloc();
+    return;
+  }
+  mem = static_cast<adifqso*>(p);
+  cap = want;
+}
+
+void qsolist::release() {
+  constexpr std::size_t step = std::size_t{2} << 20;  // given back a couple of megabytes at a time
+  if (!mem || (given != SIZE_MAX && (given - n) * sizeof(adifqso) < step)) return;
+  auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto from = (reinterpret_cast<std::uintptr_t>(mem + n) + page - 1) / page * page;
+  auto to = reinterpret_cast<std::uintptr_t>(mem + cap) / page * page;
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  given = n;
+}
+
 // Compares two columns of 11 (or 12) bytes a word at a time, as memcmp
 // would: the sort compares them for every pair.
 template <std::size_t N>
@@ -490,7 +561,7 @@ class gatherer {
 
   const adifopts& opt;
   adiftally& t;
-  std::vector<adifqso> qsos;
+  qsolist qsos;
   std::vector<std::string> vianames;
   std::unordered_map<std::string, std::uint32_t> vias;
 };
@@ -638,26 +709,25 @@ bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
 bool gatherer::lastcall(impsink& out) {
   std::size_t j = qsos.size(), i = j - 1;
   while (i > 0 && bycall(qsos[i - 1], qsos[j - 1]) == 0) --i;
-  auto first = qsos.begin() + static_cast<std::ptrdiff_t>(i);
+  adifqso* first = qsos.begin() + i;
   std::sort(first, qsos.end(), byvia);
   for (std::size_t a = i, b = i; a < j; a = b) {
     for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
     if (!putlabels(out, &qsos[a], b - a)) return false;
   }
-  qsos.erase(first, qsos.end());
+  qsos.resize(i);
   return true;
 }
 
 // Makes the labels call by call in call order.  The QSOs' memory is given
-// back as their labels' records take more: half of it each time half is
-// left, so the two are never held in full at once.
+// back as their labels' records take more.
 int gatherer::emit(impsink& out) {
   std::sort(qsos.begin(), qsos.end(), byline);
   dropthere();
   while (!qsos.empty()) {
     stopcheck();
     if (!lastcall(out)) return -1;
-    if (qsos.capacity() >= 4096 && qsos.size() <= qsos.capacity() / 2) qsos.shrink_to_fit();
+    qsos.release();
   }
   return 0;
 }
