@@ -181,7 +181,9 @@ class chainsink : public impsink {
   bool nomem = false;
 
  private:
-  static constexpr std::size_t batch_labels = 512;
+  // A batch is large enough that waking the threads for it costs little
+  // beside its work.
+  static constexpr std::size_t batch_labels = 4096;
   static constexpr std::size_t stash_most = 64;
   // Labels taken and the records they are to fill.
   struct waiting {
