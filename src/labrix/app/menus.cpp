@@ -1,12 +1,12 @@
 #include "labrix/app/menus.h"
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/import.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdfout.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 
 namespace {

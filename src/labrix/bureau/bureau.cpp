@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/chain/fixedtext.h"
 #include "labrix/import/linesrc.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 

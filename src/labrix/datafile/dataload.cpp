@@ -7,7 +7,6 @@
 #include <new>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
@@ -15,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -219,7 +220,7 @@ std::string dmgkept;
 // name of NAME.DMG, NAME.DM1, NAME.DM2, ... (never over an existing file),
 // before the first save replaces it.
 bool keepdamaged(failure& f) {
-  if (!dfdamaged || dfstat != 1) return true;
+  if (!dfdamaged || dfstat != df_existing) return true;
   std::optional<std::string> data = host_path(datname);
   for (int i = 0; i < 100; ++i) {
     std::string ext = i == 0 ? ".DMG" : ".DM" + std::to_string(i);
@@ -285,7 +286,7 @@ bool savefiles(failure& f) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;
   }
-  if (!r.commit(dfstat == 1 ? &*bak : nullptr)) {
+  if (!r.commit(dfstat == df_existing ? &*bak : nullptr)) {
     f = stepfail(r);
     return false;
   }

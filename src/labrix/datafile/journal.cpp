@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"

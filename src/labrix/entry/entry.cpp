@@ -4,11 +4,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/journal.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 

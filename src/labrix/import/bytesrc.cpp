@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "labrix/app/frame.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr std::size_t chunk = 65536;

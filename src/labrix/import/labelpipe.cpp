@@ -9,8 +9,8 @@
 #include <new>
 #include <system_error>
 
-#include "labrix/app/frame.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
 #include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"

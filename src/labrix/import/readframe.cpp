@@ -9,12 +9,13 @@
 #include <new>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/import/labelpipe.h"
 #include "platform/files.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 

@@ -4,7 +4,6 @@
 #include <new>
 #include <string_view>
 
-#include "labrix/app/frame.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "labrix/app/frame.h"
 #include "platform/signals.h"
+#include "toolkit/errexit.h"
 #include "toolkit/windows.h"
 
 namespace {

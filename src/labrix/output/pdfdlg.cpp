@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/app/menus.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdfout.h"
@@ -17,6 +16,7 @@
 #include "platform/replace.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
