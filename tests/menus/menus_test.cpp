@@ -8,6 +8,7 @@
 #include "labrix/app/menus.h"
 #include "labrix/app/program.h"
 #include "labrix/chain/chain.h"
+#include "labrix/import/readers.h"
 #include "platform/datadir.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"

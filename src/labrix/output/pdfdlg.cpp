@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/menus.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdfout.h"
 #include "platform/files.h"
@@ -19,6 +18,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
+#include "toolkit/menus.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
