@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "labrix/chain/walk.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
-#include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
