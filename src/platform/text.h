@@ -18,6 +18,9 @@ constexpr char upper(char c) { return static_cast<char>(upper(static_cast<int>(c
 // True when a and b differ at most in the case of ASCII letters.
 bool same_but_case(std::string_view a, std::string_view b);
 
+// Copies src into a field of n bytes, cut to fit and always ended.
+void copytext(char* dst, std::size_t n, const char* src);
+
 // A word as loaded from memory made one with its first byte lowest,
 // whatever the machine's byte order; and back again.
 inline std::uint64_t lowfirst(std::uint64_t v) {

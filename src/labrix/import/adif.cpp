@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "labrix/entry/entry.h"
+#include "labrix/chain/qsoline.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
