@@ -12,9 +12,9 @@
 
 #include "console/console.h"
 #include "labrix/chain/fixedtext.h"
-#include "labrix/import/linesrc.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/linesrc.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"

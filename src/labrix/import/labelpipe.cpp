@@ -45,6 +45,7 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut)
   }
   linesrc lines(f);
   parse(lines, out);
+  if (lines.stopped()) stopcheck();
   return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
 }
 

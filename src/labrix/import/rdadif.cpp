@@ -7,6 +7,7 @@
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -133,6 +134,7 @@ int rdadif(const char* ifile) {
     ran = true;
     bytesrc in(f);
     rdadif_bytes(in, out, opt, t);
+    if (in.stopped()) stopcheck();
     return readend{in.error(), 0};
   });
   if (ran && t.adx)

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "labrix/import/linesrc.h"
+#include "platform/linesrc.h"
 
 // What a label may have met on the way in, as bits of implabel::flaws.
 enum : unsigned {
