@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "labrix/import/readframe.h"
+#include "labrix/import/implabel.h"
 #include "platform/bytesrc.h"
 
 // The QSO lines that already stand on labels, found by call and line

@@ -154,7 +154,7 @@ linechunk* labelpipe::opencut(std::string_view first) {
   if (stopping) return nullptr;
   linechunk* c = &chunks[filled % depth].lines;
   hold.unlock();
-  c->begin(first);
+  c->renew(first);
   return c;
 }
 
