@@ -8,7 +8,7 @@
 
 #include "labrix/chain/chain.h"
 #include "labrix/chain/chainindex.h"
-#include "labrix/chain/fixedtext.h"
+#include "platform/text.h"
 #include "support/harness.h"
 
 namespace {

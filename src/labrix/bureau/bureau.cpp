@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/chain/fixedtext.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
 #include "platform/linesrc.h"

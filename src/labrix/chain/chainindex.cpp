@@ -6,7 +6,7 @@
 #include <new>
 
 #include "labrix/chain/blockpool.h"
-#include "labrix/chain/fixedtext.h"
+#include "platform/text.h"
 #include "toolkit/errexit.h"
 
 // The seven bytes of the country key and the first byte of the call make
