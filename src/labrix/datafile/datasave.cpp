@@ -207,10 +207,10 @@ bool writechain(saveout& out) {
 // Tells the operator that the save failed and what is kept.
 void savefail(const failure& f) {
   close_w(1);
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   std::string why = f.err ? std::string(f.what) + ": " + std::strerror(f.err) : std::string(f.what);
-  message_w(1, {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
-                "The previous data file is unchanged; your calls are kept.", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
+           "The previous data file is unchanged; your calls are kept.", "", "Press any key to continue."});
 }
 
 // Where the damaged data file of this run was kept (empty: nowhere yet).
@@ -246,8 +246,8 @@ bool keepdamaged(failure& f) {
 void toldkept() {
   std::string kept;
   kept.swap(dmgkept);
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"The data file as it was loaded, damaged, is kept as", kept, "", "", "Press any key to continue."});
 }
 
 // The steps of a save, each only when the one before succeeded.

@@ -114,16 +114,15 @@ void storeq(qsl* rec) {
 }
 
 // Tells the operator that no more calls fit, then clears the screen.
-void nomemory() {
-  define_w(1, 15, 11, 75, 16, sclr.et, sclr.eb);
-  message_w(1,
-            {"Insufficient memory for any more calls!",
-             "",
-             {"Return to the main menu and save current QSL information", 2},
-             {"or print out labels. Refer to the USER'S MANUAL for", 2},
-             {"more information.", 2},
-             "Press any key to continue."},
-            false);
+void nomoreroom() {
+  alert_w(15, 11, 75, 16,
+          {"Insufficient memory for any more calls!",
+           "",
+           {"Return to the main menu and save current QSL information", 2},
+           {"or print out labels. Refer to the USER'S MANUAL for", 2},
+           {"more information.", 2},
+           "Press any key to continue."},
+          false);
   con_clear();
 }
 
@@ -149,7 +148,7 @@ int enterq() {
   for (;;) {
     qsl* rec = newrec(4);
     if (!rec) {
-      nomemory();
+      nomoreroom();
       return 0;
     }
     int result = editfld(fld);

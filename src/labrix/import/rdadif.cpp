@@ -101,9 +101,9 @@ void figures(const adiftally& t) {
 // Tells that the file turned out to be ADX (its XML start came after
 // other text, so the name's check did not see it).
 void adxfound() {
-  define_w(1, 15, 11, 65, 13, sclr.et, sclr.eb);
-  message_w(1, {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.",
-                "Press any key to continue."});
+  alert_w(
+      15, 11, 65, 13,
+      {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.", "Press any key to continue."});
 }
 
 }  // namespace

@@ -190,25 +190,14 @@ bool chainsink::putnow(const implabel& lab) {
   return true;
 }
 
-// Shows a problem in window 1, in the entry colours, with the bell.
-void problem(int l, int u, int r, int d, const std::vector<msgrow>& rows) {
-  define_w(1, l, u, r, d, sclr.et, sclr.eb);
-  message_w(1, rows);
-}
-
-// Tells that memory ran out; the records stored so far stay.
-void nomemory() {
-  problem(10, 11, 70, 13, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
-}
-
 // Tells that the file the driver found cannot be opened now.
 void openfailed(int err) {
-  problem(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
+  alert_w(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
 }
 
 // Tells that reading the file failed part way, and how much came in.
 void readfailed(int err, int kept) {
-  problem(10, 10, 70, 14,
+  alert_w(10, 10, 70, 14,
           {"ERROR reading this file!", std::strerror(err), "Labels imported before the error: " + std::to_string(kept),
            "", "Press any key to continue."});
 }
@@ -219,7 +208,7 @@ void linetoolong(long lineno, int kept) {
   char where[64], count[64];
   std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", lineno, line_cap);
   std::snprintf(count, sizeof count, "Labels imported before it: %d", kept);
-  problem(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
 }
 
 // Tells what labels met on the way in, when any met something.
@@ -235,7 +224,7 @@ void flawsummary(const chainsink& out) {
   if (rows.size() == 2) return;
   rows.resize(8, "");
   rows.emplace_back("Press any key to continue.");
-  problem(13, 8, 67, 16, rows);
+  alert_w(13, 8, 67, 16, rows);
 }
 
 // Runs a reader over a stream.  Memory that runs out for the line source

@@ -27,8 +27,7 @@ namespace {
 // Shows what is wrong with the sheet table in a window of its own and
 // waits for a key.
 void tablewin(const std::string& msg, const std::string& line, const std::string& why) {
-  define_w(1, 6, 8, 75, 14, sclr.et, sclr.eb);
-  message_w(1, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
+  alert_w(6, 8, 75, 14, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
 }
 
 // A reason of the sheet table as a sentence.
