@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "labrix/import/import.h"
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "platform/text.h"
