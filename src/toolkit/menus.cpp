@@ -1,6 +1,7 @@
 #include "toolkit/menus.h"
 
 #include "console/console.h"
+#include "platform/text.h"
 #include "toolkit/colours.h"
 #include "toolkit/keys.h"
 
@@ -58,5 +59,15 @@ int menuctl(const mform* mptr, int inum, int act, void (*more)()) {
       return sel;
     else
       return c;
+  }
+}
+
+void menuloop(const mform* mptr, int inum, int act, bool (*choose)(int opt)) {
+  con_clear();
+  normal_colours();
+  for (;;) {
+    int opt = menuctl(mptr, inum, act);
+    con_clear();
+    if (!choose(upper(opt))) return;
   }
 }

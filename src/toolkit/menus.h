@@ -53,5 +53,14 @@ int menukey(int opt, const mform (&m)[N]) {
   int item = menuitem(opt, m);
   return item < 0 ? 0 : m[item].key;
 }
+// Runs a menu until act returns false: the screen cleared in the normal
+// colours, then each choice of menuctl, cleared again and with a letter in
+// upper case, handed to act.
+void menuloop(const mform* mptr, int inum, int act, bool (*choose)(int opt));
+// menuloop over a whole menu table.
+template <std::size_t N>
+void menuloop(const mform (&m)[N], bool (*choose)(int opt)) {
+  menuloop(m, menulines(m), menuitems(m), choose);
+}
 // Draws a menu with item sel highlighted.
 void prmen(const mform* menptr, int totnum, int active, int sel);

@@ -1,21 +1,11 @@
 #include "labrix/app/menus.h"
 
-#include "console/console.h"
 #include "labrix/import/import.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdf.h"
-#include "platform/text.h"
 #include "toolkit/beep.h"
-#include "toolkit/colours.h"
-#include "toolkit/keys.h"
 
 namespace {
-
-// Makes the normal text colours current.
-void normal_colours() {
-  con_color(sclr.tx);
-  con_back(sclr.bk);
-}
 
 // Acts on a print labels menu choice; false when the operator returns.
 bool prnact(int opt) {
@@ -33,13 +23,8 @@ bool prnact(int opt) {
 }  // namespace
 
 int prnmenu() {
-  con_clear();
-  normal_colours();
-  for (;;) {
-    int opt = menuctl(prlmen);
-    con_clear();
-    if (!prnact(upper(opt))) return 0;
-  }
+  menuloop(prlmen, prnact);
+  return 0;
 }
 
 namespace {
@@ -59,11 +44,6 @@ bool impact(int opt) {
 }  // namespace
 
 int importmenu() {
-  con_clear();
-  normal_colours();
-  for (;;) {
-    int opt = menuctl(impmen);
-    con_clear();
-    if (!impact(upper(opt))) return 0;
-  }
+  menuloop(impmen, impact);
+  return 0;
 }
