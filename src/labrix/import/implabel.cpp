@@ -34,7 +34,7 @@ std::uint64_t word8(const char* p) {
 // Copies n bytes from s to field, a word at a time where there are eight
 // (the last word overlapping the one before it); true when a byte copied
 // may be no text.
-bool copytext(char* field, const char* s, std::size_t n) {
+bool copyvalue(char* field, const char* s, std::size_t n) {
   if (n < 8) {
     if (n >= 4) {
       std::memcpy(field, s, 4);
@@ -65,7 +65,7 @@ void blankctrl(char* p, std::size_t n) {
 
 void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
   std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
-  bool maybe = copytext(field, s.data(), n);
+  bool maybe = copyvalue(field, s.data(), n);
   std::memset(field + n, 0, width - n);
   if (maybe && exactctrl(field, n)) {
     lab.flaws |= fl_ctrl;
