@@ -31,7 +31,7 @@ void batchwalk::run(void* ctx, std::size_t lo, std::size_t hi) {
     const qsl* next = i + 1 < b.n ? b.recs[i + 1] : b.after;
     b.linked[i] = b.recs[i]->next == next && next && next->ck == qsl_mark;
   }
-  j->r->render(j->k, b, lo, hi);
+  j->r->makeout(j->r->ctx, j->k, b, lo, hi);
 }
 
 // Fills b with the records the index lists from first on, and says where
@@ -53,7 +53,7 @@ qsl* batchwalk::fill(batch& b, chain_order& order, qsl* first) {
 }
 
 // Sets the threads to check and render the batch in slot k.
-void batchwalk::start(int k, renderer& r) {
+void batchwalk::start(int k, const renderer& r) {
   jobs[k] = {&batches[k], &r, k};
   pool.run(run, &jobs[k], batches[k].n, grain);
 }
@@ -62,7 +62,7 @@ void batchwalk::start(int k, renderer& r) {
 // threads check and render the next, and the one written before is filled
 // anew.  The threads are idle whenever the walk hands over or the program
 // may end: at a stop signal, where the links part, and at a failed write.
-batchwalk::handover batchwalk::walk(qsl* first, renderer& r, bool stops) {
+batchwalk::handover batchwalk::walk(qsl* first, const renderer& r, bool stops) {
   chain_order order;
   qsl* at = nullptr;
   if (first->ck != qsl_mark || order.take(&at, 1) == 0 || at != first) return {false, nullptr, first, false};
@@ -80,7 +80,7 @@ batchwalk::handover batchwalk::walk(qsl* first, renderer& r, bool stops) {
     if (next) start((k + 1) % slots, r);
     std::size_t agreed = static_cast<std::size_t>(std::find(now.linked, now.linked + now.n, false) - now.linked);
     std::size_t made = std::min(agreed + 1, now.n);
-    bool ok = r.emit(k % slots, now, made);
+    bool ok = r.putout(r.ctx, k % slots, now, made);
     if (!ok || agreed < now.n) pool.wait();
     if (!ok) return {true, nullptr, nullptr, false};
     qsl* last = now.recs[made - 1];

@@ -33,17 +33,15 @@ class batchwalk {
     bool linked[batch_recs];  // the link of record i leads to the one after it, marked
   };
 
-  // What a walk makes of its records.
-  class renderer {
-   public:
-    virtual ~renderer() = default;
-    // Makes the output of records lo to hi - 1 of the batch in slot k, on
-    // a thread: it touches nothing but the records and its own memory of
-    // slot k.
-    virtual void render(int k, const batch& b, std::size_t lo, std::size_t hi) = 0;
-    // Writes the output of the first n records of the batch in slot k, on
-    // the program's thread; false when the write failed.
-    virtual bool emit(int k, const batch& b, std::size_t n) = 0;
+  // What a walk makes of its records.  makeout, on a thread, makes the
+  // output of records lo to hi - 1 of the batch in slot k, touching
+  // nothing but the records and its own memory of slot k; putout, on the
+  // program's thread, writes the output of the first n records of the
+  // batch in slot k, false when the write failed.
+  struct renderer {
+    void* ctx;
+    void (*makeout)(void* ctx, int k, const batch& b, std::size_t lo, std::size_t hi);
+    bool (*putout)(void* ctx, int k, const batch& b, std::size_t n);
   };
 
   // Where the batches left the walk: a failed write; or the last record
@@ -63,18 +61,18 @@ class batchwalk {
   // Walks the chain from first, the record after head, with r; with stops,
   // a stop signal ends the program after a batch (the threads idle).  The
   // walk gives the separator no output when only tail follows it.
-  handover walk(qsl* first, renderer& r, bool stops);
+  handover walk(qsl* first, const renderer& r, bool stops);
 
  private:
   batchwalk() = default;
   struct job {
     batch* b;
-    renderer* r;
+    const renderer* r;
     int k;
   };
   static void run(void* ctx, std::size_t lo, std::size_t hi);
   static qsl* fill(batch& b, chain_order& order, qsl* first);
-  void start(int k, renderer& r);
+  void start(int k, const renderer& r);
 
   batch batches[slots];
   job jobs[slots];

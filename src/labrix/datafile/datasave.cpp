@@ -115,7 +115,7 @@ bool walkon(saveout& out, const qsl* q) {
 // written in order by the program's thread.  Where a marker or a link
 // parts from the index, the walk along the links takes over after the
 // last record they agree on.
-class savebatches : public batchwalk::renderer {
+class savebatches {
  public:
   // Chains of this many calls or more are saved in batches.
   static constexpr int least = 1 << 15;
@@ -134,28 +134,30 @@ class savebatches : public batchwalk::renderer {
   // nullptr after a write error.
   const qsl* write(saveout& out) {
     to = &out;
-    batchwalk::handover h = walker->walk(head->next, *this, false);
+    batchwalk::handover h = walker->walk(head->next, {this, makeimages, putimages}, false);
     return h.failed ? nullptr : h.next;
   }
 
+ private:
   // Makes the images of records lo to hi - 1 of a batch, each at its place
   // among the images (the separator has none).
-  void render(int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) override {
-    unsigned char* img = images[k].img;
+  static void makeimages(void* ctx, int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) {
+    unsigned char* img = static_cast<savebatches*>(ctx)->images[k].img;
     for (std::size_t i = lo; i < hi; ++i)
       if (b.recs[i] != sep) recimage(b.recs[i], img + (i - (b.sepat < i ? 1 : 0)) * recsize);
   }
 
   // Writes the images of the first n records of a batch, and shows the count.
-  bool emit(int k, const batchwalk::batch& b, std::size_t n) override {
+  static bool putimages(void* ctx, int k, const batchwalk::batch& b, std::size_t n) {
+    auto* self = static_cast<savebatches*>(ctx);
+    saveout& out = *self->to;
     std::size_t count = n - (b.sepat < n ? 1 : 0);
-    if (!to->write(images[k].img, count * recsize)) return false;
-    counts_w(16, 3, "Records saved: ", to->count, to->count + static_cast<int>(count));
-    to->count += static_cast<int>(count);
+    if (!out.write(self->images[k].img, count * recsize)) return false;
+    counts_w(16, 3, "Records saved: ", out.count, out.count + static_cast<int>(count));
+    out.count += static_cast<int>(count);
     return true;
   }
 
- private:
   static constexpr unsigned threads_most = 4;
 
   struct batchimages {

@@ -20,8 +20,8 @@ std::unique_ptr<labbatches> labbatches::make() {
 
 // Writes the labels of records lo to hi - 1 of a batch into their piece:
 // a grain of the walk is one piece.
-void labbatches::render(int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) {
-  labels& m = made[k];
+void labbatches::makelabels(void* ctx, int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) {
+  labels& m = static_cast<labbatches*>(ctx)->made[k];
   char* start = m.pieces[lo / piece_recs].bytes;
   char* at = start;
   for (std::size_t i = lo; i < hi; ++i) {
@@ -31,18 +31,19 @@ void labbatches::render(int k, const batchwalk::batch& b, std::size_t lo, std::s
 }
 
 // Writes the first labels of a batch at once, and shows the count.
-bool labbatches::emit(int k, const batchwalk::batch&, std::size_t n) {
-  const labels& m = made[k];
+bool labbatches::putlabels(void* ctx, int k, const batchwalk::batch&, std::size_t n) {
+  auto* self = static_cast<labbatches*>(ctx);
+  const labels& m = self->made[k];
   std::string_view pieces[batch_pieces];
   std::size_t np = 0;
   for (std::size_t first = 0; first < n; first += piece_recs, ++np) {
     std::size_t last = std::min(n, first + piece_recs) - 1;
     pieces[np] = {m.pieces[np].bytes, m.ends[last]};
   }
-  err_ = write_pieces(fp_, {pieces, np});
-  if (err_) return false;
-  labprogress(written_, written_ + static_cast<int>(n));
-  written_ += static_cast<int>(n);
+  self->err_ = write_pieces(self->fp_, {pieces, np});
+  if (self->err_) return false;
+  labprogress(self->written_, self->written_ + static_cast<int>(n));
+  self->written_ += static_cast<int>(n);
   return true;
 }
 
@@ -50,7 +51,7 @@ labbatches::handover labbatches::write(std::FILE* fp, qsl* rec, const char* next
   fp_ = fp;
   err_ = 0;
   written_ = 0;
-  batchwalk::handover h = walker->walk(rec, *this, true);
+  batchwalk::handover h = walker->walk(rec, {this, makelabels, putlabels}, true);
   if (h.failed) return {err_, nullptr, written_};
   // The walk along the links goes on from where they part from the index.
   if (h.parted) return {0, labnext(h.last, nextmsg), written_};

@@ -13,7 +13,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/output/labelwalk.h"
 
-class labbatches : public batchwalk::renderer {
+class labbatches {
  public:
   // Chains of this many calls or more are written in batches.
   static constexpr int least = 1 << 15;
@@ -34,9 +34,6 @@ class labbatches : public batchwalk::renderer {
   // wrong marker as labnext does.
   handover write(std::FILE* fp, qsl* rec, const char* nextmsg);
 
-  void render(int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) override;
-  bool emit(int k, const batchwalk::batch& b, std::size_t n) override;
-
  private:
   static constexpr std::size_t piece_recs = batchwalk::grain;  // labels in one piece of memory
   static constexpr std::size_t batch_pieces = batchwalk::batch_recs / piece_recs;
@@ -51,6 +48,8 @@ class labbatches : public batchwalk::renderer {
   };
 
   labbatches() = default;
+  static void makelabels(void* ctx, int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi);
+  static bool putlabels(void* ctx, int k, const batchwalk::batch& b, std::size_t n);
 
   labels made[batchwalk::slots];
   std::unique_ptr<batchwalk> walker;
