@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -20,9 +21,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 saved_action saved[nsaved];
 int nsaved_used = 0;
 bool caught = false;
+void (*stop_end)(int sig) = nullptr;
 
 // A stop signal only leaves a note.
-void on_stop(int sig) { got_signal.store(sig, std::memory_order_relaxed); }
+void on_stop(int sig) { std::atomic_store_explicit(&got_signal, sig, std::memory_order_relaxed); }
 
 // Sets sig's action to handler, keeping the one that was there.
 void setaction(int sig, void (*handler)(int)) {
@@ -56,3 +58,12 @@ void release_stop_signals() {
 }
 
 int stop_signal() { return got_signal.load(std::memory_order_relaxed); }
+
+void stop_action(void (*end)(int sig)) { stop_end = end; }
+
+void stopcheck() {
+  int sig = stop_signal();
+  if (!sig) return;
+  if (stop_end) stop_end(sig);
+  std::exit(128 + sig);
+}

@@ -259,7 +259,7 @@ void threadset::join() {
 // ---- Batches ------------------------------------------------------------
 
 unsigned workers::start(const char* name, unsigned n) {
-  stop.store(false, std::memory_order_relaxed);
+  std::atomic_store_explicit(&stop, false, std::memory_order_relaxed);
   return threads.start(name, n, serve, this, tellstop);
 }
 
@@ -267,7 +267,7 @@ void workers::tellstop(void* self) {
   auto* w = static_cast<workers*>(self);
   {
     std::lock_guard<std::mutex> hold(w->lock);
-    w->stop.store(true, std::memory_order_relaxed);
+    std::atomic_store_explicit(&w->stop, true, std::memory_order_relaxed);
   }
   w->wake.notify_all();
 }
@@ -288,8 +288,8 @@ void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
     ctx_ = ctx;
     count_ = count;
     grain_ = std::max<std::size_t>(grain, 1);
-    next_.store(0, std::memory_order_relaxed);
-    done_.store(0, std::memory_order_relaxed);
+    std::atomic_store_explicit(&next_, std::size_t{0}, std::memory_order_relaxed);
+    std::atomic_store_explicit(&done_, std::size_t{0}, std::memory_order_relaxed);
     busy = true;
     gen_.fetch_add(1, std::memory_order_release);
     asleep = std::min<std::size_t>(sleepers, (count + grain_ - 1) / grain_);

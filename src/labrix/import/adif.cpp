@@ -15,9 +15,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "labrix/app/frame.h"
-#include "labrix/entry/entry.h"
+#include "labrix/chain/qsoline.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "toolkit/windows.h"
@@ -940,6 +940,7 @@ int rdadif_file(std::FILE* f, impsink& out, const adifopts& opt, adiftally& t, i
   }
   bytesrc in(f);
   int rc = rdadif_bytes(in, out, opt, t);
+  if (in.stopped()) stopcheck();
   err = in.error();
   return rc;
 }

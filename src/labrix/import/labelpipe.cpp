@@ -4,8 +4,8 @@
 #include <chrono>
 #include <new>
 
-#include "labrix/app/frame.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut)
   }
   linesrc lines(f);
   parse(lines, out);
+  if (lines.stopped()) stopcheck();
   return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
 }
 
@@ -123,7 +124,7 @@ linechunk* labelpipe::opencut(std::string_view first) {
   if (stopping) return nullptr;
   linechunk* c = &chunks[filled % depth].lines;
   hold.unlock();
-  c->begin(first);
+  c->renew(first);
   return c;
 }
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 
-#include "labrix/import/readframe.h"
+#include "labrix/import/implabel.h"
 #include "platform/threads.h"
 
 // Reads the lines of a stream with a reader into out: a file on a thread
