@@ -558,11 +558,13 @@ class gatherer {
   bool putlabels(impsink& out, const adifqso* q, std::size_t n);
   bool lastcall(impsink& out);
   bool putlabel(impsink& out, const adifqso* q, std::size_t n);
+  const char* fourthof(std::uint32_t via);
 
   const adifopts& opt;
   adiftally& t;
   qsolist qsos;
   std::vector<std::string> vianames;
+  std::vector<std::string> fourths;  // the fourth lines by manager, as made
   std::unordered_map<std::string, std::uint32_t> vias;
 };
 
@@ -674,6 +676,20 @@ void gatherer::dropthere() {
   qsos.resize(kept);
 }
 
+// The fourth line of the labels of a manager's QSOs (0: of those without
+// one), centred, made once for all of them.
+const char* gatherer::fourthof(std::uint32_t via) {
+  if (fourths.size() < vianames.size()) fourths.resize(vianames.size());
+  std::string& line = fourths[via];
+  if (line.empty()) {
+    std::string text = via ? "via " + vianames[via] : std::string(opt.comment.substr(0, 32));
+    char centred[80];
+    centstr(33, centred, text.c_str());
+    line = centred;
+  }
+  return line.c_str();
+}
+
 // Makes one label of up to three QSOs, placed where the entry form places
 // its first, second and third QSO.
 bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
@@ -686,10 +702,7 @@ bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
     else
       std::strcpy(place[i], " ");
   }
-  std::string fourth = viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
-  char centred[80];
-  centstr(33, centred, fourth.c_str());
-  putcol(lab.q4, centred);
+  putcol(lab.q4, fourthof(viaof(*q)));
   if (!out.put(lab)) return false;
   ++t.labels;
   t.taken += static_cast<int>(n);
