@@ -282,6 +282,7 @@ void workers::end() {
 // wake-up costs the caller a system call, and the thread more.
 void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
   std::size_t asleep = 0;
+  bool all = false;
   {
     std::lock_guard<std::mutex> hold(lock);
     fn_ = fn;
@@ -293,8 +294,9 @@ void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
     busy = true;
     gen_.fetch_add(1, std::memory_order_release);
     asleep = std::min<std::size_t>(sleepers, (count + grain_ - 1) / grain_);
+    all = asleep == sleepers;
   }
-  if (asleep == sleepers && asleep > 1)
+  if (all && asleep > 1)
     wake.notify_all();
   else
     for (std::size_t i = 0; i < asleep; ++i) wake.notify_one();
