@@ -69,7 +69,10 @@ void damaged(const tally& t, const char* warning) {
 // after it (a large load only), in slices read at once.
 constexpr std::size_t block_recs = dfio::iobuf_recs;
 constexpr std::size_t threaded_least = std::size_t{1} << 15;
-constexpr unsigned helper_threads_most = 5;
+// Two threads beside the program's do the side work of a block: with
+// more, measured on the real program, the load took longer and as much
+// CPU time, the threads waiting on one another and on the memory.
+constexpr unsigned helper_threads_most = 2;
 constexpr std::size_t slices = 4;
 constexpr std::size_t slice_bytes = block_recs / slices * recsize;
 static_assert(block_recs % slices == 0);
