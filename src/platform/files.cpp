@@ -162,13 +162,13 @@ int rename_file(const char* from, const char* to) {
   return std::rename(src->c_str(), dst->c_str());
 }
 
-std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size) {
-  constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
-  if (size != 0 && blocks > most / size) return static_cast<std::uint32_t>(most);
-  return static_cast<std::uint32_t>(std::min(blocks * size, most));
+std::uint64_t saturate_bytes(std::uint64_t blocks, std::uint64_t size) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  if (size != 0 && blocks > most / size) return most;
+  return blocks * size;
 }
 
-std::uint32_t free_bytes(const char* typed) {
+std::uint64_t free_bytes(const char* typed) {
   auto path = host_path(typed);
   if (!path) return 0;
   struct statvfs vfs;

@@ -86,8 +86,8 @@ std::uint64_t stream_size(std::FILE* f);
 std::size_t read_at(std::FILE* f, void* buf, std::size_t n, std::uint64_t at, int& err);
 
 // Free bytes for an unprivileged user on the file system that holds the
-// named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
+// named file (or its directory), saturating at 2^64 - 1; 0 when it cannot
 // be queried.
-std::uint32_t free_bytes(const char* typed);
-// blocks x size in bytes, saturating at 2^32 - 1.
-std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size);
+std::uint64_t free_bytes(const char* typed);
+// blocks x size in bytes, saturating at 2^64 - 1.
+std::uint64_t saturate_bytes(std::uint64_t blocks, std::uint64_t size);

@@ -111,7 +111,7 @@ TEST_F(journal_test, successful_save_removes_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   typed("K1ABC");
-  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 0xffffffffffffull; };
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
   EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
@@ -123,7 +123,7 @@ TEST_F(journal_test, failed_save_keeps_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   std::filesystem::create_directory("SUB/QSL.DAT");  // the new file cannot take its name
-  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 0xffffffffffffull; };
   keys.type("\r ");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
   EXPECT_EQ(totrec, 1);
@@ -135,7 +135,7 @@ TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) 
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
   journal_open(datname);
   typed("DL1ABC");
-  static std::uint32_t space = 0;
+  static std::uint64_t space = 0;
   quit_diskavail = [](const char*) { return space; };
   keys.type("\rB");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
@@ -143,7 +143,7 @@ TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) 
   typed("K1ABC");                    // still journalled beside the old name
   EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 2 * recsize);
 
-  space = 0xffffffffu;
+  space = 0xffffffffffffull;
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
   EXPECT_STREQ(datname, "B:QSL.DAT");
