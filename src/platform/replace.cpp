@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +26,15 @@ mode_t newmode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// The longest file name the directory dir takes.
+std::size_t namemax(const std::string& dir) {
+  long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : NAME_MAX;
+}
+
 // Makes a file with a unique name beginning with base; -1 on failure.
 int uniquefile(const std::string& base, std::string& name) {
-  std::string tmpl = base + ".XXXXXX";
+  std::string tmpl = temp_base(base) + ".XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd >= 0) name = tmpl;
   return fd;
@@ -125,6 +132,15 @@ void untrack(replacer* r) {
 bool nolinks(int e) { return e == EPERM || e == EXDEV || e == EMLINK || e == ENOTSUP || e == ENOSYS; }
 
 }  // namespace
+
+std::string temp_base(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::size_t most = namemax(dir);
+  std::size_t room = most > temp_suffix + 1 ? most - temp_suffix : 1;
+  return path.size() - start <= room ? path : path.substr(0, start + room);
+}
 
 int keep_copy(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return 0;

@@ -73,6 +73,12 @@ class replacer {
   int err = 0;
 };
 
+// The temporary files of a replace are named from the file's path: the
+// path itself, or its file name cut to leave room in the directory for the
+// dot and the six characters that make the name unique ("QSL.DAT.a1B2c3").
+inline constexpr std::size_t temp_suffix = 7;
+std::string temp_base(const std::string& path);
+
 // Gives the file at from a second name to, by a hard link or else by a
 // copy on the disk; never replaces an existing to.  0 or the error number
 // (ENOENT when from does not exist, EEXIST when to does).

@@ -113,6 +113,24 @@ TEST_F(save_test, symlinked_data_file_saves_its_target) {
   EXPECT_EQ(files("store"), (std::vector<std::string>{"LOG.BAK", "LOG.DAT"}));
 }
 
+// A link whose target's name leaves no room for the temporary file's six
+// characters (and the dot) still saves: the temporary name is cut to fit.
+// Every name the save makes is as long as the directory takes, or shorter.
+TEST_F(save_test, symlink_to_a_name_of_the_longest_length_saves) {
+  std::filesystem::create_directories("store");
+  const std::string target = std::string(246, 'L') + ".DAT";  // 250 bytes; 255 is the most
+  const std::string old = records(2);
+  write_file("store/" + target, old);
+  std::filesystem::create_symlink("store/" + target, "QSL.DAT");
+  dfstat = 1;
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
+  EXPECT_EQ(read_file("store/" + target).size(), 3 * recsize);
+  EXPECT_EQ(read_file("store/" + std::string(246, 'L') + ".BAK"), old);
+  EXPECT_EQ(files("store").size(), 2u);
+}
+
 // A directory or a FIFO under the data file's name is reported as what it
 // is, and nothing is written.
 TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
