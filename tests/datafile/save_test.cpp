@@ -211,6 +211,32 @@ TEST_F(save_test, save_under_a_name_another_copy_holds_is_refused) {
   unsetenv("LBXDRIVE_B");
 }
 
+// The lock moves to another name only with a save there that succeeded: a
+// save that fails there (the name is a directory) leaves the lock where it
+// was, held, and makes no lock file at the other name.
+TEST_F(save_test, failed_save_under_another_name_keeps_the_lock_where_it_was) {
+  std::filesystem::create_directories("bdrive/QSL.DAT");
+  setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
+  char name[81] = "QSL.DAT";
+  keys.type("\rY");
+  ASSERT_EQ(ginfnam(name), 0);  // this copy holds QSL.DAT.LCK
+  std::strcpy(datname, "B:QSL.DAT");
+  fill(2);
+  EXPECT_EQ(failed_save(), "The data file is a directory");
+  unsetenv("LBXDRIVE_B");
+  EXPECT_TRUE(std::filesystem::exists("QSL.DAT.LCK"));
+  EXPECT_FALSE(std::filesystem::exists("bdrive/QSL.DAT.LCK"));
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    filelock lock;
+    _exit(lock.take(dir.file("QSL.DAT.LCK")) == filelock::busy ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second copy could take the lock";
+}
+
 TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
   tmpmount disk(dir.file("full"), "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";

@@ -41,8 +41,10 @@ enum {
   ds_nolock = 9,
 };
 
-// The lock this copy holds on its data file, from the dialogue to the end.
+// The lock this copy holds on its data file, from the dialogue to the end,
+// and the lock of another name for it while a save there is under way.
 filelock dflock;
+filelock dfnext;
 // The second line of the window of a refused name (a reason, a process).
 std::string dfwhy;
 
@@ -204,20 +206,22 @@ int ginfnam(char* name) {
   return status == ds_data ? 1 : 0;
 }
 
-void dfunlock() { dflock.release(); }
+void dfunlock() {
+  dfnext.release();
+  dflock.release();
+}
 
 long dfrelock(const char* name) {
+  dfnext.release();
   if (!dflock.held()) return 0;
   std::optional<std::string> path = sidepath(name, ".LCK", true);
   if (!path || *path == dflock.path()) return 0;
-  filelock next;
-  switch (next.take(*path)) {
-    case filelock::busy: return next.holder() > 0 ? next.holder() : -1;
-    case filelock::taken:
-      dflock.swap(next);
-      next.release();
-      break;
-    case filelock::failed: break;  // nowhere to lock: as the dialogue, go on
-  }
+  // Nowhere to lock (failed): as the dialogue, go on.
+  if (dfnext.take(*path) == filelock::busy) return dfnext.holder() > 0 ? dfnext.holder() : -1;
   return 0;
+}
+
+void dfrelocked(bool saved) {
+  if (saved && dfnext.held()) dflock.swap(dfnext);
+  dfnext.release();
 }

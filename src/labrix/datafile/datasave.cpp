@@ -301,7 +301,9 @@ int wtdata() {
   open_w(1);
   ctext_w(1, 1, "** Saving Data File **");
   failure f;
-  if (!savefiles(f)) {
+  bool saved = savefiles(f);
+  dfrelocked(saved);
+  if (!saved) {
     savefail(f);
     return -1;
   }
