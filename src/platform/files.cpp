@@ -207,6 +207,8 @@ file_kind path_kind(const std::string& path, long long* size, int* err) {
   return S_ISDIR(st.st_mode) ? file_kind::directory : file_kind::other;
 }
 
+bool dir_writable(const std::string& path) { return ::access(parent_of(path).c_str(), W_OK) == 0; }
+
 int cut_file(const std::string& path, long long size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }

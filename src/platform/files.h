@@ -55,6 +55,9 @@ file_kind path_kind(const std::string& path, long long* size, int* err);
 // exist (links and hard links count), else the same place once links and
 // "." and ".." are resolved.
 bool same_file(const std::string& a, const std::string& b);
+// True when this process may make files in the directory that holds the
+// Linux path (it is there, not read-only, not immutable, and ours to write).
+bool dir_writable(const std::string& path);
 // Cuts the file at path to size bytes; 0 or the error number.
 int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error

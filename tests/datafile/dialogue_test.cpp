@@ -1,6 +1,9 @@
 // The data file dialogue at start-up.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "datafile/dffix.h"
+#include "datafile/mount.h"
 
 namespace {
 
@@ -32,6 +36,19 @@ class dialogue_test : public df_test {
 
   char name[81] = "QSL.DAT";
 };
+
+// Sets or clears a file's immutable flag (chattr +i); false when the
+// process or the file system cannot.
+bool immutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
 
 int inverse() { return sclr.ib << 4 | sclr.it; }
 int entrycolours() { return sclr.eb << 4 | sclr.et; }
@@ -208,6 +225,35 @@ TEST_F(dialogue_test, data_file_in_use_by_another_copy_is_refused_until_it_ends)
   keys.type("\r");
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(trimmed(8), "");
+}
+
+// A lock file that is there but cannot be opened, in a directory this copy
+// may write in, is another copy's lock as far as anyone can tell: the data
+// file is refused, the lock file named (immutable for root, chattr +i; of
+// no access for anyone else, as another user's is).  In a read-only
+// directory no copy writes, and the data file opens without a lock.
+TEST_F(dialogue_test, lock_file_that_cannot_be_opened_refuses_the_data_file) {
+  write_file("QSL.DAT", image("DL1A"));
+  write_file("QSL.DAT.LCK", "");
+  bool root = geteuid() == 0;
+  if (root ? !immutable("QSL.DAT.LCK", true) : chmod("QSL.DAT.LCK", 0) != 0)
+    GTEST_SKIP() << "cannot make the lock file one that does not open";
+  keys.type("\r");
+  int result = run();
+  if (root) immutable("QSL.DAT.LCK", false);
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(trimmed(8), "The lock file of this data file can't be opened.");
+  EXPECT_EQ(trimmed(9), root ? "QSL.DAT.LCK: Operation not permitted" : "QSL.DAT.LCK: Permission denied");
+  EXPECT_EQ(trimmed(10), "Enter a new file name.");
+
+  tmpmount ro(dir.file("ro"), "size=64k");
+  if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  write_file(dir.file("ro/QSL.DAT"), image("DL1A"));
+  if (!ro.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  std::strcpy(name, "ro/QSL.DAT");
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/text.h"
+#include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
@@ -27,7 +29,8 @@ void upcase(char* s) {
 // data file, a file that cannot be created; and the names refused with a
 // window left on screen: a directory, a file that is no regular file, a
 // file that cannot be read, a data file in use by another copy, a data
-// file whose lock cannot be made.
+// file whose lock cannot be made, a data file whose lock file is there but
+// cannot be opened.
 enum {
   ds_again = 0,
   ds_new = 1,
@@ -39,6 +42,7 @@ enum {
   ds_noread = 7,
   ds_inuse = 8,
   ds_nolock = 9,
+  ds_lockshut = 10,
 };
 
 // The lock this copy holds on its data file, from the dialogue to the end,
@@ -96,6 +100,7 @@ const char* refusal(int status) {
     case ds_noread: return "This file can't be read.";
     case ds_inuse: return "This data file is in use by another copy of LABRIX.";
     case ds_nolock: return "The lock file of this data file can't be made.";
+    case ds_lockshut: return "The lock file of this data file can't be opened.";
     default: return nullptr;
   }
 }
@@ -106,10 +111,33 @@ bool dfact(int status) {
   return status == ds_new || status == ds_data;
 }
 
+// The lock file's name and why it cannot be had, for the window.
+std::string lockwhy(const std::string& path, int err) {
+  return std::filesystem::path(path).filename().string() + ": " + std::strerror(err);
+}
+
+// A lock the file system cannot give (it has no locks, or no room for the
+// lock file): the operator is warned and goes on without it, or names
+// another file; the status kept, or ask again.
+int lockless(const std::string& path, int err, int status) {
+  define_w(1, 10, 8, 70, 12, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  ctext_w(1, 1, "WARNING - THIS DATA FILE CAN'T BE LOCKED!");
+  ctext_w(1, 2, lockwhy(path, err).c_str());
+  ctext_w(1, 3, "Another copy of LABRIX could use it at the same time.");
+  ctext_w(1, 5, "Go on without the lock? (Y/N): ");
+  char ans = ynans();
+  close_w(1);
+  return ans == 'Y' ? status : ds_again;
+}
+
 // Takes the lock on the named data file; status kept when it is had.  A
 // directory where no lock file can be made (read-only, not ours, not
 // there) is one where this copy writes nothing either, so it goes on
-// without a lock.
+// without a lock.  A lock file that is there but cannot be opened in a
+// directory this copy may write in (another user's, or immutable) is
+// refused: another copy may hold the data file.
 int lockdf(const char* name, int status) {
   std::optional<std::string> path = sidepath(name, ".LCK", true);
   if (!path) return status;
@@ -121,7 +149,13 @@ int lockdf(const char* name, int status) {
     case filelock::failed: break;
   }
   int e = dflock.error();
-  if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR) return status;
+  if (e == EROFS || e == ENOENT || e == ENOTDIR) return status;
+  if (e == EACCES || e == EPERM) {
+    if (!dir_writable(*path)) return status;
+    dfwhy = lockwhy(*path, e);
+    return ds_lockshut;
+  }
+  if (e == ENOLCK || e == ENOSPC || e == EDQUOT) return lockless(*path, e, status);
   dfwhy = std::strerror(e);
   return ds_nolock;
 }
