@@ -146,6 +146,25 @@ TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
   EXPECT_EQ(totrec, 2);
 }
 
+// A name with control characters (a directory named with a line feed and
+// an ESC) stands on one row of the window, the characters shown as ^J and
+// ^[, never sent to the terminal.
+TEST_F(save_test, control_characters_in_a_name_are_shown_visibly) {
+  const std::string sub = "a\nb\x1b[2J";
+  std::filesystem::create_directories(sub);
+  write_file(sub + "/QSL.DAT", records(1) + std::string(recsize, 'x'));
+  std::strcpy(datname, (sub + "/QSL.DAT").c_str());
+  dfstat = 1;
+  keys.type(" ");
+  ASSERT_EQ(rddat(datname, 0), 1);
+  keys.script.clear();
+  EXPECT_THROW(wtdata(), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "The data file as it was loaded, damaged, is kept as");
+  EXPECT_EQ(trimmed(11), "a^Jb^[[2J/QSL.DMG");
+  EXPECT_EQ(trimmed(12), "");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
+}
+
 // A data file that loaded with refused records is kept as it was under a
 // name of its own by the first save, which says where; the next saves and
 // the next damaged file never write over it.

@@ -15,6 +15,7 @@
 #include "toolkit/beep.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
@@ -113,7 +114,7 @@ bool dfact(int status) {
 
 // The lock file's name and why it cannot be had, for the window.
 std::string lockwhy(const std::string& path, int err) {
-  return std::filesystem::path(path).filename().string() + ": " + std::strerror(err);
+  return visible(std::filesystem::path(path).filename().string()) + ": " + std::strerror(err);
 }
 
 // A lock the file system cannot give (it has no locks, or no room for the
