@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -205,6 +206,24 @@ file_kind path_kind(const std::string& path, long long* size, int* err) {
   if (size) *size = static_cast<long long>(st.st_size);
   if (S_ISREG(st.st_mode)) return file_kind::regular;
   return S_ISDIR(st.st_mode) ? file_kind::directory : file_kind::other;
+}
+
+std::optional<file_stamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_stamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  file_ptr fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
+  if (!fa || !fb || stream_size(fa.get()) != stream_size(fb.get())) return false;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  for (;;) {
+    std::size_t na = std::fread(ba.data(), 1, ba.size(), fa.get());
+    std::size_t nb = std::fread(bb.data(), 1, bb.size(), fb.get());
+    if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0) return false;
+    if (na < ba.size()) return !std::ferror(fa.get()) && !std::ferror(fb.get());
+  }
 }
 
 bool dir_writable(const std::string& path) { return ::access(parent_of(path).c_str(), W_OK) == 0; }

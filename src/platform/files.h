@@ -58,6 +58,21 @@ bool same_file(const std::string& a, const std::string& b);
 // True when this process may make files in the directory that holds the
 // Linux path (it is there, not read-only, not immutable, and ours to write).
 bool dir_writable(const std::string& path);
+// What tells one version of a file from the next: its size and the time
+// it was last written, to the nanosecond.  A file put in place by a rename
+// keeps both.
+struct file_stamp {
+  std::uint64_t size = 0;
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+  bool operator==(const file_stamp&) const = default;
+};
+// The stamp of the file at a Linux path (links followed); none when it
+// cannot be had.
+std::optional<file_stamp> stamp_of(const std::string& path);
+// True when the files at two Linux paths hold the same bytes (both read
+// to their ends); false also when either cannot be read.
+bool same_bytes(const std::string& a, const std::string& b);
 // Cuts the file at path to size bytes; 0 or the error number.
 int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error

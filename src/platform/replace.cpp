@@ -165,6 +165,7 @@ void replacer::abandon() {
   untrack(this);
   if (out) std::fclose(out);
   out = nullptr;
+  sealed = false;
   if (!tmp.empty()) ::unlink(tmp.c_str());
   if (!bt.empty()) ::unlink(bt.c_str());
   tmp.clear();
@@ -194,16 +195,22 @@ bool replacer::open() {
   return true;
 }
 
-// Flushes the new file, gets it onto the disk and closes it.
-bool replacer::finish() {
+bool replacer::seal() {
+  if (sealed) return true;
+  if (!out) return false;
   errno = 0;
   if (std::fflush(out) != 0 || std::ferror(out)) return fail(replace_step::write, errno ? errno : EIO);
   if (::fsync(::fileno(out)) != 0) return fail(replace_step::sync, errno);
   int rc = std::fclose(out);
   out = nullptr;
   if (rc != 0) return fail(replace_step::close, errno);
+  sealed = true;
   return true;
 }
+
+bool replacer::unchanged() const { return sealed && same_bytes(tmp, dest); }
+
+std::optional<file_stamp> replacer::stamp() const { return sealed ? stamp_of(tmp) : std::nullopt; }
 
 // Gives the previous file a second name beside the backup; nothing when
 // there is no previous file.
@@ -231,7 +238,7 @@ bool replacer::swap(const std::string* backup) {
 }
 
 bool replacer::commit(const std::string* backup) {
-  if (!out || !finish()) return false;
+  if (!seal()) return false;
   if (backup && !linkprev(*backup)) return false;
   if (!swap(backup)) return false;
   untrack(this);

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 // The steps of a replace, to say which one failed.
 enum class replace_step {
@@ -44,6 +47,14 @@ class replacer {
   bool open();
   // The temporary file's stream, for the caller's writes.
   std::FILE* file() const { return out; }
+  // Flushes, syncs and closes the new file; false when a step fails.
+  // commit does it when it was not done.
+  bool seal();
+  // After seal: true when the new file holds the same bytes as the file
+  // it would replace.
+  bool unchanged() const;
+  // After seal: the stamp the new file will have under the file's name.
+  std::optional<file_stamp> stamp() const;
   // Flushes, syncs and closes the new file, keeps the previous file under
   // backup (when given and when there is a previous file), renames the new
   // file into place and syncs the directory.  false at the first failed
@@ -61,7 +72,6 @@ class replacer {
 
  private:
   bool fail(replace_step s, int e);
-  bool finish();
   bool linkprev(const std::string& backup);
   bool swap(const std::string* backup);
 
@@ -69,6 +79,7 @@ class replacer {
   std::string tmp;  // the new file while it is written
   std::string bt;   // the previous file's second name before it is the backup
   std::FILE* out = nullptr;
+  bool sealed = false;
   replace_step failed = replace_step::none;
   int err = 0;
 };

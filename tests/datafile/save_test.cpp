@@ -67,6 +67,27 @@ TEST_F(save_test, existing_data_file_becomes_the_backup) {
   EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
 }
 
+// A save that would write the data file as it is (nothing changed since
+// the load) writes nothing: the backup, the only copy of the state before,
+// stays.  The next save with a change makes the backup as ever.
+TEST_F(save_test, save_with_nothing_changed_keeps_the_backup) {
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  const std::string saved = read_file("QSL.DAT");
+  write_file("QSL.BAK", "the state before");
+  newrun();
+  dfstat = 1;
+  ASSERT_EQ(rddat(datname, 0), 3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), "the state before");
+  EXPECT_EQ(read_file("QSL.DAT"), saved);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+  storecall("K1NEW");
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), saved);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 4 * recsize);
+}
+
 TEST_F(save_test, new_data_file_is_saved_without_backup) {
   write_file("QSL.BAK", "other backup");
   dfstat = 0;

@@ -14,6 +14,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
+#include "labrix/datafile/journal.h"
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
@@ -285,6 +286,15 @@ bool savefiles(failure& f) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;
   }
+  if (!r.seal()) {
+    f = stepfail(r);
+    return false;
+  }
+  if (dfstat == 1 && r.unchanged()) {
+    r.abandon();  // nothing changed: the data file and its backup stay as they are
+    return true;
+  }
+  if (std::optional<file_stamp> stamp = r.stamp()) journal_saving(*stamp);
   if (!r.commit(dfstat == 1 ? &*bak : nullptr)) {
     f = stepfail(r);
     return false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "labrix/chain/chain.h"
+#include "platform/files.h"
 
 // Starts the journal for the data file dname.  A journal left by an
 // earlier run is offered back: its calls are loaded (and it is kept), or
@@ -19,6 +20,10 @@ void journal_open(const char* dname);
 // Appends a stored record; a journal that cannot be written is reported
 // once and then left alone.
 void journal_add(const qsl* rec);
+// Notes in the journal, just before the save puts the new data file in
+// place, the stamp the new data file has: a journal that outlives a save
+// (a crash before journal_clear) then offers none of the calls saved.
+void journal_saving(const file_stamp& stamp);
 // Removes the journal this run kept, after the calls were saved or
 // dropped.
 void journal_clear();
