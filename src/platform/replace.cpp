@@ -34,7 +34,7 @@ std::size_t namemax(const std::string& dir) {
 
 // Makes a file with a unique name beginning with base; -1 on failure.
 int uniquefile(const std::string& base, std::string& name) {
-  std::string tmpl = temp_base(base) + ".XXXXXX";
+  std::string tmpl = temp_base(base) + temp_mark + "XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd >= 0) name = tmpl;
   return fd;
@@ -48,6 +48,35 @@ bool uniquename(const std::string& base, std::string& name) {
   ::unlink(name.c_str());
   return true;
 }
+
+// A lock held on the file open at fd for as long as its open file
+// description lives (a read lock, which any open file takes); false when
+// the file system has none.
+bool holdlock(int fd) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another open file description holds a lock on the file open
+// at fd.
+bool heldelsewhere(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// A descriptor of its own for the file open at fd, holding a lock on it;
+// -1 when either cannot be had.
+int holdfile(int fd) {
+  if (fd < 0 || !holdlock(fd)) return -1;
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// True for the letters and digits that mkstemp puts into a name.
+bool tempchar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Writes all of n bytes; 0 or the error number.
 int writeall(int fd, const char* p, std::size_t n) {
@@ -142,6 +171,37 @@ std::string temp_base(const std::string& path) {
   return path.size() - start <= room ? path : path.substr(0, start + room);
 }
 
+std::vector<std::string> sweep_temps(const std::string& path, bool links_only) {
+  std::vector<std::string> left;
+  std::string base = temp_base(path);
+  std::size_t slash = base.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : base.substr(0, slash);
+  std::string prefix = base.substr(slash == std::string::npos ? 0 : slash + 1) + temp_mark;
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(), tempchar))
+      found.push_back(slash == std::string::npos ? name : base.substr(0, slash + 1) + name);
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& f : found) {
+    int fd = ::open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool held = regular && heldelsewhere(fd);
+    ::close(fd);
+    if (!regular || held) continue;
+    if (links_only && st.st_nlink <= 1)
+      left.push_back(f);
+    else
+      ::unlink(f.c_str());
+  }
+  return left;
+}
+
 int keep_copy(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return 0;
   int e = errno;
@@ -161,6 +221,12 @@ replacer::replacer(std::string path) : dest(link_target(path)) {}
 
 replacer::~replacer() { abandon(); }
 
+void replacer::letgo() {
+  if (tmphold >= 0) ::close(tmphold);
+  if (bthold >= 0) ::close(bthold);
+  tmphold = bthold = -1;
+}
+
 void replacer::abandon() {
   untrack(this);
   if (out) std::fclose(out);
@@ -170,6 +236,7 @@ void replacer::abandon() {
   if (!bt.empty()) ::unlink(bt.c_str());
   tmp.clear();
   bt.clear();
+  letgo();
 }
 
 bool replacer::fail(replace_step s, int e) {
@@ -182,9 +249,11 @@ bool replacer::open() {
   struct stat st {};
   if (::stat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
+  sweep_temps(dest, false);  // what a killed replace of the file left
   int fd = uniquefile(dest, tmp);
   if (fd < 0) return fail(replace_step::create, errno);
   track(this);
+  tmphold = holdfile(fd);
   ::fchmod(fd, newmode(dest));
   out = ::fdopen(fd, "wb");
   if (!out) {
@@ -217,7 +286,12 @@ std::optional<file_stamp> replacer::stamp() const { return sealed ? stamp_of(tmp
 bool replacer::linkprev(const std::string& backup) {
   if (!uniquename(backup, bt)) return fail(replace_step::backup, errno);
   int e = keep_copy(dest, bt);
-  if (e == 0) return true;
+  if (e == 0) {
+    int fd = ::open(bt.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bthold = holdfile(fd);
+    if (fd >= 0) ::close(fd);
+    return true;
+  }
   bt.clear();
   if (e == ENOENT) return true;
   return fail(replace_step::backup, e);
@@ -242,6 +316,7 @@ bool replacer::commit(const std::string* backup) {
   if (backup && !linkprev(*backup)) return false;
   if (!swap(backup)) return false;
   untrack(this);
+  letgo();
   sync_dir_of(dest);
   return true;
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -72,6 +73,7 @@ class replacer {
 
  private:
   bool fail(replace_step s, int e);
+  void letgo();
   bool linkprev(const std::string& backup);
   bool swap(const std::string* backup);
 
@@ -80,15 +82,27 @@ class replacer {
   std::string bt;   // the previous file's second name before it is the backup
   std::FILE* out = nullptr;
   bool sealed = false;
+  int tmphold = -1;  // the locks held on the temporary files
+  int bthold = -1;
   replace_step failed = replace_step::none;
   int err = 0;
 };
 
 // The temporary files of a replace are named from the file's path: the
-// path itself, or its file name cut to leave room in the directory for the
-// dot and the six characters that make the name unique ("QSL.DAT.a1B2c3").
-inline constexpr std::size_t temp_suffix = 7;
+// path itself, or its file name cut to leave room in the directory for
+// the mark and the six letters or digits that make the name unique
+// ("QSL.DAT.~lbxa1B2c3").  While a replace lives it holds a lock on each of
+// its temporary files, so that another process can tell them in use.
+inline constexpr char temp_mark[] = ".~lbx";
+inline constexpr std::size_t temp_suffix = sizeof temp_mark - 1 + 6;
 std::string temp_base(const std::string& path);
+// Removes the temporary files that replaces of path left when their
+// process was killed (kill -9, a power loss): the files under the names a
+// replace of path gives them that no process holds.  With links_only, a
+// file whose temporary name is its only name (the previous file that a
+// killed save had not yet put under the backup name) is left where it is.
+// The names of the files left so, in the order found.
+std::vector<std::string> sweep_temps(const std::string& path, bool links_only);
 
 // Gives the file at from a second name to, by a hard link or else by a
 // copy on the disk; never replaces an existing to.  0 or the error number

@@ -256,4 +256,19 @@ TEST_F(dialogue_test, lock_file_that_cannot_be_opened_refuses_the_data_file) {
   EXPECT_EQ(run(), 1);
 }
 
+// A save killed between putting the new data file in place and putting
+// the previous one under the backup name leaves the previous one under its
+// temporary name alone: the next start names it and keeps it.
+TEST_F(dialogue_test, previous_data_file_left_by_a_killed_save_is_named_at_the_start) {
+  write_file("QSL.DAT", image("DL1A"));
+  write_file("QSL.BAK.~lbxAb12Cd", image("K1OLD"));
+  keys.type("\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(10), "WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!");
+  EXPECT_EQ(trimmed(11), "The data file as it was before that save is kept as");
+  EXPECT_EQ(trimmed(12), "QSL.BAK.~lbxAb12Cd");
+  EXPECT_EQ(trimmed(15), "Press any key to continue.");
+  EXPECT_EQ(read_file("QSL.BAK.~lbxAb12Cd"), image("K1OLD"));
+}
+
 }  // namespace

@@ -277,6 +277,41 @@ TEST_F(save_test, failed_save_under_another_name_keeps_the_lock_where_it_was) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second copy could take the lock";
 }
 
+// A save killed (kill -9) while it writes leaves its temporary file; the
+// next start removes it once the data file is chosen, and the data file is
+// the old one.
+TEST_F(save_test, temporary_file_of_a_killed_save_goes_at_the_next_start) {
+  auto temps = [this] {
+    std::vector<std::string> v;
+    for (const std::string& n : files())
+      if (n.compare(0, 8, "QSL.DAT.") == 0 && n != "QSL.DAT.LCK") v.push_back(n);
+    return v;
+  };
+  const std::string old = records(2);
+  write_file("QSL.DAT", old);
+  dfstat = 1;
+  fill(60000);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    wtdata();
+    _exit(0);
+  }
+  int looks = 0;
+  while (temps().empty() && ++looks < 1000000) continue;  // kill it as soon as the file is there
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+  ASSERT_EQ(temps().size(), 1u);
+  EXPECT_EQ(read_file("QSL.DAT"), old);
+  char name[81] = "QSL.DAT";
+  keys.type("\r");
+  EXPECT_EQ(ginfnam(name), 1);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.DAT", "QSL.DAT.LCK"}));
+  EXPECT_EQ(read_file("QSL.DAT"), old);
+}
+
 TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
   tmpmount disk(dir.file("full"), "size=64k");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs";

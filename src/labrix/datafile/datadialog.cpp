@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/replace.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/editors.h"
@@ -202,6 +204,21 @@ int dfpass(char* buf, int last) {
   return status == ds_data ? lockdf(buf, status) : status;
 }
 
+// Removes what saves of the data file name that were killed before they
+// ended left beside it, and names the previous data file that such a save
+// had not yet put under the backup name: its only copy, kept.
+void sweep(const char* name) {
+  std::optional<std::string> data = host_path(name);
+  std::optional<std::string> bak = sidepath(name, ".BAK", false);
+  if (data) sweep_temps(link_target(*data), false);
+  std::vector<std::string> left = bak ? sweep_temps(*bak, true) : std::vector<std::string>{};
+  if (left.empty()) return;
+  std::string more = left.size() > 1 ? "(and " + std::to_string(left.size() - 1) + " more beside it)" : "";
+  define_w(1, 10, 10, 70, 15, sclr.et, sclr.eb);
+  message_w(1, {"WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!", "The data file as it was before that save is kept as",
+                left.front(), more, "", "Press any key to continue."});
+}
+
 }  // namespace
 
 void wtdfs(const char* dftxt) {
@@ -238,6 +255,7 @@ int ginfnam(char* name) {
     con_puts("Enter a new file name followed by <CR>");
   }
   std::strcpy(name, buf);
+  sweep(buf);
   return status == ds_data ? 1 : 0;
 }
 
