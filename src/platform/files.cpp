@@ -214,16 +214,30 @@ std::optional<file_stamp> stamp_of(const std::string& path) {
   return file_stamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
-bool same_bytes(const std::string& a, const std::string& b) {
-  file_ptr fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
-  if (!fa || !fb || stream_size(fa.get()) != stream_size(fb.get())) return false;
+namespace {
+
+// True when the file behind a begins with the bytes of the one behind b,
+// read to its end.
+bool startswith(std::FILE* a, std::FILE* b) {
   std::vector<char> ba(1 << 16), bb(1 << 16);
   for (;;) {
-    std::size_t na = std::fread(ba.data(), 1, ba.size(), fa.get());
-    std::size_t nb = std::fread(bb.data(), 1, bb.size(), fb.get());
-    if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0) return false;
-    if (na < ba.size()) return !std::ferror(fa.get()) && !std::ferror(fb.get());
+    std::size_t nb = std::fread(bb.data(), 1, bb.size(), b);
+    std::size_t na = std::fread(ba.data(), 1, nb, a);
+    if (na != nb || std::memcmp(ba.data(), bb.data(), nb) != 0) return false;
+    if (nb < bb.size()) return !std::ferror(a) && !std::ferror(b);
   }
+}
+
+}  // namespace
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  file_ptr fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
+  return fa && fb && stream_size(fa.get()) == stream_size(fb.get()) && startswith(fa.get(), fb.get());
+}
+
+bool begins_with(const std::string& path, const std::string& head) {
+  file_ptr fa(std::fopen(path.c_str(), "rb")), fb(std::fopen(head.c_str(), "rb"));
+  return fa && fb && stream_size(fa.get()) >= stream_size(fb.get()) && startswith(fa.get(), fb.get());
 }
 
 bool dir_writable(const std::string& path) { return ::access(parent_of(path).c_str(), W_OK) == 0; }

@@ -73,6 +73,9 @@ std::optional<file_stamp> stamp_of(const std::string& path);
 // True when the files at two Linux paths hold the same bytes (both read
 // to their ends); false also when either cannot be read.
 bool same_bytes(const std::string& a, const std::string& b);
+// True when the file at path begins with every byte of the file at head
+// (or is the same); false also when either cannot be read.
+bool begins_with(const std::string& path, const std::string& head);
 // Cuts the file at path to size bytes; 0 or the error number.
 int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error

@@ -171,8 +171,18 @@ std::string temp_base(const std::string& path) {
   return path.size() - start <= room ? path : path.substr(0, start + room);
 }
 
-std::vector<std::string> sweep_temps(const std::string& path, bool links_only) {
-  std::vector<std::string> left;
+namespace {
+
+// A temporary file that a killed replace left: its name and how many names
+// its file has.
+struct leftover {
+  std::string name;
+  nlink_t links;
+};
+
+// The temporary files of the replaces of path that no process holds, in
+// order.
+std::vector<leftover> leftovers(const std::string& path) {
   std::string base = temp_base(path);
   std::size_t slash = base.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : base.substr(0, slash);
@@ -186,6 +196,7 @@ std::vector<std::string> sweep_temps(const std::string& path, bool links_only) {
       found.push_back(slash == std::string::npos ? name : base.substr(0, slash + 1) + name);
   }
   std::sort(found.begin(), found.end());
+  std::vector<leftover> out;
   for (const std::string& f : found) {
     int fd = ::open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
@@ -193,11 +204,30 @@ std::vector<std::string> sweep_temps(const std::string& path, bool links_only) {
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     bool held = regular && heldelsewhere(fd);
     ::close(fd);
-    if (!regular || held) continue;
-    if (links_only && st.st_nlink <= 1)
-      left.push_back(f);
-    else
-      ::unlink(f.c_str());
+    if (regular && !held) out.push_back({f, st.st_nlink});
+  }
+  return out;
+}
+
+}  // namespace
+
+void sweep_temps(const std::string& path) {
+  for (const leftover& f : leftovers(path)) ::unlink(f.name.c_str());
+}
+
+std::vector<std::string> sweep_replace(const std::string& path, const std::string& backup) {
+  sweep_temps(path);
+  std::vector<std::string> left;
+  bool placed = false;
+  for (const leftover& f : leftovers(backup)) {
+    if (f.links > 1 || begins_with(path, f.name)) {
+      ::unlink(f.name.c_str());
+    } else if (!placed && ::rename(f.name.c_str(), backup.c_str()) == 0) {
+      placed = true;
+      sync_dir_of(backup);
+    } else {
+      left.push_back(f.name);
+    }
   }
   return left;
 }
@@ -249,7 +279,7 @@ bool replacer::open() {
   struct stat st {};
   if (::stat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
-  sweep_temps(dest, false);  // what a killed replace of the file left
+  sweep_temps(dest);  // what a killed replace of the file left
   int fd = uniquefile(dest, tmp);
   if (fd < 0) return fail(replace_step::create, errno);
   track(this);

@@ -98,11 +98,17 @@ inline constexpr std::size_t temp_suffix = sizeof temp_mark - 1 + 6;
 std::string temp_base(const std::string& path);
 // Removes the temporary files that replaces of path left when their
 // process was killed (kill -9, a power loss): the files under the names a
-// replace of path gives them that no process holds.  With links_only, a
-// file whose temporary name is its only name (the previous file that a
-// killed save had not yet put under the backup name) is left where it is.
-// The names of the files left so, in the order found.
-std::vector<std::string> sweep_temps(const std::string& path, bool links_only);
+// replace of path gives them that no process holds.
+void sweep_temps(const std::string& path);
+// The same for the replaces of path that keep the previous file under
+// backup, finishing what such a replace left half done.  A previous file
+// under its temporary name is removed when it is a second name of a file,
+// or when its bytes begin the file under path (a copy cut short, or the
+// replace killed before the new file took the name); else the new file was
+// in place, and the previous one takes the backup name, as the replace
+// would have given it.  A second such file is left where it is: the names
+// of those left, in order.
+std::vector<std::string> sweep_replace(const std::string& path, const std::string& backup);
 
 // Gives the file at from a second name to, by a hard link or else by a
 // copy on the disk; never replaces an existing to.  0 or the error number

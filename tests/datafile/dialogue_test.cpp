@@ -257,18 +257,28 @@ TEST_F(dialogue_test, lock_file_that_cannot_be_opened_refuses_the_data_file) {
 }
 
 // A save killed between putting the new data file in place and putting
-// the previous one under the backup name leaves the previous one under its
-// temporary name alone: the next start names it and keeps it.
-TEST_F(dialogue_test, previous_data_file_left_by_a_killed_save_is_named_at_the_start) {
+// the previous one under the backup name: the next start puts it there.
+// Of two such files (two saves killed so) the second is named and kept.
+TEST_F(dialogue_test, previous_data_file_left_by_a_killed_save_becomes_the_backup) {
   write_file("QSL.DAT", image("DL1A"));
   write_file("QSL.BAK.~lbxAb12Cd", image("K1OLD"));
+  write_file("QSL.BAK.~lbxZz12Cd", image("K2OLD"));
   keys.type("\r");
   EXPECT_EQ(run(), -2);
   EXPECT_EQ(trimmed(10), "WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!");
   EXPECT_EQ(trimmed(11), "The data file as it was before that save is kept as");
-  EXPECT_EQ(trimmed(12), "QSL.BAK.~lbxAb12Cd");
+  EXPECT_EQ(trimmed(12), "QSL.BAK.~lbxZz12Cd");
   EXPECT_EQ(trimmed(15), "Press any key to continue.");
-  EXPECT_EQ(read_file("QSL.BAK.~lbxAb12Cd"), image("K1OLD"));
+  EXPECT_EQ(read_file("QSL.BAK"), image("K1OLD"));
+  EXPECT_EQ(read_file("QSL.BAK.~lbxZz12Cd"), image("K2OLD"));
+
+  std::filesystem::remove("QSL.BAK.~lbxZz12Cd");
+  write_file("QSL.BAK.~lbxAb12Cd", image("K3OLD"));
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);  // no window
+  EXPECT_EQ(read_file("QSL.BAK"), image("K3OLD"));
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT", "QSL.DAT.LCK"}));
 }
 
 }  // namespace

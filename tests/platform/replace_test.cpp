@@ -108,19 +108,29 @@ TEST(sweep_temps, removes_what_killed_replaces_left_and_nothing_in_use) {
   waitpid(alive, nullptr, 0);
   reap.pid = 0;
   write_file(dir.file("LABELS.PDF.BACKUP"), "the operator's own");  // no name of a replace
-  EXPECT_TRUE(sweep_temps(pdf, false).empty());
+  sweep_temps(pdf);
   EXPECT_EQ(named(dir.path(), "LABELS.PDF"), (std::vector<std::string>{"LABELS.PDF", "LABELS.PDF.BACKUP"}));
 }
 
-// The previous file under its temporary backup name: a second name of a
-// file still under another is removed; its only name is left and told.
-TEST(sweep_temps, keeps_and_names_a_previous_file_under_its_only_name) {
+// What a save killed among its steps left under the backup's temporary
+// names: a second name of a file, or a start of the data file (a copy cut
+// short), goes; the previous data file, once the new one was in place,
+// takes the backup name as the save would have given it; a second such
+// file is left and named.
+TEST(sweep_replace, finishes_what_a_killed_save_left_half_done) {
   scratch_dir dir;
   write_file(dir.file("QSL.DAT"), "new calls");
-  write_file(dir.file("QSL.BAK.~lbxAb12Cd"), "old calls");
-  std::filesystem::create_hard_link(dir.file("QSL.DAT"), dir.file("QSL.BAK.~lbxZZ9z9z"));
-  EXPECT_EQ(sweep_temps(dir.file("QSL.BAK"), true), std::vector<std::string>{dir.file("QSL.BAK.~lbxAb12Cd")});
-  EXPECT_EQ(named(dir.path(), "QSL."), (std::vector<std::string>{"QSL.BAK.~lbxAb12Cd", "QSL.DAT"}));
+  write_file(dir.file("QSL.BAK"), "older backup");
+  write_file(dir.file("QSL.BAK.~lbxAAAAAA"), "old calls");
+  write_file(dir.file("QSL.BAK.~lbxBBBBBB"), "other old calls");
+  std::filesystem::create_hard_link(dir.file("QSL.DAT"), dir.file("QSL.BAK.~lbxCCCCCC"));
+  write_file(dir.file("QSL.BAK.~lbxDDDDDD"), "new ca");
+  write_file(dir.file("QSL.DAT.~lbxEEEEEE"), "new cal");
+  EXPECT_EQ(sweep_replace(dir.file("QSL.DAT"), dir.file("QSL.BAK")),
+            std::vector<std::string>{dir.file("QSL.BAK.~lbxBBBBBB")});
+  EXPECT_EQ(named(dir.path(), "QSL."), (std::vector<std::string>{"QSL.BAK", "QSL.BAK.~lbxBBBBBB", "QSL.DAT"}));
+  EXPECT_EQ(read_file(dir.file("QSL.BAK")), "old calls");
+  EXPECT_EQ(read_file(dir.file("QSL.DAT")), "new calls");
 }
 
 }  // namespace

@@ -205,13 +205,16 @@ int dfpass(char* buf, int last) {
 }
 
 // Removes what saves of the data file name that were killed before they
-// ended left beside it, and names the previous data file that such a save
-// had not yet put under the backup name: its only copy, kept.
+// ended left beside it, or puts the previous data file under the backup
+// name as such a save would have; a second previous data file is named:
+// its only copy, kept.
 void sweep(const char* name) {
   std::optional<std::string> data = host_path(name);
   std::optional<std::string> bak = sidepath(name, ".BAK", false);
-  if (data) sweep_temps(link_target(*data), false);
-  std::vector<std::string> left = bak ? sweep_temps(*bak, true) : std::vector<std::string>{};
+  if (!data) return;
+  std::string target = link_target(*data);
+  if (!bak) return sweep_temps(target);
+  std::vector<std::string> left = sweep_replace(target, *bak);
   if (left.empty()) return;
   std::string more = left.size() > 1 ? "(and " + std::to_string(left.size() - 1) + " more beside it)" : "";
   define_w(1, 10, 10, 70, 15, sclr.et, sclr.eb);

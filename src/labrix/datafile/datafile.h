@@ -61,10 +61,10 @@ void sidename(const char* name, const char* ext, char* out);
 std::optional<std::string> sidepath(const char* dname, const char* ext, bool whole);
 
 // The data file dialogue; name holds the default on entry and the chosen
-// name (upper case) on return.  Once the name is chosen and locked, the
-// temporary files that a save of it killed before it ended left beside it
-// are removed, and a previous data file such a save left under its
-// temporary name is named.  -1: QUIT typed; 0: a new file; 1: an
+// name (upper case) on return.  Once the name is chosen and locked, what
+// saves of it killed before they ended left beside it is removed or put
+// in place (sweep_replace), and a previous data file left over besides is
+// named.  -1: QUIT typed; 0: a new file; 1: an
 // existing data file.
 int ginfnam(char* name);
 // The dialogue takes a lock on the chosen data file (its whole name with
