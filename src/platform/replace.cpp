@@ -26,6 +26,11 @@ mode_t newmode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// The directory part of a path whose last slash is at slash (npos: none).
+std::string dirpart(const std::string& path, std::size_t slash) {
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The longest file name the directory dir takes.
 std::size_t namemax(const std::string& dir) {
   long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
@@ -165,8 +170,7 @@ bool nolinks(int e) { return e == EPERM || e == EXDEV || e == EMLINK || e == ENO
 std::string temp_base(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  std::size_t most = namemax(dir);
+  std::size_t most = namemax(dirpart(path, slash));
   std::size_t room = most > temp_suffix + 1 ? most - temp_suffix : 1;
   return path.size() - start <= room ? path : path.substr(0, start + room);
 }
@@ -185,7 +189,7 @@ struct leftover {
 std::vector<leftover> leftovers(const std::string& path) {
   std::string base = temp_base(path);
   std::size_t slash = base.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : base.substr(0, slash);
+  std::string dir = dirpart(base, slash);
   std::string prefix = base.substr(slash == std::string::npos ? 0 : slash + 1) + temp_mark;
   std::error_code ec;
   std::vector<std::string> found;
