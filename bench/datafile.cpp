@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "support/benchkit.h"
+#include "toolkit/colours.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -66,7 +66,7 @@ void saverun(benchmark::State& state, bool sorted, bool unchanged = false) {
   std::size_t n = argn(state);
   std::size_t chain = builtchain(sorted ? sortedrecs(n) : logrecs(n));
   std::snprintf(datname, sizeof datname, "%s", "QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   std::size_t peak = 0;
   peakmem pm;
   if (unchanged && wtdata() != 0) state.SkipWithError("wtdata failed");  // the data file as the chain

@@ -16,7 +16,9 @@
 
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
+#include "labrix/datafile/datafile.h"
 #include "platform/lock.h"
+#include "toolkit/colours.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(save_test, existing_data_file_becomes_the_backup) {
   const std::string old = records(2);
   write_file("QSL.DAT", old);
   write_file("QSL.BAK", "older backup");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(4);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.BAK"), old);
@@ -76,7 +78,7 @@ TEST_F(save_test, save_with_nothing_changed_keeps_the_backup) {
   const std::string saved = read_file("QSL.DAT");
   write_file("QSL.BAK", "the state before");
   newrun();
-  dfstat = 1;
+  dfstat = df_existing;
   ASSERT_EQ(rddat(datname, 0), 3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.BAK"), "the state before");
@@ -90,7 +92,7 @@ TEST_F(save_test, save_with_nothing_changed_keeps_the_backup) {
 
 TEST_F(save_test, new_data_file_is_saved_without_backup) {
   write_file("QSL.BAK", "other backup");
-  dfstat = 0;
+  dfstat = df_new;
   fill(3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.BAK"), "other backup");
@@ -101,7 +103,7 @@ TEST_F(save_test, backup_goes_beside_the_data_file_in_its_directory) {
   std::filesystem::create_directories("HAM.V2");
   write_file("HAM.V2/QSL.DAT", records(1));
   std::strcpy(datname, "HAM.V2\\QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(2);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(files("HAM.V2"), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
@@ -111,7 +113,7 @@ TEST_F(save_test, backup_goes_beside_the_data_file_in_its_directory) {
 TEST_F(save_test, data_file_keeps_its_permissions) {
   write_file("QSL.DAT", records(1));
   std::filesystem::permissions("QSL.DAT", std::filesystem::perms(0640));
-  dfstat = 1;
+  dfstat = df_existing;
   fill(1);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(std::filesystem::status("QSL.DAT").permissions(), std::filesystem::perms(0640));
@@ -124,7 +126,7 @@ TEST_F(save_test, symlinked_data_file_saves_its_target) {
   const std::string old = records(2);
   write_file("store/LOG.DAT", old);
   std::filesystem::create_symlink("store/LOG.DAT", "QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
@@ -143,7 +145,7 @@ TEST_F(save_test, symlink_to_a_name_of_the_longest_length_saves) {
   const std::string old = records(2);
   write_file("store/" + target, old);
   std::filesystem::create_symlink("store/" + target, "QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
@@ -156,7 +158,7 @@ TEST_F(save_test, symlink_to_a_name_of_the_longest_length_saves) {
 // is, and nothing is written.
 TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
   std::filesystem::create_directories("QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(2);
   EXPECT_EQ(failed_save(), "The data file is a directory");
   std::filesystem::remove("QSL.DAT");
@@ -175,7 +177,7 @@ TEST_F(save_test, control_characters_in_a_name_are_shown_visibly) {
   std::filesystem::create_directories(sub);
   write_file(sub + "/QSL.DAT", records(1) + std::string(recsize, 'x'));
   std::strcpy(datname, (sub + "/QSL.DAT").c_str());
-  dfstat = 1;
+  dfstat = df_existing;
   keys.type(" ");
   ASSERT_EQ(rddat(datname, 0), 1);
   keys.script.clear();
@@ -192,7 +194,7 @@ TEST_F(save_test, control_characters_in_a_name_are_shown_visibly) {
 TEST_F(save_test, damaged_data_file_is_kept_under_its_own_name_by_the_first_save) {
   const std::string damaged = records(2) + std::string(recsize, 'x') + records(1);
   write_file("QSL.DAT", damaged);
-  dfstat = 1;
+  dfstat = df_existing;
   keys.type(" ");  // the damage report
   ASSERT_EQ(rddat(datname, 0), 3);
   ASSERT_TRUE(dfdamaged);
@@ -289,7 +291,7 @@ TEST_F(save_test, temporary_file_of_a_killed_save_goes_at_the_next_start) {
   };
   const std::string old = records(2);
   write_file("QSL.DAT", old);
-  dfstat = 1;
+  dfstat = df_existing;
   fill(60000);
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -319,7 +321,7 @@ TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
   write_file(dir.file("full/QSL.DAT"), old);
   write_file(dir.file("full/QSL.BAK"), "older backup");
   std::strcpy(datname, "full/QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(1000);  // 173,000 bytes
   EXPECT_EQ(failed_save(), "Writing the data file: No space left on device");
   EXPECT_EQ(read_file(dir.file("full/QSL.DAT")), old);
@@ -336,7 +338,7 @@ TEST_F(save_test, read_only_directory_keeps_the_old_files_and_the_calls) {
   write_file(dir.file("ro/QSL.BAK"), "older backup");
   if (!disk.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
   std::strcpy(datname, "ro/QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(5);
   EXPECT_EQ(failed_save(), "Creating the new data file: Read-only file system");
   EXPECT_EQ(read_file(dir.file("ro/QSL.DAT")), old);
@@ -353,7 +355,7 @@ TEST_F(save_test, drive_without_mapping_is_reported) {
 
 TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
   write_file("QSL.DAT", records(2));
-  dfstat = 1;
+  dfstat = df_existing;
   fill(3);
   head->next->next->ck = 99;
   EXPECT_EQ(exit_code_of([] { wtdata(); }), 255);
@@ -370,7 +372,7 @@ TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
 TEST_F(save_test, large_chains_save_the_records_of_the_walk) {
   const std::string old = records(2);
   write_file("QSL.DAT", old);
-  dfstat = 1;
+  dfstat = df_existing;
   fill(40000);
   std::string want = chainimages();
   ASSERT_EQ(wtdata(), 0);
@@ -409,7 +411,7 @@ TEST_F(save_test, save_killed_at_random_leaves_the_old_or_the_new_file) {
   const std::string old = records(5);
   fill(5000);
   write_file("QSL.DAT", old);
-  dfstat = 1;
+  dfstat = df_existing;
   ASSERT_EQ(wtdata(), 0);
   const std::string fresh = read_file("QSL.DAT");
   ASSERT_NE(fresh, old);

@@ -13,6 +13,8 @@
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
 #include "labrix/app/quit.h"
+#include "labrix/datafile/datafile.h"
+#include "toolkit/colours.h"
 #include "toolkit/probes.h"
 
 namespace {
@@ -362,7 +364,7 @@ TEST_F(journal_test, blank_records_are_not_counted_as_calls) {
 // same journal offers them.
 TEST_F(journal_test, calls_saved_before_a_crash_that_kept_the_journal_are_not_offered_again) {
   write_file("QSL.DAT", image("K1OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   rddat(datname, 0);
   journal_open(datname);
   typed("DL1ABC");

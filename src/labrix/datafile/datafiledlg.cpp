@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/replace.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/probes.h"
@@ -239,7 +240,7 @@ void wtdfs(const char* dftxt) {
   con_puts(dftxt);
 }
 
-int ginfnam(char* name) {
+dfstate ginfnam(char* name) {
   dflock.release();
   define_w(0, 10, 8, 70, 10, sclr.et, sclr.eb);
   char buf[81];
@@ -249,7 +250,7 @@ int ginfnam(char* name) {
   bool done = false;
   while (!done) {
     status = dfpass(buf, status);
-    if (status < 0) return -1;
+    if (status < 0) return df_gaveup;
     done = dfact(status);
     retmain_w();
     con_goto(1, 23);
@@ -259,7 +260,7 @@ int ginfnam(char* name) {
   }
   std::strcpy(name, buf);
   sweep(buf);
-  return status == ds_data ? 1 : 0;
+  return status == ds_data ? df_existing : df_new;
 }
 
 void dfunlock() {
