@@ -345,7 +345,8 @@ TEST_F(journal_test, damaged_records_of_the_journal_are_kept_and_told) {
 // The count asked about is of the calls that will be loaded: blank records
 // at the end (room a crash left unwritten) are no calls and no damage.
 TEST_F(journal_test, blank_records_are_not_counted_as_calls) {
-  write_file("QSL.DAT.JNL", qsl_header + image("DL1ABC") + image("K1ABC") + image("K2ABC") + std::string(recsize, '\0'));
+  write_file("QSL.DAT.JNL",
+             qsl_header + image("DL1ABC") + image("K1ABC") + image("K2ABC") + std::string(recsize, '\0'));
   keys.script.clear();
   EXPECT_THROW(journal_open(datname), keys_exhausted);
   EXPECT_EQ(trimmed(10), "3 calls typed since the last save were found in the journal.");

@@ -218,9 +218,9 @@ void sweep(const char* name) {
   std::vector<std::string> left = sweep_replace(target, *bak);
   if (left.empty()) return;
   std::string more = left.size() > 1 ? "(and " + std::to_string(left.size() - 1) + " more beside it)" : "";
-  define_w(1, 10, 10, 70, 15, sclr.et, sclr.eb);
-  message_w(1, {"WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!", "The data file as it was before that save is kept as",
-                left.front(), more, "", "Press any key to continue."});
+  alert_w(10, 10, 70, 15,
+          {"WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!", "The data file as it was before that save is kept as",
+           left.front(), more, "", "Press any key to continue."});
 }
 
 }  // namespace

@@ -181,10 +181,10 @@ jrecords sortout(const std::string& body, const std::optional<file_stamp>& saved
 // Tells that the journal held records that cannot be read, and where the
 // journal as it was found is kept.
 void tolddamage(int loaded, long long refused, const std::string& kept) {
-  define_w(1, 10, 10, 70, 15, sclr.et, sclr.eb);
-  message_w(1, {"WARNING - THE JOURNAL IS DAMAGED!",
-                "Records loaded: " + std::to_string(loaded) + "   Records refused: " + std::to_string(refused),
-                "The journal as it was found is kept as", kept, "", "Press any key to continue."});
+  alert_w(10, 10, 70, 15,
+          {"WARNING - THE JOURNAL IS DAMAGED!",
+           "Records loaded: " + std::to_string(loaded) + "   Records refused: " + std::to_string(refused),
+           "The journal as it was found is kept as", kept, "", "Press any key to continue."});
 }
 
 // Loads the images of calls, as a journal's records are loaded.
@@ -252,9 +252,9 @@ void offer(file_ptr f, long long size) {
 void notours() {
   std::string kept = setaside();
   if (kept.empty()) return;
-  define_w(1, 10, 10, 70, 15, sclr.et, sclr.eb);
-  message_w(1, {"WARNING - THE JOURNAL IS DAMAGED!", "It is not this data file's journal; it is kept as", kept,
-                "Typed calls go into a new journal.", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 15,
+          {"WARNING - THE JOURNAL IS DAMAGED!", "It is not this data file's journal; it is kept as", kept,
+           "Typed calls go into a new journal.", "", "Press any key to continue."});
 }
 
 // Looks at the file under the journal's name: our journal is offered, an
