@@ -38,7 +38,7 @@ crash() {
   [ -e "$d/QSL.DAT.JNL" ] || fail "$what: no journal after the crash"
   got=$(cd "$d" && "$drv" offer 0 2>/dev/null)
   [ "$got" = "calls $want" ] || { fail "$what: the next start holds '$got', not $want calls"; return; }
-  echo "$what: killed at $sys #$n ${path:+of $path }; the next start holds $want calls"
+  echo "$what: killed at $sys #$n${path:+ of $path}; the next start holds $want calls"
 }
 
 # Killed at the rename that puts the new data file in place (the run's
