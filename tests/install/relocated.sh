@@ -8,7 +8,7 @@ build=$3
 
 "$CMAKE" --install "$build" --prefix "$WORK/first" >"$WORK/install.log" 2>&1 ||
   fail "the install failed: $(cat "$WORK/install.log")"
-grep -qF "$WORK/first/share/doc/labrix/MANUAL.md" "$WORK/first/share/man/man1/labrix.1" ||
+zgrep -qF "$WORK/first/share/doc/labrix/MANUAL.md" "$WORK/first/share/man/man1/labrix.1.gz" ||
   fail "the installed man page does not name the installed manual"
 [ -f "$WORK/first/share/doc/labrix/MANUAL.md" ] || fail "no manual installed"
 mv "$WORK/first" "$WORK/moved"

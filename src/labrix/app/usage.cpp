@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/datadir.h"
+
 namespace {
 
 constexpr const char* helptext =
@@ -9,8 +11,10 @@ constexpr const char* helptext =
     "       labrix --help | --version\n"
     "\n"
     "Sorts the calls of the QSL cards you answer through the QSL bureaus by\n"
-    "bureau country and prints their labels.  Needs a terminal of at least\n"
-    "80 columns by 25 rows.\n"
+    "bureau country and makes their labels.  Calls are typed in or imported\n"
+    "from ADIF logs and contest loggers' label files; labels are printed, or\n"
+    "written to a label file, a comma-delimited file or PDF label sheets.\n"
+    "Needs a terminal of at least 80 columns by 25 rows.\n"
     "\n"
     "Options (any other argument is ignored):\n"
     "  -m, -M       monochrome colours\n"
@@ -40,7 +44,7 @@ constexpr const char* helptext =
     "  SHEETS.LST   the sheet table of the PDF label sheets, found where\n"
     "               BUREAU.LST is found\n"
     "\n"
-    "Manual: man labrix, and the LABRIX User's Manual (docs/MANUAL.md).\n";
+    "Manual: man labrix, and the LABRIX User's Manual,\n";
 
 // The version, as the banner gives it.
 constexpr const char* versiontext = "LABRIX 2.00\n";
@@ -49,7 +53,7 @@ constexpr const char* versiontext = "LABRIX 2.00\n";
 
 std::string cliinfo(int num, const char* const* args) {
   for (int i = 1; i < num; ++i) {
-    if (std::strcmp(args[i], "--help") == 0) return helptext;
+    if (std::strcmp(args[i], "--help") == 0) return helptext + ("  " + docdir() + "/MANUAL.md\n");
     if (std::strcmp(args[i], "--version") == 0) return versiontext;
   }
   return "";
