@@ -57,6 +57,8 @@ bool labgives(const qsl* rec) {
   return !(rec == sep && rec->next == tail);
 }
 
+int labcount() { return totrec + (sep && sep->next != tail ? 1 : 0); }
+
 std::string labtext(const qsl* rec, const char* eol, const char* end6) {
   char bytes[label_most];
   return {bytes, labbytes(bytes, rec, eol, end6)};

@@ -29,6 +29,9 @@ bool labends(const qsl* rec);
 bool labmarked(const qsl* rec);
 // True while the walk goes on at rec.
 bool labgives(const qsl* rec);
+// The labels the walk gives: every call, and the "NO BUREAU!" heading
+// when calls follow it.
+int labcount();
 
 // What the first line of every label begins with, the call after it.
 inline constexpr std::string_view labhead = "Confirming QSO with:  ";

@@ -12,6 +12,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/app/menus.h"
 #include "labrix/output/labels.h"
+#include "labrix/output/labelwalk.h"
 #include "labrix/output/pdfout.h"
 #include "platform/files.h"
 #include "platform/replace.h"
@@ -37,22 +38,14 @@ std::string sentence(std::string why) {
   return why + ".";
 }
 
-// The sheets of the table; none (after telling why) when it is missing or
-// has a wrong line.
+// The sheets in force; none (after telling why) when SHEETS.LST cannot
+// be used or has a wrong line.
 std::optional<std::vector<sheet>> loadtable() {
-  std::FILE* f = opensheets();
-  if (!f) {
-    clrmain_w();
-    tablewin("ERROR: the label sheet table SHEETS.LST was not found!", "",
-             "It belongs in the current directory, in LBXPATH or beside BUREAU.LST.");
-    return std::nullopt;
-  }
-  sheettable t = readsheets(f);
-  std::fclose(f);
-  if (t.badline == 0 && !t.sheets.empty()) return t.sheets;
+  sheettable t = sheetsinforce();
+  if (t.badline == 0 && t.fault.empty()) return t.sheets;
   clrmain_w();
   if (t.badline == 0)
-    tablewin("ERROR: the label sheet table SHEETS.LST holds no sheets!", "", "");
+    tablewin("ERROR: the label sheet table SHEETS.LST cannot be used!", t.text, sentence(t.fault));
   else
     tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!", t.text,
              sentence(t.why));
@@ -133,18 +126,32 @@ void writepdf(const char* name, const sheet& s, int first) {
   }
   open_w(0);
   ctext_w(0, 1, "Now writing PDF label sheets");
+  con_flush();  // on the screen while the sheets are written
   std::string why = wtsheets(rp.file(), s, first);
   if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
   close_w(0);
   if (!why.empty()) {
     rp.abandon();
     errwin("ERROR writing this file - it was not changed!", why);
+    return;
   }
+  wrotelabels(name, labcount());
+}
+
+// Tells that the chain holds no calls, so no PDF is made.
+void nolabels() {
+  clrmain_w();
+  define_w(1, 15, 11, 65, 13, sclr.et, sclr.eb);
+  message_w(1, {"No labels to print", "", "Press any key to continue."});
 }
 
 }  // namespace
 
 int wtpdf() {
+  if (labcount() == 0) {
+    nolabels();
+    return 0;
+  }
   auto sheets = loadtable();
   if (!sheets) return 0;
   char name[outname_len + 1] = "LABELS.PDF";
