@@ -209,6 +209,38 @@ TEST_F(pdfdlg, no_calls_give_no_pdf) {
   EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
+// With LBXPDFPRN set the dialogue offers to print the sheets: Y sends the
+// PDF's bytes through the command, what it prints going to a log beside
+// the file; N (or ENTER) prints nothing; a failure is told with the
+// command's status and the last line it wrote.
+TEST_F(pdfdlg, the_sheets_are_printed_through_LBXPDFPRN) {
+  mixedchain();
+  setenv("LBXPDFPRN", "cat > printed.pdf; echo queued", 1);
+  keys.type("\rA\r ");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(5), "Print the sheets now? (Y/N) N");
+  keys.type("\rYA\r \r");  // overwrite, sheet, first label, the count, then N
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_FALSE(std::filesystem::exists("printed.pdf"));
+
+  keys.type("\rYA\r Y");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(4), "LABELS.PDF was sent to the printer");
+  EXPECT_EQ(read_file("printed.pdf"), read_file("LABELS.PDF"));
+  EXPECT_EQ(read_file("LABELS.PDF.log"), "queued\n");
+
+  setenv("LBXPDFPRN", "echo lp: no such printer >&2; exit 3", 1);
+  keys.script.clear();
+  keys.bells = 0;
+  keys.type("\rYA\r Y");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(4), "ERROR printing the sheets - they were not printed!");
+  EXPECT_EQ(row(5), "printer command failed with exit status 3: lp: no");
+  EXPECT_EQ(row(6), "such printer");
+  EXPECT_EQ(keys.bells, 1);
+  unsetenv("LBXPDFPRN");
+}
+
 TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   tmpmount disk(dir.file("disk"), "size=64k");
   ASSERT_TRUE(disk.mounted());
