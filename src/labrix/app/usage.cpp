@@ -29,6 +29,8 @@ constexpr const char* helptext =
     "                   \"|command\" to pipe into (unset: the file LABRIX.PRN)\n"
     "  LBXPRN_TIMEOUT   seconds a printer command is waited for, 1 to 3600\n"
     "                   (unset: 10)\n"
+    "  LBXPDFPRN        the command that prints the PDF label sheets, given\n"
+    "                   the file on its input (lp -o print-scaling=none)\n"
     "  LBXDRIVE_A .. LBXDRIVE_Z\n"
     "                   the directory that a drive letter in a typed file\n"
     "                   name stands for\n"
@@ -41,8 +43,8 @@ constexpr const char* helptext =
     "  QSL.DAT.JNL  the journal of calls typed since the last save\n"
     "  QSL.DAT.LCK  the lock of the copy that works on the data file\n"
     "  QSL.DMG      a data file that loaded damaged, kept by the first save\n"
-    "  SHEETS.LST   the sheet table of the PDF label sheets, found where\n"
-    "               BUREAU.LST is found\n"
+    "  SHEETS.LST   sheets added to the built-in ones of the PDF label\n"
+    "               sheets, found where BUREAU.LST is found\n"
     "\n"
     "Manual: man labrix, and the LABRIX User's Manual,\n";
 
