@@ -77,9 +77,11 @@ else
   line="$passed of $total tests passed"
   if [ ${#skipped[@]} -gt 0 ]; then
     line="$line, ${#skipped[@]} skipped ($(printf '%s\n' "${skipped[@]}" | sort | uniq -c |
-      sed -E 's/^ *([0-9]+) (.*)/\1: \2/' | paste -sd ';' - | sed 's/;/; /g'))"
+      sed -E 's/^ *([0-9]+) (.*)/\2: \1/' | paste -sd ';' - | sed 's/;/; /g'))"
   fi
-  [ ${#failed[@]} -gt 0 ] && line="$line, ${#failed[@]} FAILED: ${failed[*]}"
+  if [ ${#failed[@]} -gt 0 ]; then
+    line="$line, ${#failed[@]} FAILED ($(printf '%s\n' "${failed[@]}" | paste -sd ';' - | sed 's/;/; /g'))"
+  fi
 fi
 if [ -n "$faults" ]; then
   line="$line; the fuzzers FOUND FAULTS in ${faults% } ($clean clean)"
