@@ -166,11 +166,12 @@ void layon(std::vector<sheet>& sheets, const sheet& s) {
   sheets.push_back(s);
 }
 
-// The line as a message shows it: cut, "..." marking it, when it is long.
+// The line as a message shows it: without the CR of its line end, and a
+// line too long for the table cut, "..." marking it.
 std::string shownline(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   constexpr std::size_t shown_most = 60;
-  if (line.size() > shown_most) line = line.substr(0, shown_most - 3) + "...";
+  if (line.size() > sheet_line_max) line = line.substr(0, shown_most - 3) + "...";
   return line;
 }
 
