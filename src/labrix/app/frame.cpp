@@ -1,21 +1,13 @@
 #include "labrix/app/frame.h"
 
-#include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "console/console.h"
-#include "platform/signals.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
-#include "toolkit/message.h"
 #include "toolkit/windows.h"
-
-clr sclr = colour_set;
-int origattr = 0x07;
-char datname[81] = "QSL.DAT";
-int dfstat = 0;
 
 const char bantext[18][81] = {
     "\r\n                         LABRIX  Version 2.00 \r\n\n",
@@ -64,31 +56,4 @@ void prbanner() {
   for (const char* line : bantext) con_puts(line);
   anykey();
   con_clear();
-}
-
-void lbx_exit(int code) {
-  con_attr(origattr);
-  con_clear();
-  con_stop(code);
-}
-
-void stopcheck() {
-  if (int sig = stop_signal()) con_signalled(sig);
-}
-
-void errexit(const char* msg) {
-  close_w(0);
-  close_w(1);
-  con_attr(origattr);
-  con_clear();
-  beep();
-  // A message wider than the screen goes on over further rows, broken at a
-  // blank (a word longer than a row alone is cut), each row centred; the
-  // closing line goes below them.
-  std::vector<std::string> rows = wraptext(msg, con_cols);
-  if (rows.empty()) rows.emplace_back(msg);
-  for (std::size_t i = 0; i < rows.size(); ++i) ctext(8 + static_cast<int>(i), rows[i].c_str());
-  ctext(std::max(10, 8 + static_cast<int>(rows.size())), "EXITING PROGRAM!");
-  con_goto(1, 20);
-  con_stop(255);
 }

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "labrix/app/frame.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 
