@@ -61,7 +61,7 @@ for kind in release asan; do
   count "$kind" "$dir/ctest-summary.txt" "$dir/Testing/Temporary/LastTest.log"
 done
 
-echo "== fuzzers: every reader of outside input for a minute"
+echo "== fuzzers: every reader of outside input, all at once"
 fuzzout=$top/build/fuzz-summary.txt
 mkdir -p "$top/build"
 fuzzok=0
