@@ -2,6 +2,7 @@
 // shipped bureau list) and saving it (wtdata, with the backup and the new
 // file synced to the disk), against reading and writing the same bytes in
 // 173-byte records through stdio with the same buffer size.
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +73,9 @@ void saverun(benchmark::State& state, bool sorted, bool unchanged = false) {
   if (unchanged && wtdata() != 0) state.SkipWithError("wtdata failed");  // the data file as the chain
   for (auto _ : state) {
     state.PauseTiming();
-    if (!unchanged) static_cast<void>(::truncate(scratch("QSL.DAT").c_str(), 0));  // none at the first save
+    // There is no file to empty before the first save.
+    if (!unchanged && ::truncate(scratch("QSL.DAT").c_str(), 0) != 0 && errno != ENOENT)
+      state.SkipWithError("cannot empty the data file");
     pm.start();
     state.ResumeTiming();
     int rc = wtdata();
