@@ -2,10 +2,10 @@
 // shipped bureau list) and saving it (wtdata, with the backup and the new
 // file synced to the disk), against reading and writing the same bytes in
 // 173-byte records through stdio with the same buffer size.
-#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
