@@ -136,14 +136,14 @@ TEST_F(image_test, chain_with_both_groups_comes_back_in_the_same_order) {
   storecall("DL1ABC", "dl first", "l2", "l3", "l4");
   storecall("K1XYZ", "k");
   storecall("DL1ABC", "dl second");
-  storecall("W9ABC/MM", "maritime");
+  storecall("3B8CF", "no bureau");
   storecall("ZS6ABC", "zs two");
   std::vector<std::string> before = chaindump();
   ASSERT_EQ(wtdata(), 0);
   std::string file = read_file("QSL.DAT");
   ASSERT_EQ(file.size(), 6 * recsize);
   EXPECT_EQ(file.substr(0, 6), std::string("DL1ABC"));
-  EXPECT_EQ(file.substr(5 * recsize, 8), std::string("W9ABC/MM"));  // "^^^" last
+  EXPECT_EQ(file.substr(5 * recsize, 6), std::string("3B8CF\0", 6));  // "^^^" last
   EXPECT_EQ(file.find("NO BUREAU!"), std::string::npos);
   newrun();
   EXPECT_EQ(rddat("QSL.DAT", 0), 6);

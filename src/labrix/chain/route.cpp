@@ -1,0 +1,132 @@
+#include "labrix/chain/route.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace {
+
+bool isletter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isdigit09(char c) { return c >= '0' && c <= '9'; }
+bool isblankc(char c) { return c == ' ' || c == '\t'; }
+
+// True when a part between slashes can be a home call: letters and
+// digits, a digit among them and a letter at its end.
+bool homepart(std::string_view p) {
+  bool digit = false;
+  for (char c : p) {
+    if (isdigit09(c))
+      digit = true;
+    else if (!isletter(c))
+      return false;
+  }
+  return digit && isletter(p.back());
+}
+
+// The next word of s from at on (blanks between words), or "" at the end.
+std::string_view nextword(std::string_view s, std::size_t& at) {
+  while (at < s.size() && isblankc(s[at])) ++at;
+  std::size_t from = at;
+  while (at < s.size() && !isblankc(s[at])) ++at;
+  return s.substr(from, at - from);
+}
+
+// What a fourth line says: the manager it names ("" for none) and
+// whether the card goes direct only.  It says something only as
+// "direct", "via CALL" or "via CALL direct", blanks around and between
+// the words aside, the words in any case.
+struct saying {
+  std::string_view manager;
+  bool direct = false;
+};
+saying said(std::string_view q4) {
+  std::size_t at = 0;
+  std::string_view w[4];
+  for (auto& word : w) word = nextword(q4, at);
+  if (same_but_case(w[0], "direct") && w[1].empty()) return {{}, true};
+  if (!same_but_case(w[0], "via") || !iscall(w[1].data(), w[1].size()) || !w[3].empty()) return {};
+  if (w[2].empty()) return {w[1], false};
+  if (same_but_case(w[2], "direct")) return {w[1], true};
+  return {};
+}
+
+// The first byte that is not a blank can begin nothing the fourth line
+// must say but "via" or "direct": most fourth lines are done with there.
+bool maysay(const char* q4, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && isblankc(q4[i])) ++i;
+  return i < n && (upper(q4[i]) == 'V' || upper(q4[i]) == 'D');
+}
+
+}  // namespace
+
+bool iscall(const char* s, std::size_t n) {
+  if (n == 0 || n > 11) return false;
+  bool digit = false, letter = false;
+  int slashes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = s[i];
+    if (c == '/') {
+      if (i == 0 || i + 1 == n || ++slashes > 1) return false;
+    } else if (isdigit09(c)) {
+      digit = true;
+    } else if (isletter(c)) {
+      letter = true;
+    } else {
+      return false;
+    }
+  }
+  return digit && letter;
+}
+
+// Of equally long home parts none is taken: W1AW/VP2E names no home call.
+void homecall(const char* s, std::size_t n, char (&out)[12]) {
+  if (n > 11) n = 11;
+  std::string_view call(s, n);
+  std::string_view best;
+  bool tied = false;
+  if (call.find('/') != std::string_view::npos) {
+    for (std::size_t from = 0; from <= call.size();) {
+      std::size_t to = call.find('/', from);
+      if (to == std::string_view::npos) to = call.size();
+      std::string_view part = call.substr(from, to - from);
+      if (!part.empty() && homepart(part)) {
+        if (part.size() == best.size()) tied = true;
+        if (part.size() > best.size()) {
+          best = part;
+          tied = false;
+        }
+      }
+      from = to + 1;
+    }
+  }
+  std::string_view home = best.empty() || tied ? call : best;
+  std::memcpy(out, home.data(), home.size());
+  std::memset(out + home.size(), 0, sizeof out - home.size());
+}
+
+routing routeof(const char (&call)[12], const char (&q4)[36]) {
+  routing r;
+  std::size_t n = strnlen(call, sizeof call);
+  if (!maysay(q4, sizeof q4)) {
+    if (std::memchr(call, '/', n)) {
+      homecall(call, n, r.call);
+    } else {
+      std::memcpy(r.call, call, sizeof call);  // the bytes after its NUL are zero
+      r.call[sizeof r.call - 1] = '\0';
+    }
+    r.direct = false;
+    return r;
+  }
+  saying s = said({q4, strnlen(q4, sizeof q4)});
+  r.direct = s.direct;
+  if (s.manager.empty()) {
+    homecall(call, n, r.call);
+    return r;
+  }
+  char manager[11];
+  for (std::size_t i = 0; i < s.manager.size(); ++i) manager[i] = upper(s.manager[i]);
+  homecall(manager, s.manager.size(), r.call);
+  return r;
+}
