@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "labrix/chain/chain.h"
 #include "platform/text.h"
 
 namespace {
@@ -130,3 +131,5 @@ routing routeof(const char (&call)[12], const char (&q4)[36]) {
   homecall(manager, s.manager.size(), r.call);
   return r;
 }
+
+routing routeof(const qsl* r) { return routeof(r->call, r->q4); }

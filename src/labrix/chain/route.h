@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "labrix/chain/chain.h"
+struct qsl;
 
 struct routing {
   char call[12];  // the routing call, ended by a NUL
@@ -18,7 +18,7 @@ struct routing {
 // The routing of a label of worked call with fourth line q4 (each a
 // record's field, taken up to its NUL or its width).
 routing routeof(const char (&call)[12], const char (&q4)[36]);
-inline routing routeof(const qsl* r) { return routeof(r->call, r->q4); }
+routing routeof(const qsl* r);
 
 // True when s (n characters) counts as a call where a fourth line names a
 // manager: letters and digits, at least one of each, and at most one "/"
