@@ -1,5 +1,6 @@
 #include "labrix/chain/route.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -107,19 +108,34 @@ void homecall(const char* s, std::size_t n, char (&out)[12]) {
   std::memset(out + home.size(), 0, sizeof out - home.size());
 }
 
+namespace {
+
+// True when a slash stands among the twelve bytes of a call field, after
+// its NUL too: a word at a time, as the bulk loads route every record.
+bool slashin(const char (&call)[12]) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull, slashes = ones * '/';
+  std::uint64_t a = 0, b = 0;  // the bytes above the last four of b are zero, no slash
+  std::memcpy(&a, call, 8);
+  std::memcpy(&b, call + 8, 4);
+  auto zero = [](std::uint64_t v) { return ((v - ones) & ~v & (ones << 7)) != 0; };
+  return zero(a ^ slashes) || zero(b ^ slashes);
+}
+
+}  // namespace
+
 routing routeof(const char (&call)[12], const char (&q4)[36]) {
   routing r;
-  std::size_t n = strnlen(call, sizeof call);
   if (!maysay(q4, sizeof q4)) {
-    if (std::memchr(call, '/', n)) {
-      homecall(call, n, r.call);
-    } else {
-      std::memcpy(r.call, call, sizeof call);  // the bytes after its NUL are zero
-      r.call[sizeof r.call - 1] = '\0';
-    }
     r.direct = false;
+    if (!slashin(call)) {
+      std::memcpy(r.call, call, sizeof call);  // the key reads it up to its NUL
+      r.call[sizeof r.call - 1] = '\0';
+      return r;
+    }
+    homecall(call, strnlen(call, sizeof call), r.call);
     return r;
   }
+  std::size_t n = strnlen(call, sizeof call);
   saying s = said({q4, strnlen(q4, sizeof q4)});
   r.direct = s.direct;
   if (s.manager.empty()) {
