@@ -36,12 +36,12 @@ struct routecase {
 // In the order of the chain: country key, routing call, call.
 const routecase cases[] = {
     {"3D2AB", "", "3D2AB", "3D2", false},
-    // a guest from Aland goes to DL1A's bureau
+    // guests from Fiji (portable, two slashes) and Aland go to DL1A's bureau
+    {"3D2/DL1A/P", "", "DL1A", "DL", false},
     {"OH0/DL1A", "", "DL1A", "DL", false},
     // every label bound for DL1ABC, ordered by the worked call
     {"/DL1ABC", "", "DL1ABC", "DL", false},                  // a slash at the front
     {"3B8CF", "via DL1ABC", "DL1ABC", "DL", false},          // a manager
-    {"3D2/DL1ABC/P", "", "DL1ABC", "DL", false},             // two slashes
     {"3D2XY", "  via EA8/DL1ABC  ", "DL1ABC", "DL", false},  // a manager's home call
     {"DL1ABC", "", "DL1ABC", "DL", false},
     {"DL1ABC/", "", "DL1ABC", "DL", false},  // a slash at the end
