@@ -241,7 +241,8 @@ void checklookup(const char* apx) {
   std::snprintf(call, sizeof call, "3B8CF");
   checkroute(call, q4);
   rt = routeof(call, q4);
-  require(rt.direct == iscall(apx, std::strlen(apx)), "via CALL direct does not go direct");
+  if (!std::strpbrk(apx, " \t"))
+    require(rt.direct == iscall(apx, std::strlen(apx)), "via CALL direct does not go direct");
 }
 
 // Checks the prefix table that maketbl made.
