@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
-#include "labrix/chain/fixedtext.h"
 #include "labrix/chain/route.h"
+#include "platform/text.h"
+#include "toolkit/errexit.h"
 
 // The six characters of the country key and the first two of the routing
 // call make the first word, the routing call's next eight the second, its

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "labrix/app/frame.h"
+#include "labrix/chain/qsoline.h"
 #include "labrix/chain/route.h"
-#include "labrix/entry/entry.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
 
