@@ -388,9 +388,38 @@ void checkadiflabels(const std::vector<implabel>& labels) {
   }
 }
 
-// The figures add up, and a second reading against the labels of the
-// first finds every QSO it took already there.
-void checkadif(std::string_view bytes) {
+// True when two readings gave the same labels and figures.
+bool sameadif(const std::vector<implabel>& a, const adiftally& ta, const std::vector<implabel>& b,
+              const adiftally& tb) {
+  auto same = [](const implabel& x, const implabel& y) {
+    return std::strcmp(x.call, y.call) == 0 && std::strcmp(x.q1, y.q1) == 0 && std::strcmp(x.q2, y.q2) == 0 &&
+           std::strcmp(x.q3, y.q3) == 0 && std::strcmp(x.q4, y.q4) == 0 && x.flaws == y.flaws;
+  };
+  if (a.size() != b.size() || !std::equal(a.begin(), a.end(), b.begin(), same)) return false;
+  bool refused = std::equal(std::begin(ta.refused), std::end(ta.refused), std::begin(tb.refused));
+  return refused && ta.read == tb.read && ta.labels == tb.labels && ta.taken == tb.taken &&
+         ta.skipped == tb.skipped && ta.electronic == tb.electronic && ta.there == tb.there &&
+         ta.unclear == tb.unclear && ta.cut == tb.cut && ta.adx == tb.adx;
+}
+
+// The file at path (the bytes) read in pieces of a few bytes, on threads,
+// gives what the bytes read in one gave.
+void checkpieces(const std::string& path, const std::vector<implabel>& labels, const adiftally& t) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  require(f != nullptr, "cannot open the scratch ADIF file");
+  adifsink parts;
+  adiftally pt;
+  int err = 0;
+  int rc = rdadif_file(f, parts, {}, pt, err, 61);
+  std::fclose(f);
+  require(rc == 0 && err == 0, "the ADIF reader in pieces stopped with nothing stopping it");
+  require(sameadif(labels, t, parts.labels, pt), "the ADIF file read in pieces gave other labels than read in one");
+}
+
+// The figures add up, a second reading against the labels of the first
+// finds every QSO it took already there, and the file read in pieces
+// gives the same.
+void checkadif(std::string_view bytes, const std::string& path) {
   adifsink first;
   adiftally t = adifread(bytes, nullptr, first);
   require(t.read == t.taken + t.skipped + t.there + t.refusals(), "the ADIF figures do not add up");
@@ -405,6 +434,7 @@ void checkadif(std::string_view bytes) {
   adiftally again = adifread(bytes, &seen, second);
   require(second.labels.empty() && again.there == t.taken + t.there,
           "a second ADIF reading against the first's labels added QSOs");
+  checkpieces(path, first.labels, t);
 }
 
 // The two uses of the "Confirming" reader.
@@ -456,9 +486,9 @@ int fuzz_generic1(const std::uint8_t* data, std::size_t size) { return labelrun(
 int fuzz_generic2(const std::uint8_t* data, std::size_t size) { return labelrun(data, size, generic2); }
 
 int fuzz_adif(const std::uint8_t* data, std::size_t size) {
-  checkadif(std::string_view(reinterpret_cast<const char*>(data), size));
   std::string path = inscratch("IMPORT.ADI");
   writefile(path, data, size);
+  checkadif(std::string_view(reinterpret_cast<const char*>(data), size), path);
   int outcome = fz_done;
   for (std::string choice : {"\r\r", "QTNX\r"}) {
     outcome |= readrun(choice + std::string(few_keys), true, [&] { rdadif(path.c_str()); });
