@@ -258,9 +258,9 @@ void threadset::join() {
 
 // ---- Batches ------------------------------------------------------------
 
-unsigned workers::start(const char* name, unsigned n) {
+unsigned workers::start(const char* name, unsigned n, std::size_t stack) {
   std::atomic_store_explicit(&stop, false, std::memory_order_relaxed);
-  return threads.start(name, n, serve, this, tellstop);
+  return threads.start(name, n, serve, this, tellstop, stack);
 }
 
 void workers::tellstop(void* self) {

@@ -110,8 +110,8 @@ class alignas(64) workers {
   ~workers() { end(); }
 
   // Starts up to n threads beside the caller's, named name, as the budget
-  // allows; the count started.
-  unsigned start(const char* name, unsigned n);
+  // allows, each with stack bytes of stack; the count started.
+  unsigned start(const char* name, unsigned n, std::size_t stack = std::size_t{256} << 10);
   unsigned size() const { return threads.size(); }
   // Hands over a batch of count items, taken grain at a time; the one
   // handed before must have been waited for.  The job runs on the

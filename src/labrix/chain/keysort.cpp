@@ -24,6 +24,9 @@ constexpr std::size_t small = 64;
 // most this many take part, the caller's included.
 constexpr std::size_t shared_least = std::size_t{1} << 16;
 constexpr unsigned most_threads = 4;
+// The stack of a sorting thread: a group is dealt a byte at a time with
+// two tables of 256 counts on the stack for each byte of the keys.
+constexpr std::size_t sort_stack = std::size_t{1} << 20;
 
 struct inorder {
   bool operator()(const entry& a, const entry& b) const { return less(a.k, b.k); }
@@ -231,7 +234,7 @@ void keysort(entry* e, std::size_t n, sortroom& room) {
   }
   unsigned threads = threads_for(n);
   workers pool;
-  if (threads > 1) threads = 1 + pool.start("sort", threads - 1);
+  if (threads > 1) threads = 1 + pool.start("sort", threads - 1, sort_stack);
   sorter s(threads > 1 ? &pool : nullptr, threads, n / (4 * threads));
   s.sort(group{e, room.data(), n, 0, false});
   s.finish();
