@@ -336,6 +336,7 @@ void roadrun(std::size_t n, bool sorted) {
   s->type("pw");
   s->type("OUT.LBL");
   cost label = s->timed("\r");
+  s->step(" ");  // the count of labels written
   s->step("r");
   int status = 0;
   s->step("q");

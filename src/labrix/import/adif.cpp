@@ -942,12 +942,17 @@ struct piece {
   bool adx = false;    // its first tag showed an ADX file
 };
 
+// The fewest pieces of a file whose records are read on threads.
+constexpr std::uint64_t threaded_pieces = 4;
+
 // Reads pieces of a file and their records, a batch of pieces at a time
 // on the threads while the next batch is read.
 class piecer {
  public:
+  // A file of a few pieces is read on the caller's thread alone: starting
+  // threads would cost more than they give.
   piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
-    pool.start("adif", 3);
+    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", 3);
     for (auto& b : batch)
       for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
   }
