@@ -383,16 +383,17 @@ TEST_F(import_test, adif_import_screens_and_figures) {
   EXPECT_EQ(trimmed(8), figrow("Labels made:", 2));
   EXPECT_EQ(trimmed(9), figrow("QSOs left out by the choice:", 3));
   EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 0));
-  EXPECT_EQ(trimmed(11), figrow("QSOs refused:", 8));
-  EXPECT_EQ(trimmed(12), figrow("  without a call:", 1));
-  EXPECT_EQ(trimmed(13), figrow("  call longer than 11 characters:", 1));
-  EXPECT_EQ(trimmed(14), figrow("  date or time missing or wrong:", 3));
-  EXPECT_EQ(trimmed(15), figrow("  a broken tag or length:", 3));
-  EXPECT_EQ(trimmed(16), figrow("  cut short by the end of the file:", 0));
-  EXPECT_EQ(trimmed(17), figrow("QSOs with a value cut to its column:", 0));
-  EXPECT_EQ(trimmed(19), "Press any key to continue.");
+  EXPECT_EQ(trimmed(11), figrow("QSOs already marked as sent:", 0));
+  EXPECT_EQ(trimmed(12), figrow("QSOs refused:", 8));
+  EXPECT_EQ(trimmed(13), figrow("  without a call:", 1));
+  EXPECT_EQ(trimmed(14), figrow("  call longer than 11 characters:", 1));
+  EXPECT_EQ(trimmed(15), figrow("  date or time missing or wrong:", 3));
+  EXPECT_EQ(trimmed(16), figrow("  a broken tag or length:", 3));
+  EXPECT_EQ(trimmed(17), figrow("  cut short by the end of the file:", 0));
+  EXPECT_EQ(trimmed(18), figrow("QSOs with a value cut to its column:", 0));
+  EXPECT_EQ(trimmed(20), "Press any key to continue.");
   EXPECT_EQ(cell_attr(16, 5), attr(sclr.it, sclr.ib));
-  EXPECT_EQ(cell_attr(65, 19), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(65, 20), attr(sclr.it, sclr.ib));
   EXPECT_EQ(cell_attr(15, 5), attr(sclr.tx, sclr.bk));
   EXPECT_EQ(chaindump(), (std::vector<std::string>{
                              "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX|K",

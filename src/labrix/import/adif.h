@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "labrix/datafile/history.h"
 #include "labrix/import/implabel.h"
 #include "platform/bytesrc.h"
 
@@ -56,6 +57,7 @@ struct adiftally {
   int taken = 0;    // QSOs on those labels
   int skipped = 0;  // QSOs the choice left out
   int there = 0;    // QSOs already on a label
+  int sent = 0;     // QSOs the history of QSOs sent holds
   int refused[rf_kinds] = {};
   int cut = 0;       // QSOs taken with a value cut to its column
   bool adx = false;  // the file is ADX (XML), not ADIF: nothing was read
@@ -67,6 +69,8 @@ struct adifopts {
   bool queued = false;             // only QSOs whose card is queued or requested
   std::string_view comment;        // the fourth line of the labels (at most 32 characters)
   const qsoindex* seen = nullptr;  // the lines already on labels (none: no check)
+  const sentset* sent = nullptr;   // the QSOs marked as sent before (none: no check)
+  int thisyear = 0;                // the year the two-digit years of the lines end before
 };
 
 // Reads an ADIF file: 0 at its end (or after an ADX file, nothing read),

@@ -1,0 +1,47 @@
+// The batch marked as sent: the ADIF file that tells the logging program
+// which QSOs had their cards sent (QSL_SENT Y, QSLSDATE, QSL_SENT_VIA),
+// made from the QSO lines of the labels, and the lines of the history
+// that remember them (datafile/history.h).
+//
+// Only a QSO line in a layout LABRIX itself composes gives a record (see
+// readqso); any other line that holds text (a comment, "via CALL", a line
+// of a label another program made) is left out and counted, never guessed
+// at.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "labrix/chain/chain.h"
+#include "labrix/datafile/history.h"
+#include "platform/clock.h"
+
+// What marking a batch did.
+struct senttally {
+  int labels = 0;   // labels marked
+  int written = 0;  // QSOs written to the ADIF file
+  int notqso = 0;   // label lines with text that are no QSO line
+  int before = 0;   // QSOs written that the history held already
+};
+
+// The header of an ADIF file written at now.
+std::string adifheader(const utctime& now);
+// The manager a label's fourth line names ("via DL1ABC", blanks around it
+// and the case of "via" aside), or an empty text.
+std::string_view managerof(std::string_view q4);
+
+// Makes the records of one label: the ADIF records of its QSO lines go to
+// adif, the history's lines of the QSOs the history does not hold yet to
+// hist; via is the QSL_SENT_VIA letter (B through a bureau, D direct).
+class sentbatch {
+ public:
+  sentbatch(const utctime& now, const sentset& history) : today(now), sent(history) {}
+  void label(const qsl* rec, char via);
+  std::string adif, hist;
+  senttally tally;
+
+ private:
+  void record(std::string_view call, const qsoread& q, std::string_view rst, char via, std::string_view manager);
+  utctime today;
+  const sentset& sent;
+};
