@@ -40,8 +40,8 @@ std::string_view trimend(std::string_view s) {
 }
 
 // The words of a line: n words separated by blanks, then the rest after
-// one blank (empty when the line ends after the last word); false when
-// there are fewer words.
+// the blanks that follow them; false when there are fewer words.  The
+// caller checks the layout by making the line again.
 bool words(std::string_view s, std::string_view* w, int n, std::string_view& rest) {
   std::size_t at = 0;
   for (int i = 0; i < n; ++i) {
@@ -52,7 +52,8 @@ bool words(std::string_view s, std::string_view* w, int n, std::string_view& res
     w[i] = s.substr(at, end - at);
     at = end;
   }
-  rest = at < s.size() ? s.substr(at + 1) : std::string_view();
+  while (at < s.size() && s[at] == ' ') ++at;
+  rest = s.substr(at);
   return true;
 }
 
@@ -130,8 +131,7 @@ bool eqfdate(std::string_view s, int thisyear, qsoread& q) {
 }
 
 // The band, mode and report of a line, and whether its date is one.
-bool takesrest(std::string_view fig, std::string_view mode, std::string_view rst, std::size_t rstmost,
-               qsoread& q) {
+bool takesrest(std::string_view fig, std::string_view mode, std::string_view rst, std::size_t rstmost, qsoread& q) {
   if (rst.size() > rstmost) return false;
   for (char c : rst)
     if (c < '!' || c > '~') return false;
@@ -145,11 +145,14 @@ bool takesrest(std::string_view fig, std::string_view mode, std::string_view rst
 // The entry form's layout: DAY MTH YR UTCZ MHzMHz 2xMODE RST.
 bool readentry(std::string_view line, int thisyear, qsoread& q) {
   std::string_view w[6], rst;
-  if (!words(line, w, 6, rst) || w[3].back() != 'Z' || !w[4].ends_with("MHz") || !w[5].starts_with("2x"))
-    return false;
-  std::string f[7] = {std::string(w[0]), std::string(w[1]), std::string(w[2]),
-                      std::string(w[3].substr(0, w[3].size() - 1)), std::string(w[4].substr(0, w[4].size() - 3)),
-                      std::string(w[5].substr(2)), std::string(rst)};
+  if (!words(line, w, 6, rst) || w[3].back() != 'Z' || !w[4].ends_with("MHz") || !w[5].starts_with("2x")) return false;
+  std::string f[7] = {std::string(w[0]),
+                      std::string(w[1]),
+                      std::string(w[2]),
+                      std::string(w[3].substr(0, w[3].size() - 1)),
+                      std::string(w[4].substr(0, w[4].size() - 3)),
+                      std::string(w[5].substr(2)),
+                      std::string(rst)};
   const char* row[7];
   for (int i = 0; i < 7; ++i) row[i] = f[i].c_str();
   if (trimend(qsoline(row)) != line) return false;

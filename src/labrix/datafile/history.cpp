@@ -127,7 +127,8 @@ bool slurp(const std::string& path, std::string& text, int& err) {
 
 // What a file's first bytes make it.
 history_state stateof(std::string_view text) {
-  if (text.size() < history_mark.size()) return history_mark.starts_with(text) ? history_state::none : history_state::foreign;
+  if (text.size() < history_mark.size())
+    return history_mark.starts_with(text) ? history_state::none : history_state::foreign;
   return text.starts_with(history_mark) ? history_state::ours : history_state::foreign;
 }
 

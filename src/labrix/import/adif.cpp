@@ -315,7 +315,8 @@ void qsotext(char* line, const adifqso& q) {
   putdigits(day, d, d < 10 ? 1 : 2);
   putdigits(yr, y % 100, 2);
   putdigits(utc, h * 100 + mi, 4);
-  const char* row[7] = {day, qsomonths[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
+  const char* row[7] = {
+      day, qsomonths[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
   buildqso(line, row);
 }
 

@@ -45,3 +45,18 @@ class sentbatch {
   utctime today;
   const sentset& sent;
 };
+
+// The default name of the ADIF file: QSLSENT.ADI beside the data file
+// dname (in the same directory, typed as its name is).
+std::string sentname(const char* dname);
+
+// Takes the labels marked as sent out of the chain: those before the
+// "NO BUREAU!" heading, or every label when all is set.
+using sentremover = void (*)(bool all);
+
+// Marks the batch as sent (F5 of the list of calls): asks which labels
+// (B those through a bureau, A all; ENTER takes B, ESC goes back) and the
+// ADIF file's name, adds their records to that file and their QSOs to the
+// history, shows the figures and asks whether to remove the marked labels,
+// which remove then takes out.  True when it did.
+bool marksent(sentremover remove);
