@@ -78,9 +78,10 @@ bool askfile(char* name) {
     ctext_w(1, 4, "Press <ESC> to return.");
     con_color(sclr.it);
     con_back(sclr.ib);
-    con_goto(20, 12);
+    int col = (55 - outname_len) / 2 + 1;
+    con_goto(col, 3);
     con_printf("%-*s", outname_len, name);
-    con_goto(20, 12);
+    con_goto(col, 3);
     int n = escline(name, outname_len);
     close_w(1);
     if (n == escline_cancel) return false;
