@@ -137,7 +137,7 @@ history_state stateof(std::string_view text) {
 history_state history_read(const std::string& path, sentset& set, int& err) {
   err = 0;
   switch (path_kind(path, nullptr, &err)) {
-    case file_kind::missing: return history_state::none;
+    case file_kind::missing: err = 0; return history_state::none;
     case file_kind::regular: break;
     case file_kind::directory: err = EISDIR; return history_state::unreadable;
     case file_kind::other: return history_state::foreign;
