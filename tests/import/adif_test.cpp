@@ -513,8 +513,8 @@ TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
   EXPECT_EQ(once.size(), 3u);  // the typed DL2ABC and K1ABC's two labels
   keys.type("LOG.ADI\r\r\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 0));
-  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 3));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 0));
+  EXPECT_EQ(trimmed(8), figrow("QSOs already on a label:", 3));
   EXPECT_EQ(chaindump(), once);
   EXPECT_EQ(keys.bells, 0);
 }
@@ -560,8 +560,8 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   chain_memlimit(chain_memused() + 5 * per + 4096);
   keys.type("LOG.ADI\r\r\r ");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(6), figrow("QSOs read:", 20));
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 5));
+  EXPECT_EQ(trimmed(5), figrow("QSOs read:", 20));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 5));
   EXPECT_EQ(totrec, 6);
 }
 
