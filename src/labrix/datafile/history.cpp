@@ -52,8 +52,16 @@ bool fields(std::string_view line, std::string_view (&f)[6]) {
   return line.find('\t') == std::string_view::npos;
 }
 
+// The band and mode rows of the last line read: the lines of one batch
+// mostly share them.
+struct lastrows {
+  std::string_view band, mode;
+  const bandrow* b = nullptr;
+  const moderow* m = nullptr;
+};
+
 // The key of a history line; false when it reads as no QSO.
-bool keyofline(std::string_view line, sentkey& k) {
+bool keyofline(std::string_view line, sentkey& k, lastrows& last) {
   std::string_view f[6];
   if (!fields(line, f) || !printable(f[0], 11, false) || f[0].find(' ') != std::string_view::npos) return false;
   if (f[1].size() != 8 || !isdigits(f[1]) || f[2].size() != 4 || !isdigits(f[2]) || !printable(f[5], 4, true))
@@ -61,13 +69,22 @@ bool keyofline(std::string_view line, sentkey& k) {
   qsoread q{};
   q.year = number(f[1].substr(0, 4)), q.month = number(f[1].substr(4, 2)), q.day = number(f[1].substr(6, 2));
   q.hour = number(f[2].substr(0, 2)), q.minute = number(f[2].substr(2, 2));
-  q.band = bandnamed(f[3]);
-  q.mode = modeofcard(f[4]);
+  if (!last.b || f[3] != last.band) last.band = f[3], last.b = bandnamed(f[3]);
+  if (!last.m || f[4] != last.mode) last.mode = f[4], last.m = modeofcard(f[4]);
+  q.band = last.b;
+  q.mode = last.m;
   if (!q.band || !q.mode || q.month < 1 || q.month > 12 || q.day < 1 || q.day > 31 || q.hour > 23 || q.minute > 59)
     return false;
   std::memcpy(q.rst, f[5].data(), f[5].size());
   k = sentkeyof(f[0], q);
   return true;
+}
+
+// FNV-1a over a key's bytes.
+std::uint64_t keyhash(const sentkey& k) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : k) h = (h ^ c) * 1099511628211ull;
+  return h;
 }
 
 }  // namespace
@@ -78,7 +95,7 @@ sentkey sentkeyof(std::string_view call, const qsoread& q) {
   p = putword(p, static_cast<unsigned>(q.year * 10000 + q.month * 100 + q.day), 4);
   p = putword(p, static_cast<unsigned>(q.hour * 100 + q.minute), 2);
   *p++ = static_cast<unsigned char>(q.band - bandtable().data());
-  p = puttext(p, modeofcard(q.mode->card)->card, 4);
+  p = puttext(p, q.mode->card, 4);
   puttext(p, std::string_view(q.rst, strnlen(q.rst, sizeof q.rst)), 4);
   return k;
 }
@@ -91,22 +108,35 @@ std::string historyline(std::string_view call, const qsoread& q) {
   return s.append("\t").append(q.rst, strnlen(q.rst, sizeof q.rst)).append("\n");
 }
 
+void sentset::add(const sentkey& k) { keys.push_back({keyhash(k), k}); }
+
 void sentset::addtext(std::string_view text) {
+  lastrows last;
   for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
     sentkey k;
-    if (keyofline(text.substr(0, end), k))
-      keys.push_back(k);
+    if (keyofline(text.substr(0, end), k, last))
+      add(k);
     else
       ++bad;
   }
 }
 
 void sentset::ready() {
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  auto less = [](const entry& a, const entry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : std::memcmp(a.key.data(), b.key.data(), a.key.size()) < 0;
+  };
+  std::sort(keys.begin(), keys.end(), less);
+  keys.erase(std::unique(keys.begin(), keys.end(), [](const entry& a, const entry& b) { return a.key == b.key; }),
+             keys.end());
 }
 
-bool sentset::has(const sentkey& k) const { return std::binary_search(keys.begin(), keys.end(), k); }
+bool sentset::has(const sentkey& k) const {
+  std::uint64_t h = keyhash(k);
+  auto at = std::lower_bound(keys.begin(), keys.end(), h, [](const entry& e, std::uint64_t v) { return e.hash < v; });
+  for (; at != keys.end() && at->hash == h; ++at)
+    if (at->key == k) return true;
+  return false;
+}
 
 std::optional<std::string> history_path(const char* dname) { return sidepath(dname, ".SNT", true); }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,7 @@ class sentset {
   // Adds the QSOs of the whole lines of a history's text after its header
   // (a line that does not read as one is left out, and counted).
   void addtext(std::string_view text);
-  void add(const sentkey& k) { keys.push_back(k); }
+  void add(const sentkey& k);
   // Makes the QSOs added so far ready to be found.
   void ready();
   bool has(const sentkey& k) const;
@@ -48,7 +49,12 @@ class sentset {
   std::size_t unread() const { return bad; }
 
  private:
-  std::vector<sentkey> keys;
+  // A key with its hash in front, so that a sort compares words first.
+  struct entry {
+    std::uint64_t hash;
+    sentkey key;
+  };
+  std::vector<entry> keys;
   std::size_t bad = 0;
 };
 
