@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "labrix/chain/route.h"
 #include "platform/text.h"
 
 namespace {
@@ -22,18 +23,6 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-// A call as a label's call or manager may be: letters, digits and slashes,
-// at least one digit and one letter, no slash at either end.
-bool iscall(std::string_view s) {
-  bool digit = false, letter = false;
-  for (char c : s) {
-    digit |= c >= '0' && c <= '9';
-    letter |= c >= 'A' && c <= 'Z';
-    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && c != '/') return false;
-  }
-  return digit && letter && s.front() != '/' && s.back() != '/';
 }
 
 // A label's call as a record can carry it: 1 to 11 printable characters
@@ -61,8 +50,11 @@ std::string adifheader(const utctime& now) {
 std::string_view managerof(std::string_view q4) {
   std::string_view s = trimmed(q4);
   if (s.size() < 5 || !same_but_case(s.substr(0, 4), "via ")) return {};
-  std::string_view call = trimmed(s.substr(4));
-  return iscall(call) ? call : std::string_view();
+  s = trimmed(s.substr(4));
+  std::string_view call = s.substr(0, s.find(' '));
+  std::string_view rest = trimmed(s.substr(call.size()));
+  if (!rest.empty() && !same_but_case(rest, "direct")) return {};
+  return iscall(call.data(), call.size()) ? call : std::string_view();
 }
 
 void sentbatch::record(std::string_view call, const qsoread& q, std::string_view rst, char via,

@@ -26,8 +26,9 @@ struct senttally {
 
 // The header of an ADIF file written at now.
 std::string adifheader(const utctime& now);
-// The manager a label's fourth line names ("via DL1ABC", blanks around it
-// and the case of "via" aside), or an empty text.
+// The manager a label's fourth line names ("via DL1ABC" or "via DL1ABC
+// direct", blanks and the case of the words aside; a call as iscall has
+// it), or an empty text.
 std::string_view managerof(std::string_view q4);
 
 // Makes the records of one label: the ADIF records of its QSO lines go to
