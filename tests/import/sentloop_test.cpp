@@ -10,6 +10,7 @@
 
 #include "impfix.h"
 #include "labrix/chain/bandmode.h"
+#include "labrix/chain/qsoline.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/history.h"
 #include "labrix/entry/entry.h"
@@ -33,7 +34,7 @@ std::string everyband_everymode() {
   int n = 0;
   auto qso = [&](const std::string& band, const std::string& mode, const std::string& sub, const std::string& via) {
     ++n;
-    log += field("CALL", "K" + std::to_string(n) + "AB") +
+    log += field("CALL", (band == "17M" && mode == "RTTY" ? "ZS" : "K") + std::to_string(n) + "AB") +
            field("QSO_DATE", "202403" + std::string(n % 28 < 9 ? "0" : "") + std::to_string(n % 28 + 1)) +
            field("TIME_ON", "1234") + field("BAND", band) + field("MODE", mode) +
            (sub.empty() ? "" : field("SUBMODE", sub)) + field("RST_SENT", "599") +
@@ -43,17 +44,24 @@ std::string everyband_everymode() {
   for (const moderow& m : modetable())
     qso("20M", m.mode.empty() ? std::string(m.name) : std::string(m.mode), m.mode.empty() ? "" : std::string(m.name),
         "");
-  qso("15M", "SSB", "", "EA5XYZ");
+  qso("15M", "SSB", "", "W1MGR");
+  qso("17M", "RTTY", "", "");  // no call of the table: no bureau
   return log;
 }
 
-// Every call and label line of the chain that holds text, sorted.
+// True when a label line is a QSO line.
+bool isqso(const char* line) {
+  qsoread q;
+  return readqso(line, 2026, q);
+}
+
+// Every call and QSO line of the chain, sorted.
 std::vector<std::string> chainlines() {
   std::vector<std::string> v;
   for (const qsl* r = head->next; r != tail; r = r->next) {
     if (r == sep) continue;
     for (const char* line : {r->q1, r->q2, r->q3, r->q4})
-      if (std::string(line).find_first_not_of(' ') != std::string::npos) v.push_back(std::string(r->call) + "|" + line);
+      if (isqso(line)) v.push_back(std::string(r->call) + "|" + line);
   }
   std::sort(v.begin(), v.end());
   return v;
@@ -123,11 +131,11 @@ TEST_F(loop_test, marked_labels_come_back_as_they_were_and_the_log_again_adds_no
   std::string bytes = read_file("QSLSENT.ADI");
   bytesrc in(bytes);
   struct : impsink {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, fourth;
     bool put(const implabel& lab) override {
       for (const char* line : {lab.q1, lab.q2, lab.q3, lab.q4})
-        if (std::string(line).find_first_not_of(' ') != std::string::npos)
-          lines.push_back(std::string(lab.call) + "|" + line);
+        if (isqso(line)) lines.push_back(std::string(lab.call) + "|" + line);
+      fourth.push_back(std::string(lab.call) + "|" + lab.q4);
       return true;
     }
   } back;
@@ -136,9 +144,13 @@ TEST_F(loop_test, marked_labels_come_back_as_they_were_and_the_log_again_adds_no
   EXPECT_EQ(t.refusals(), 0);
   EXPECT_EQ(t.read, first.read + 2);
   std::sort(back.lines.begin(), back.lines.end());
-  // The typed label's comment is no QSO and does not come back.
-  lines.erase(std::find(lines.begin(), lines.end(), "DL1ABC|" + std::string(11, ' ') + "TNX FB QSO"));
   EXPECT_EQ(back.lines, lines);
+  // The manager comes back; the card without a bureau went direct.
+  std::sort(back.fourth.begin(), back.fourth.end());
+  EXPECT_TRUE(std::binary_search(back.fourth.begin(), back.fourth.end(),
+                                 "K" + std::to_string(first.read - 1) + "AB|" + std::string(12, ' ') + "via W1MGR"));
+  EXPECT_TRUE(std::binary_search(back.fourth.begin(), back.fourth.end(),
+                                 "ZS" + std::to_string(first.read) + "AB|" + std::string(13, ' ') + "direct"));
 
   newchain();
   adiftally log = import("LOG.ADI");
