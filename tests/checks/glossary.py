@@ -6,7 +6,8 @@ against the code of src/.
 
 It fails when a row is broken (not three cells, a name not in backticks, a
 name twice, the rows out of order), when a row's file is not in the tree
-or does not hold its name as an identifier (a keyword is none), and when a
+or does not declare its name (a header outside its types, a source file
+anywhere; a keyword is no name), and when a
 name that a header of the tree declares at namespace scope (a function, a
 type, a variable, a constant, a namespace, the values of an enum without a
 name) has no row: a name has one when it is the name of a row or stands in
@@ -73,6 +74,8 @@ def declared(head):
         return head[1:2]
     if head[0] in ("struct", "class", "union", "enum", "namespace"):
         rest = [t for t in head[1:] if t not in ("class", "struct")]
+        while rest[:2] == ["alignas", "("]:  # class alignas(64) workers
+            rest = rest[rest.index(")") + 1:]
         return rest[:1] if rest and IDENT.fullmatch(rest[0]) else []
     names = []
     for n, part in enumerate(declarators(head[:-1])):
@@ -111,9 +114,14 @@ def declarators(head):
     return parts + [part]
 
 
-def exported(text):
-    """The names declared at namespace scope in a header's text."""
-    tokens = TOKEN.findall(strip(text))
+def exported(text, inner=False):
+    """The names declared at namespace scope in a header's text; inner
+    takes those inside a namespace block as well."""
+    return [n for n in scoped(TOKEN.findall(strip(text)), inner) if n not in KEYWORDS]
+
+
+def scoped(tokens, inner):
+    """The names that the declarations of a list of tokens bring in."""
     names, head, i = [], [], 0
     while i < len(tokens):
         t = tokens[i]
@@ -132,6 +140,8 @@ def exported(text):
                 names += [body[k] for k in range(len(body)) if IDENT.fullmatch(body[k]) and (k == 0 or body[k - 1] == ",")]
             else:
                 names += declared(head + ["{"])
+            if inner and head[:1] == ["namespace"]:
+                names += scoped(body, inner)
             if "(" in head or head[:1] == ["namespace"]:
                 head = []
             else:
@@ -142,7 +152,7 @@ def exported(text):
         else:
             head.append(t)
         i += 1
-    return [n for n in names if n not in KEYWORDS]
+    return names
 
 
 def glossary_rows(path):
@@ -193,8 +203,11 @@ def check(hacking, top):
             faults.append("%s:%d: %s: there is no %s in %s" % (hacking, n, name, where, top))
             continue
         with open(path, encoding="utf-8", errors="replace") as src:
-            if name not in IDENT.findall(strip(src.read())):
-                faults.append("%s:%d: %s is no name of %s" % (hacking, n, name, where))
+            text = src.read()
+        if where.endswith(".h") and name not in exported(text, inner=True):
+            faults.append("%s:%d: %s is not declared in %s (outside its types)" % (hacking, n, name, where))
+        elif name not in IDENT.findall(strip(text)):
+            faults.append("%s:%d: %s is no name of %s" % (hacking, n, name, where))
     for base, dirs, files in sorted(os.walk(top)):
         dirs.sort()
         for file in sorted(files):
@@ -217,7 +230,7 @@ def main(argv):
     if faults:
         print("glossary: %d fault%s" % (len(faults), "" if len(faults) == 1 else "s"))
         return 1
-    print("glossary: every row names a name of its file, and every name of a header has a row")
+    print("glossary: every row names a name its file declares, and every name of a header has a row")
     return 0
 
 

@@ -24,7 +24,7 @@ HEADER = """\
 // A record.
 struct qsl {
   char call[12];
-  int ck;
+  int zck;
 };
 // The flaws of a label.
 enum : unsigned {
@@ -89,13 +89,15 @@ class GlossaryCheck(unittest.TestCase):
         cases = [
             ("a name of the header without a row", ROWS[1:], "dfio, declared in chain/chain.h, has no row"),
             ("a row for a name the file does not hold",
-             ROWS + [("zap", "Gone.", "chain/chain.h")], "zap is no name of chain/chain.h"),
+             ROWS + [("zap", "Gone.", "chain/chain.h")], "zap is not declared in chain/chain.h"),
             ("a row whose file is not there",
              ROWS[:2] + [("head", "The head record.", "chain/head.h")] + ROWS[3:], "there is no chain/head.h"),
             ("a row for a word of the language",
              ROWS + [("unsigned", "The flags.", "chain/chain.h")], "unsigned is a word of the language"),
             ("a row broken by a bar",
              ROWS[:3] + [("keyfn", "a | b", "chain/chain.h")] + ROWS[4:], "a row of 4 cells instead of 3"),
+            ("a row for a member of a type",
+             ROWS + [("zck", "The marker.", "chain/chain.h")], "zck is not declared in chain/chain.h"),
             ("two rows of one name", ROWS + [ROWS[0]], "dfio has a row already"),
             ("rows out of order", ROWS[1:2] + ROWS[:1] + ROWS[2:], "dfio stands out of order (after fl_cut)"),
         ]
@@ -111,7 +113,7 @@ class GlossaryCheck(unittest.TestCase):
 
     def test_the_members_of_a_type_need_no_row(self):
         self.assertNotIn("call", glossary.exported(HEADER))
-        self.assertNotIn("ck", glossary.exported(HEADER))
+        self.assertNotIn("zck", glossary.exported(HEADER))
 
 
 if __name__ == "__main__":
