@@ -7,7 +7,8 @@ tree and fails on an include that runs against the floors.
 A file may include a header of its own folder, or of a folder on a lower
 floor that the table of forbidden uses (NEVER) does not keep it from. It
 may not include a header of a higher floor, nor one of another folder on
-its own floor: floors are used from above only. Inside a folder, no two
+its own floor: floors are used from above only. The terminal back end
+(console/term/) is used by main.cpp alone. Inside a folder, no two
 modules (a header and the source file of the same name are one module)
 may include each other, directly or round a circle. A quoted include that
 names no file of the tree is an error too. Each offending include is
@@ -62,6 +63,13 @@ NEVER = {
     ("labrix/entry", "labrix/app"): "the form knows no program",
     ("labrix/entry", "labrix/import"): "the form knows no readers",
     ("labrix/entry", "labrix/output"): "the form knows no outputs",
+}
+
+# Folders inside a room that only the rooms named may use besides
+# themselves: the terminal back end, the one place that includes curses,
+# is installed by the program's main and never used by the core.
+KEPT = {
+    "console/term/": ("main.cpp",),
 }
 
 FLOOR_OF = {room: n for n, rooms in enumerate(FLOORS) for room in rooms}
@@ -132,6 +140,14 @@ def use_fault(src, dst):
     return None
 
 
+def kept_fault(rel, target):
+    """Why rel may not use target, a file of a kept folder, or None."""
+    for folder, users in KEPT.items():
+        if target.startswith(folder) and not rel.startswith(folder) and room_of(rel) not in users:
+            return "%s is used by %s alone" % (folder, ", ".join(users))
+    return None
+
+
 def circles(edges):
     """The circles among modules: lists of modules, each a strongly
     connected group of more than one (Tarjan's algorithm)."""
@@ -176,7 +192,7 @@ def check(top):
             if target is None:
                 faults.append("%s: no such file in the tree" % at)
                 continue
-            why = use_fault(room_of(rel), room_of(target))
+            why = use_fault(room_of(rel), room_of(target)) or kept_fault(rel, target)
             if why:
                 faults.append("%s: %s" % (at, why))
             # A circle through two folders has an include against the floors

@@ -30,6 +30,8 @@ FAULTS = [
      "labrix/chain/chain.h:5: #include \"labrix/app/program.h\": labrix/chain may never use labrix/app"),
     ("sideways on one floor", "labrix/chain/chain.h", "labrix/bureau/lookup.h",
      "labrix/chain/chain.h:5: #include \"labrix/bureau/lookup.h\": labrix/chain and labrix/bureau are rooms of one floor"),
+    ("the terminal back end from the core", "toolkit/keys.h", "console/term/terminal.h",
+     "toolkit/keys.h:5: #include \"console/term/terminal.h\": console/term/ is used by main.cpp alone"),
     ("a header that is not there", "toolkit/keys.h", "toolkit/nowhere.h",
      "toolkit/keys.h:5: #include \"toolkit/nowhere.h\": no such file in the tree"),
     ("two modules of one folder including each other", "labrix/chain/chain.h", "labrix/chain/index.h",
