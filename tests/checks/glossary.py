@@ -136,7 +136,7 @@ def scoped(tokens, inner):
                     break
                 j += 1
             body = tokens[i + 1:j]
-            if head[:1] == ["enum"] and len([x for x in head if IDENT.fullmatch(x)]) == 1 or head[:2] == ["enum", ":"]:
+            if head == ["enum"] or head[:2] == ["enum", ":"]:  # an enum without a name: its values
                 names += [body[k] for k in range(len(body)) if IDENT.fullmatch(body[k]) and (k == 0 or body[k - 1] == ",")]
             else:
                 names += declared(head + ["{"])
