@@ -125,12 +125,8 @@ def includes(top, rel):
 
 def use_fault(src, dst):
     """Why room src may not use room dst, or None when it may."""
-    if src == dst:
-        return None
-    if src not in FLOOR_OF:
-        return "%s is in no floor of the layer table" % src
-    if dst not in FLOOR_OF:
-        return "%s is in no floor of the layer table" % dst
+    if src == dst or src not in FLOOR_OF or dst not in FLOOR_OF:
+        return None  # a folder in no floor is reported once, by check
     if (src, dst) in NEVER:
         return "%s may never use %s: %s" % (src, dst, NEVER[(src, dst)])
     if FLOOR_OF[dst] > FLOOR_OF[src]:
@@ -186,6 +182,9 @@ def check(top):
     """The faults of the tree, one printable line each."""
     faults = []
     edges, where = {}, {}
+    for room in sorted({room_of(rel) for rel in sources(top)} - set(FLOOR_OF)):
+        faults.append("%s: a folder in no floor: give it one in FLOORS (tests/checks/layers.py)"
+                      " and in the table of docs/HACKING.md" % room)
     for rel in sources(top):
         for n, name, target in includes(top, rel):
             at = "%s:%d: #include \"%s\"" % (rel, n, name)
