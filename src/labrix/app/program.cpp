@@ -12,6 +12,7 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/entry/entry.h"
+#include "labrix/output/pdf.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
 #include "toolkit/errexit.h"
@@ -36,6 +37,7 @@ void startup(int argc, const char* const* argv) {
   if (dfstat == df_existing) rddat(datname, 0);
   dfmatch();
   journal_open(datname);
+  pdf_sweep();
   con_clear();
 }
 
