@@ -56,16 +56,42 @@ void leavealone(const char* what, int err) {
   jfail(what, err);
 }
 
-// Asks whether to load the calls of an old journal.
-bool askback(long long n) {
-  define_w(1, 5, 10, 75, 12, sclr.et, sclr.eb);
+// What an old journal holds: records stored and records taken out.
+struct jcount {
+  long long stored = 0;
+  long long dropped = 0;
+};
+
+// Counts the whole images of a journal after its header, by marker; f is
+// left after the header again.
+jcount countimages(std::FILE* f, long hdr) {
+  jcount n;
+  unsigned char img[recsize];
+  while (std::fread(img, 1, recsize, f) == recsize) ++(imagemark(img) == drop_mark ? n.dropped : n.stored);
+  std::fseek(f, hdr, SEEK_SET);
+  return n;
+}
+
+// Asks whether to load the calls of an old journal.  A journal that
+// takes calls out as well tells both counts.
+bool askback(const jcount& n) {
+  bool drops = n.dropped > 0;
+  define_w(1, 5, 10, 75, drops ? 13 : 12, sclr.et, sclr.eb);
   open_w(1);
   beep();
   char line[96];
-  std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n,
-                n == 1 ? "" : "s", n == 1 ? "was" : "were");
-  ctext_w(1, 1, line);
-  ctext_w(1, 3, "Add them back? (Y/N) ");
+  if (!drops) {
+    std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n.stored,
+                  n.stored == 1 ? "" : "s", n.stored == 1 ? "was" : "were");
+    ctext_w(1, 1, line);
+    ctext_w(1, 3, "Add them back? (Y/N) ");
+  } else {
+    std::snprintf(line, sizeof line, "%lld call%s stored and %lld taken out since the last save", n.stored,
+                  n.stored == 1 ? "" : "s", n.dropped);
+    ctext_w(1, 1, line);
+    ctext_w(1, 2, "were found in the journal.");
+    ctext_w(1, 4, "Make these changes again? (Y/N) ");
+  }
   char ans = ynans();
   close_w(1);
   return ans == 'Y';
@@ -108,7 +134,7 @@ void offer(file_ptr f, long long size) {
     remove_file(jname.c_str());  // a header, perhaps a torn record: no call
     return;
   }
-  if (!askback(n)) {
+  if (!askback(countimages(f.get(), static_cast<long>(jheader.size())))) {
     f.reset();
     setaside();
     return;
@@ -181,16 +207,46 @@ void journal_open(const char* dname) {
     examine(size);
 }
 
-void journal_add(const qsl* rec) {
+namespace {
+
+// Appends n images at once, flushed and synced.
+void jwrite(const unsigned char* img, std::size_t n) {
   if (jbroken || jdname.empty()) return;
   if (!jfile && !jopen()) return;
-  unsigned char img[recsize];
-  recimage(rec, img);
   errno = 0;
-  if (std::fwrite(img, 1, recsize, jfile.get()) != recsize || std::fflush(jfile.get()) != 0)
+  if (std::fwrite(img, 1, n * recsize, jfile.get()) != n * recsize || std::fflush(jfile.get()) != 0)
     jfail("Writing the journal", errno ? errno : EIO);
   else if (int e = sync_file(jfile.get()))
     jfail("Writing the journal to disk", e);
+}
+
+// The image of the removal of a record.
+void dropimage(const qsl* rec, unsigned char* img) {
+  recimage(rec, img);
+  auto mark = static_cast<unsigned short>(drop_mark);
+  img[img_ck] = static_cast<unsigned char>(mark & 0xff);
+  img[img_ck + 1] = static_cast<unsigned char>(mark >> 8);
+}
+
+}  // namespace
+
+void journal_add(const qsl* rec) {
+  unsigned char img[recsize];
+  recimage(rec, img);
+  jwrite(img, 1);
+}
+
+void journal_drop(const qsl* rec) {
+  unsigned char img[recsize];
+  dropimage(rec, img);
+  jwrite(img, 1);
+}
+
+void journal_change(const qsl* was, const qsl* now) {
+  unsigned char img[2 * recsize];
+  recimage(now, img);
+  dropimage(was, img + recsize);
+  jwrite(img, 2);
 }
 
 void journal_clear() {
