@@ -78,7 +78,7 @@ TEST_F(changes_test, changes_and_removals_come_back_after_a_kill) {
   rddat(datname, 0);
   dfmatch();
   EXPECT_THROW(journal_open(datname), keys_exhausted);
-  EXPECT_EQ(trimmed(10), "2 calls stored and 2 taken out since the last save");
+  EXPECT_EQ(trimmed(10), "1 call typed, 1 changed and 1 removed since the last save");
   EXPECT_EQ(trimmed(11), "were found in the journal.");
   EXPECT_EQ(trimmed(13), "Make these changes again? (Y/N)");
 
@@ -89,7 +89,7 @@ TEST_F(changes_test, changes_and_removals_come_back_after_a_kill) {
   for (const std::string& r : chaindump()) got += r + "\n";
   EXPECT_EQ(got, read_file("want"));
   EXPECT_EQ(calls(), (std::vector<std::string>{"DL1NEW", "K2OLD", "ZS6NEW"}));
-  EXPECT_EQ(unsaved(), 4);
+  EXPECT_EQ(unsaved(), 3);  // as in the run that was killed
   EXPECT_EQ(ctycount("K").labels, 1);
   EXPECT_EQ(nobureau().labels, 1);
 }
@@ -113,7 +113,7 @@ TEST_F(changes_test, a_journal_without_removals_is_offered_as_before) {
 TEST_F(changes_test, removals_take_only_records_held) {
   write_file("QSL.DAT", image("DL1OLD"));
   write_file("QSL.DAT.JNL", jnlheader("QSL.DAT") + image("K1ABC", drop_mark) + image("DL1OLD", drop_mark) +
-                                image("DL1OLD", drop_mark));
+                                image("DL1OLD", was_mark));
   keys.type("Y");
   start();
   EXPECT_TRUE(calls().empty());

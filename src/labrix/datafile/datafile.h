@@ -33,10 +33,12 @@ inline constexpr std::size_t jnl_name_most = 4096;
 // The header of the journal of the data file named dfile (at most
 // jnl_name_most bytes).
 std::string jnlheader(const std::string& dfile);
-// In a journal, an image under this marker in place of 1234 tells that
-// the record of its texts was taken out of the chain.  A journal without
-// such images reads as it always did.
+// In a journal, an image under one of these markers in place of 1234
+// tells that the record of its texts was taken out of the chain: removed,
+// or changed into the record of the image just before it.  A journal
+// without such images reads as it always did.
 inline constexpr short drop_mark = -1234;
+inline constexpr short was_mark = -1235;
 // Moves f past a journal header at its start, or leaves it at the start
 // when there is none; true when there was one.
 bool skipjnl(std::FILE* f);

@@ -254,10 +254,11 @@ class loader {
     return false;
   }
 
-  // Keeps the image of a removal in a journal; any other image without
-  // the marker is refused.
+  // Keeps the image of a record taken out, in a journal; any other image
+  // without the marker is refused.
   void keepdrop(const unsigned char* img) {
-    if (!t.journal || imagemark(img) != drop_mark) {
+    short mark = imagemark(img);
+    if (!t.journal || (mark != drop_mark && mark != was_mark)) {
       ++t.refused;
       return;
     }
@@ -352,7 +353,7 @@ void dropone(const unsigned char* img) {
     if (!sametexts(r, &probe)) continue;
     unstore(r);
     freerec(r);
-    dfchange(true);
+    dfchange(imagemark(img) == drop_mark);  // a change was counted by its new record
     return;
   }
 }

@@ -56,38 +56,48 @@ void leavealone(const char* what, int err) {
   jfail(what, err);
 }
 
-// What an old journal holds: records stored and records taken out.
+// What an old journal holds: calls typed, changed and removed.
 struct jcount {
-  long long stored = 0;
-  long long dropped = 0;
+  long long typed = 0;
+  long long changed = 0;
+  long long removed = 0;
 };
 
-// Counts the whole images of a journal after its header, by marker; f is
-// left after the header again.
+// Counts the whole images of a journal after its header by marker (a
+// change is the new record and the old one's image); f is left after the
+// header again.
 jcount countimages(std::FILE* f, long hdr) {
   jcount n;
   unsigned char img[recsize];
-  while (std::fread(img, 1, recsize, f) == recsize) ++(imagemark(img) == drop_mark ? n.dropped : n.stored);
+  while (std::fread(img, 1, recsize, f) == recsize) {
+    short mark = imagemark(img);
+    if (mark == was_mark) {
+      --n.typed;
+      ++n.changed;
+    } else {
+      ++(mark == drop_mark ? n.removed : n.typed);
+    }
+  }
   std::fseek(f, hdr, SEEK_SET);
   return n;
 }
 
 // Asks whether to load the calls of an old journal.  A journal that
-// takes calls out as well tells both counts.
+// changes or removes calls as well tells every count.
 bool askback(const jcount& n) {
-  bool drops = n.dropped > 0;
-  define_w(1, 5, 10, 75, drops ? 13 : 12, sclr.et, sclr.eb);
+  bool edits = n.changed > 0 || n.removed > 0;
+  define_w(1, 5, 10, 75, edits ? 13 : 12, sclr.et, sclr.eb);
   open_w(1);
   beep();
   char line[96];
-  if (!drops) {
-    std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n.stored,
-                  n.stored == 1 ? "" : "s", n.stored == 1 ? "was" : "were");
+  if (!edits) {
+    std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n.typed,
+                  n.typed == 1 ? "" : "s", n.typed == 1 ? "was" : "were");
     ctext_w(1, 1, line);
     ctext_w(1, 3, "Add them back? (Y/N) ");
   } else {
-    std::snprintf(line, sizeof line, "%lld call%s stored and %lld taken out since the last save", n.stored,
-                  n.stored == 1 ? "" : "s", n.dropped);
+    std::snprintf(line, sizeof line, "%lld call%s typed, %lld changed and %lld removed since the last save", n.typed,
+                  n.typed == 1 ? "" : "s", n.changed, n.removed);
     ctext_w(1, 1, line);
     ctext_w(1, 2, "were found in the journal.");
     ctext_w(1, 4, "Make these changes again? (Y/N) ");
@@ -220,10 +230,10 @@ void jwrite(const unsigned char* img, std::size_t n) {
     jfail("Writing the journal to disk", e);
 }
 
-// The image of the removal of a record.
-void dropimage(const qsl* rec, unsigned char* img) {
+// The image of a record taken out under a marker.
+void dropimage(const qsl* rec, unsigned char* img, short how) {
   recimage(rec, img);
-  auto mark = static_cast<unsigned short>(drop_mark);
+  auto mark = static_cast<unsigned short>(how);
   img[img_ck] = static_cast<unsigned char>(mark & 0xff);
   img[img_ck + 1] = static_cast<unsigned char>(mark >> 8);
 }
@@ -238,14 +248,14 @@ void journal_add(const qsl* rec) {
 
 void journal_drop(const qsl* rec) {
   unsigned char img[recsize];
-  dropimage(rec, img);
+  dropimage(rec, img, drop_mark);
   jwrite(img, 1);
 }
 
 void journal_change(const qsl* was, const qsl* now) {
   unsigned char img[2 * recsize];
   recimage(now, img);
-  dropimage(was, img + recsize);
+  dropimage(was, img + recsize, was_mark);
   jwrite(img, 2);
 }
 
