@@ -182,14 +182,19 @@ void addfig(ctybits c, int count, long long qsos) {
 // Counts a record in (sign 1) or out (sign -1) under its key k.
 void tally(const key3& k, const qsl* rec, int sign) { addfig(ctyof(k), sign, sign * qsolines(rec)); }
 
+// The last bits of a gathered key hold its record's QSO lines (0 to 4),
+// the rank of its record above them.
+constexpr int qso_bits = 3;
+constexpr std::uint64_t qso_mask = (std::uint64_t{1} << qso_bits) - 1;
+
 // Counts the records of gathered entries sorted by key: a run of one
-// country key at a time.
+// country key at a time, the QSO lines from the keys.
 void tallyall(const entry* e, std::size_t n) {
   for (std::size_t i = 0; i < n;) {
     ctybits c = ctyof(e[i].k);
     std::size_t j = i;
     long long qsos = 0;
-    for (; j < n && ctyof(e[j].k) == c; ++j) qsos += qsolines(e[j].rec);
+    for (; j < n && ctyof(e[j].k) == c; ++j) qsos += static_cast<long long>(e[j].k.w[2] & qso_mask);
     addfig(c, static_cast<int>(j - i), qsos);
     i = j;
   }
@@ -410,11 +415,17 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 // The first key out of order in a large load has the room for the sort
 // made and made resident while the rest come.
-void gather(qsl* rec) { gather(rec, keyof(rec)); }
+void gather(qsl* rec) { gather(rec, gatherkey(rec)); }
+
+key3 gatherkey(const qsl* r) {
+  key3 k = keyof(r);
+  k.w[2] |= static_cast<std::uint64_t>(qsolines(r));
+  return k;
+}
 
 void gather(qsl* rec, const key3& key) {
   if (promised > 0) --promised;
-  key3 k = ranked(key, gathered.size() + 1);
+  key3 k = ranked(key, (gathered.size() + 1) << qso_bits);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
     gathered.push_back(entry{k, rec});

@@ -60,10 +60,14 @@ void store(qsl* rec);
 // (changed) or given back with freerec.
 void unstore(qsl* rec);
 // Takes a filled record to be linked in by settle, for loaders that store
-// many records at once; k, when given, is its key, made where the record
-// was filled.
+// many records at once; k, when given, is its key as gatherkey makes it,
+// made where the record was filled.
 void gather(qsl* rec);
 void gather(qsl* rec, const key3& k);
+// The key of a filled record as gather takes it: keyof, with the record's
+// QSO lines in its last bits, so that settle counts them without going
+// back to records that have left the cache.
+key3 gatherkey(const qsl* r);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
 // size, exact, or an import from its file's size over the fewest bytes a

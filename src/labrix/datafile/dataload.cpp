@@ -145,7 +145,7 @@ void fillrecs(block& b, std::size_t lo, std::size_t hi) {
     new (b.rec[i]) qsl{};
     imagerec(b.from[i], b.rec[i]);
     putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, b.rec[i]->call);
-    b.key[i] = keyof(b.rec[i]);
+    b.key[i] = gatherkey(b.rec[i]);
   }
 }
 

@@ -290,7 +290,7 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
     qsl* rec = new (w->rec[i]) qsl{};
     rec->ck = qsl_mark;
     fillrec(rec, w->lab[i]);
-    w->key[i] = keyof(rec);
+    w->key[i] = gatherkey(rec);
   }
 }
 
