@@ -161,6 +161,7 @@ constexpr ctybits sepbits = ctybits{'^'} << 48;
 // The figures of the keys that hold records, in the order of the keys
 // (a few hundred at most: the prefix table's countries and "^^^").
 std::vector<std::pair<ctybits, ctyfig>> figs;
+constexpr std::size_t figs_room = 4096;  // had at the start, beyond the keys any bureau list gives
 ctyfig afterfig;  // every key after the separator's
 int nbureaus = 0;  // keys before the separator's that hold records
 
@@ -269,6 +270,7 @@ void freerec(qsl* rec) {
 }
 
 void initchn() {
+  figs.reserve(figs_room);
   head = newrec(4);
   tail = newrec(4);
   if (!head || !tail) errexit("ERROR ALLOCATING MEMORY in routine INITCHN");
@@ -328,8 +330,8 @@ void store(qsl* rec) {
   succ->last = rec;
   rec->last = pred;
   rec->next = succ;
-  if (rec != sep) tally(k, rec, 1);
   ++totrec;
+  if (rec != sep) tally(k, rec, 1);
 }
 
 void unstore(qsl* rec) {
