@@ -14,7 +14,10 @@ keys l
 wait_for "LIST OF CALLS"
 wait_for "4 labels   2 bureaus   4 not saved"
 row() { screen | sed -n "$1p" | sed 's/ *$//'; }
-[ "$(row 3)" = " DL     Fed. Rep. of Germany                        1 label         1 QSO line" ] || fail "no Germany heading on row 3"
+case "$(row 3)" in
+  ?*"DL     Fed. Rep. of Germany                        1 label         1 QSO line") ;;
+  *) fail "no Germany heading, highlighted, on row 3" ;;
+esac
 [ "$(row 4 | cut -c1-20)" = " DL1ABC       5  JAN" ] || fail "DL1ABC is not on row 4"
 [ "$(row 8)" = " NO BUREAU!                                         1 label         1 QSO line" ] || fail "no NO BUREAU! heading on row 8"
 wait_for "Find:"

@@ -46,8 +46,12 @@ class listing_test : public chain_fixture {
         return i;
     return -1;
   }
-  // The text of list row i, the blanks around it cut.
-  static std::string row(int i) { return trimmed(list_top + i); }
+  // The text of list row i, the blanks around it and the highlight's
+  // pointer cut.
+  static std::string row(int i) {
+    std::string s = trimmed(list_top + i);
+    return !s.empty() && s[0] == '\x10' ? s.substr(1) : s;
+  }
 
   scratch_dir dir;
 };
@@ -70,7 +74,7 @@ TEST_F(listing_test, rows_headings_and_totals) {
   expect_screen({
       " LIST OF CALLS                               5 labels   2 bureaus   5 not saved",
       " CALL         FIRST LINE OF THE LABEL              BUREAU",
-      " DL     Germany                                     2 labels        3 QSO lines",
+      "\x10" "DL     Germany                                     2 labels        3 QSO lines",
       " DK2XY        01 JAN 25 1200Z 21MHz 2xFT8 -10      DL     Germany",
       " DL1ABC       12 MAR 24 0815Z 14MHz 2xCW  599      DL     Germany",
       " K      United States                               1 label         0 QSO lines",
@@ -96,6 +100,8 @@ TEST_F(listing_test, rows_headings_and_totals) {
   run({pckey::down});
   EXPECT_EQ(lit(), 1);
   EXPECT_EQ(cell_attr(1, list_top + 1), attr(sclr.bk, sclr.tx));
+  EXPECT_EQ(cell_char(1, list_top + 1), '\x10');
+  EXPECT_EQ(cell_char(1, list_top), ' ');
 }
 
 TEST_F(listing_test, without_calls_only_esc_means_anything) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
+constexpr char pointer = '\x10';  // the code page's right-pointing triangle
 
 // What the screen shows: the row at its top, the highlighted row and the
 // screen row it stands on (0 to list_rows - 1), and the call typed to find.
@@ -79,12 +80,15 @@ std::string rowtext(const lrow& r) {
 
 // Draws a row of the list, highlighted or not: labels in the normal
 // colours, headings in the entry colours, a highlight with the colours
-// swapped.
+// swapped and a pointer in its first column (in the monochrome colours a
+// heading and a highlighted label look alike).
 void drawrow(int row, const lrow& r, bool lit) {
   int fg = r.head ? sclr.et : sclr.tx;
   int bg = r.head ? sclr.eb : sclr.bk;
   if (lit) std::swap(fg, bg);
-  putat(1, row, rowtext(r), fg, bg);
+  std::string text = rowtext(r);
+  if (lit) text[0] = pointer;
+  putat(1, row, text, fg, bg);
 }
 
 // The title row: what the screen is, and the totals.
