@@ -52,7 +52,7 @@ class changes_test : public df_test {
 // same calls back, each change counted as not saved.
 TEST_F(changes_test, changes_and_removals_come_back_after_a_kill) {
   write_file("QSL.DAT", image("DL1OLD") + image("K1OLD") + image("K2OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -130,7 +130,7 @@ TEST_F(changes_test, removals_take_only_records_held) {
 // file with the old one as its backup.
 TEST_F(changes_test, quit_asks_after_removing_every_call) {
   write_file("QSL.DAT", image("DL1OLD") + image("K1OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   start();
   list({pckey::down, pckey::del, 'Y', pckey::down, pckey::del, 'Y'});
   ASSERT_EQ(totrec, 0);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listing.h"
 #include "support/harness.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/listing/listing.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
 

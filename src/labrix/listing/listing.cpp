@@ -6,13 +6,14 @@
 #include <utility>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 
 namespace {

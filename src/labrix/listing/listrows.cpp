@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "labrix/app/frame.h"
+#include "toolkit/errexit.h"
 
 namespace {
 
