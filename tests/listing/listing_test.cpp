@@ -364,4 +364,22 @@ TEST_F(listing_test, removes_every_label_one_by_one) {
   EXPECT_EQ(unsaved(), 5);
 }
 
+// Only calls without a bureau: the list begins with their heading, and
+// there is no heading before it or after it.
+TEST_F(listing_test, only_calls_without_a_bureau) {
+  storecall("ZS6X");
+  storecall("9Z9ZZ");
+  run({pckey::up, pckey::right});
+  EXPECT_EQ(keys.bells, 2);
+  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(row(0), "NO BUREAU!                                         2 labels        0 QSO lines");
+  EXPECT_EQ(row(2).substr(0, 5), "9Z9ZZ");
+  EXPECT_EQ(row(3), "");
+  keys.bells = 0;
+  run({pckey::end, pckey::down, pckey::left, pckey::left, pckey::home, pckey::pgup});
+  EXPECT_EQ(keys.bells, 3);  // Down at the end, Left past the first heading, PgUp at the top
+  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(trimmed(1), "LIST OF CALLS                               2 labels   0 bureaus   2 not saved");
+}
+
 }  // namespace
