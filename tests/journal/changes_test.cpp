@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t hdr = 17;  // the header of QSL.DAT's journal
 
-std::uint32_t plenty(const char*) { return 0xffffffffu; }
+std::uint64_t plenty(const char*) { return ~std::uint64_t{0}; }
 
 class changes_test : public df_test {
  protected:

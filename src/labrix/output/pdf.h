@@ -18,3 +18,9 @@ std::string wtsheets(std::FILE* fp, const sheet& s, int first);
 // The PDF label sheets dialogue of the print menu: the file name, the
 // sheet, the first label to use; then the labels are written.  Always 0.
 int wtpdf();
+// Removes, at the start of a run, the temporary files that PDFs killed
+// before they were done (kill -9, a power loss) left beside the name a PDF
+// takes when none is typed (LABELS.PDF), those no running copy holds.  A
+// PDF under another name has them removed when the next one is written
+// there.
+void pdf_sweep();

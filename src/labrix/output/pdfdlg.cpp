@@ -185,6 +185,9 @@ void nolabels() {
 
 }  // namespace
 
+// The name a PDF goes under when the operator types none.
+constexpr char pdf_default[] = "LABELS.PDF";
+
 int wtpdf() {
   if (labcount() == 0) {
     nolabels();
@@ -192,7 +195,8 @@ int wtpdf() {
   }
   auto sheets = loadtable();
   if (!sheets) return 0;
-  char name[outname_len + 1] = "LABELS.PDF";
+  char name[outname_len + 1];
+  std::snprintf(name, sizeof name, "%s", pdf_default);
   if (!lstname(name, "Enter name of output PDF file (<ENTER> for LABELS.PDF).")) return 0;
   int which = asksheet(*sheets);
   if (which < 0) return 0;
@@ -202,4 +206,8 @@ int wtpdf() {
   clrmain_w();
   writepdf(name, s, first);
   return 0;
+}
+
+void pdf_sweep() {
+  if (std::optional<std::string> path = host_path(pdf_default)) sweep_temps(link_target(*path));
 }
