@@ -189,9 +189,9 @@ TEST_F(listing_test, finds_a_call_as_it_is_typed) {
       {"exact call", "dl1abc", "DL1ABC", "DL1ABC"},
       {"a prefix", "DL1", "DL1ABC", "DL1"},
       {"between two", "DL1ABCA", "DL1ABD", "DL1ABCA"},
-      {"before the first of a bureau", "G", "G4XYZ", "G"},
+      {"before the first of a bureau", "G", "DL/G3ABC", "G"},  // a guest call: its home call's bureau and place
       {"a call without a bureau", "ZS6X", "ZS6X", "ZS6X"},
-      {"after the last", "ZZ9ZZZ", "DL/G3ABC", "ZZ9ZZZ"},
+      {"after the last", "ZZ9ZZZ", "9Z9ZZ", "ZZ9ZZZ"},
       {"typed and taken back", "DL1ABD\b\b\b\b", "DL1ABC", "DL"},
       {"with a slash", "DL/G3ABC", "DL/G3ABC", "DL/G3ABC"},
   };
@@ -276,12 +276,13 @@ TEST_F(listing_test, a_changed_call_moves_to_its_bureau) {
   smallchain();
   keys.press({pckey::down, pckey::down, pckey::enter});
   run("ka9xyz\r\r\r\r\r\r");
-  EXPECT_EQ(chaindump()[1], "K1AA||||   via W1AW|K");
-  EXPECT_EQ(chaindump()[2], "KA9XYZ| |12 MAR 24 0815Z 14MHz 2xCW  599|13 MAR 24 0900Z  7MHz 2xSSB 59|   Tnx fer QSO|K");
+  // K1AA's card goes via W1AW: it stands by its manager's call, after KA9XYZ.
+  EXPECT_EQ(chaindump()[1], "KA9XYZ| |12 MAR 24 0815Z 14MHz 2xCW  599|13 MAR 24 0900Z  7MHz 2xSSB 59|   Tnx fer QSO|K");
+  EXPECT_EQ(chaindump()[2], "K1AA||||   via W1AW|K");
   EXPECT_EQ(row(0), "DL     Germany                                     1 label         1 QSO line");
   EXPECT_EQ(row(2), "K      United States                               2 labels        2 QSO lines");
-  EXPECT_EQ(lit(), 4);
-  EXPECT_EQ(row(4).substr(0, 6), "KA9XYZ");
+  EXPECT_EQ(lit(), 3);
+  EXPECT_EQ(row(3).substr(0, 6), "KA9XYZ");
   EXPECT_EQ(ctycount("K").labels, 2);
 }
 

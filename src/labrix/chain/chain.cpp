@@ -12,6 +12,7 @@
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
 #include "labrix/chain/keysort.h"
+#include "labrix/chain/route.h"
 #include "platform/prefault.h"
 #include "platform/workers.h"
 #include "toolkit/errexit.h"
@@ -153,10 +154,10 @@ void check(const qsl* r, const char* msg) {
 
 // ---- The figures of every country key ----------------------------------
 
-// A country key as the top seven bytes of a key's first word.
+// A country key as the top six bytes of a key's first word.
 using ctybits = std::uint64_t;
-ctybits ctyof(const key3& k) { return k.w[0] >> 8; }
-constexpr ctybits sepbits = ctybits{'^'} << 48;
+ctybits ctyof(const key4& k) { return k.w[0] >> 16; }
+constexpr ctybits sepbits = ctybits{'^'} << 40;
 
 // The figures of the keys that hold records, in the order of the keys
 // (a few hundred at most: the prefix table's countries and "^^^").
@@ -181,12 +182,13 @@ void addfig(ctybits c, int count, long long qsos) {
 }
 
 // Counts a record in (sign 1) or out (sign -1) under its key k.
-void tally(const key3& k, const qsl* rec, int sign) { addfig(ctyof(k), sign, sign * qsolines(rec)); }
+void tally(const key4& k, const qsl* rec, int sign) { addfig(ctyof(k), sign, sign * qsolines(rec)); }
 
 // The last bits of a gathered key hold its record's QSO lines (0 to 4),
-// the rank of its record above them.
+// the rank of its record above them (below rank_room).
 constexpr int qso_bits = 3;
 constexpr std::uint64_t qso_mask = (std::uint64_t{1} << qso_bits) - 1;
+constexpr std::size_t rank_room = std::size_t{1} << (rank_bits - qso_bits);
 
 // Counts the records of gathered entries sorted by key: a run of one
 // country key at a time, the QSO lines from the keys.
@@ -195,7 +197,7 @@ void tallyall(const entry* e, std::size_t n) {
     ctybits c = ctyof(e[i].k);
     std::size_t j = i;
     long long qsos = 0;
-    for (; j < n && ctyof(e[j].k) == c; ++j) qsos += static_cast<long long>(e[j].k.w[2] & qso_mask);
+    for (; j < n && ctyof(e[j].k) == c; ++j) qsos += static_cast<long long>(e[j].k.w[3] & qso_mask);
     addfig(c, static_cast<int>(j - i), qsos);
     i = j;
   }
@@ -309,7 +311,7 @@ void store(qsl* rec) {
   const qsl* start = std::strcmp(rec->cty, "^") > 0 ? sep : head;
   check(start, "POINTER ERROR IN ROUTINE STORE");
   check(start->next, "POINTER ERROR IN ROUTINE STORE");
-  key3 k = keyof(rec);
+  key4 k = keyof(rec);
   place p = findplace(k);
   // A place at the front of a leaf has its predecessor before the record
   // after it (a leaf whose first entries were taken out can take a key at
@@ -340,7 +342,7 @@ void unstore(qsl* rec) {
   check(rec->last, "POINTER ERROR IN ROUTINE UNSTORE");
   check(rec->next, "POINTER ERROR IN ROUTINE UNSTORE");
   if (rec == head || rec == sep || rec == tail) errexit("POINTER ERROR IN ROUTINE UNSTORE");
-  key3 k = keyof(rec);
+  key4 k = keyof(rec);
   if (!index_remove(k, rec)) errexit("POINTER ERROR IN ROUTINE UNSTORE");
   rec->last->next = rec->next;
   rec->next->last = rec->last;
@@ -351,20 +353,24 @@ void unstore(qsl* rec) {
   index_ready(stores(), gathered.size() + promised);
 }
 
+qsl* chain_from(const qsl& probe) {
+  qsl* r = index_from(keyof(&probe));
+  return r ? r : tail;
+}
+
 qsl* chain_from(const char* cty, const char* call) {
   qsl probe{};
   std::strncpy(probe.cty, cty, sizeof probe.cty - 1);
   std::strncpy(probe.call, call, sizeof probe.call - 1);
-  qsl* r = index_from(keyof(&probe));
-  return r ? r : tail;
+  return chain_from(probe);
 }
 
 qsl* chain_past(const char* cty) {
   qsl probe{};
   std::strncpy(probe.cty, cty, sizeof probe.cty - 1);
-  key3 k = keyof(&probe);
-  k.w[0] = ((k.w[0] >> 8) + 1) << 8;  // the least key of a country key above cty
-  k.w[1] = k.w[2] = 0;
+  key4 k = keyof(&probe);
+  k.w[0] = ((k.w[0] >> 16) + 1) << 16;  // the least key of a country key above cty
+  k.w[1] = k.w[2] = k.w[3] = 0;
   qsl* r = index_from(k);
   return r ? r : tail;
 }
@@ -373,7 +379,7 @@ namespace {
 
 // True when a key's record starts its search at the separator rather
 // than at head: its country key sorts after "^".
-bool aftersep(const key3& k) {
+bool aftersep(const key4& k) {
   auto c0 = static_cast<unsigned char>(k.w[0] >> 56);
   auto c1 = static_cast<unsigned char>(k.w[0] >> 48);
   return c0 > '^' || (c0 == '^' && c1 != 0);
@@ -419,15 +425,18 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 // made and made resident while the rest come.
 void gather(qsl* rec) { gather(rec, gatherkey(rec)); }
 
-key3 gatherkey(const qsl* r) {
-  key3 k = keyof(r);
-  k.w[2] |= static_cast<std::uint64_t>(qsolines(r));
+key4 gatherkey(const qsl* r) { return gatherkey(r, routeof(r)); }
+
+key4 gatherkey(const qsl* r, const routing& rt) {
+  key4 k = keyof(r, rt);
+  k.w[3] |= static_cast<std::uint64_t>(qsolines(r));
   return k;
 }
 
-void gather(qsl* rec, const key3& key) {
+void gather(qsl* rec, const key4& key) {
   if (promised > 0) --promised;
-  key3 k = ranked(key, (gathered.size() + 1) << qso_bits);
+  if (gathered.size() + 1 >= rank_room) settle();  // the ranks go no higher
+  key4 k = ranked(key, (gathered.size() + 1) << qso_bits);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
     gathered.push_back(entry{k, rec});

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
@@ -94,7 +95,7 @@ struct alignas(64) block {
   bool good[block_recs];  // whole images read with the marker 1234
   const unsigned char* from[block_recs];
   qsl* rec[block_recs];
-  key3 key[block_recs];  // of each record, made as it is filled
+  key4 key[block_recs];  // of each record, made as it is filled
   std::size_t n = 0;
 };
 
@@ -138,8 +139,9 @@ void fillrecs(block& b, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     new (b.rec[i]) qsl{};
     imagerec(b.from[i], b.rec[i]);
-    putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, b.rec[i]->call);
-    b.key[i] = gatherkey(b.rec[i]);
+    routing rt = routeof(b.rec[i]);
+    putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, rt.call, rt.direct);
+    b.key[i] = gatherkey(b.rec[i], rt);
   }
 }
 
@@ -339,9 +341,10 @@ bool sametexts(const qsl* a, const qsl* b) {
 void dropone(const unsigned char* img) {
   qsl probe{};
   imagerec(img, &probe);
-  putcty(probe.cty, sizeof probe.cty, probe.call);
-  for (qsl* r = chain_from(probe.cty, probe.call); r != tail && std::strcmp(r->cty, probe.cty) == 0 &&
-                                                   std::strcmp(r->call, probe.call) == 0;
+  routing rt = routeof(&probe);
+  putcty(probe.cty, sizeof probe.cty, rt.call, rt.direct);
+  for (qsl* r = chain_from(probe); r != tail && std::strcmp(r->cty, probe.cty) == 0 &&
+                                   std::strcmp(r->call, probe.call) == 0;
        r = r->next) {
     if (r->ck != qsl_mark) errexit("POINTER ERROR IN ROUTINE RDDAT");
     if (!sametexts(r, &probe)) continue;

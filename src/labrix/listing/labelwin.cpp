@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/listing/listing.h"
@@ -102,7 +103,8 @@ void restore(qsl* rec, const labeltexts& t) {
   qsl was = *rec;
   unstore(rec);
   for (int i = 0; i < nfields; ++i) setfield(recfield(rec, i), i == 0 ? sizeof rec->call : sizeof rec->q1, t.f[i]);
-  putcty(rec->cty, sizeof rec->cty, rec->call);
+  routing rt = routeof(rec);
+  putcty(rec->cty, sizeof rec->cty, rt.call, rt.direct);
   store(rec);
   journal_change(&was, rec);
   dfchange(false);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
 #include "platform/text.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
 constexpr char pointer = '\x10';  // the code page's right-pointing triangle
+static_assert(find_len < sizeof qsl::call);
 
 // What the screen shows: the row at its top, the highlighted row and the
 // screen row it stands on (0 to list_rows - 1), and the call typed to find.
@@ -182,11 +184,14 @@ bool jump(view& v, lrow to) {
 }
 
 // The highlight on the label of the call typed, or the nearest label
-// after it in the list, as the call would be sorted when typed in.
+// after it in the list, as the call would be sorted when typed in (with no
+// manager named: under its own routing).
 void findcall(view& v) {
-  char cty[sizeof qsl::cty];
-  putcty(cty, sizeof cty, v.find);
-  place(v, foundrow(chain_from(cty, v.find)), v.at);
+  qsl probe{};
+  std::memcpy(probe.call, v.find, std::strlen(v.find));  // at most find_len, within the call's field
+  routing rt = routeof(&probe);
+  putcty(probe.cty, sizeof probe.cty, rt.call, rt.direct);
+  place(v, foundrow(chain_from(probe)), v.at);
 }
 
 // A character of a call: a letter (in upper case), a digit or a slash.
