@@ -12,7 +12,6 @@
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
 #include "labrix/chain/keysort.h"
-#include "labrix/chain/route.h"
 #include "platform/prefault.h"
 #include "platform/workers.h"
 #include "toolkit/errexit.h"
@@ -425,13 +424,15 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 // made and made resident while the rest come.
 void gather(qsl* rec) { gather(rec, gatherkey(rec)); }
 
-key4 gatherkey(const qsl* r) { return gatherkey(r, routeof(r)); }
-
-key4 gatherkey(const qsl* r, const routing& rt) {
-  key4 k = keyof(r, rt);
+// The QSO lines of a record put in the last bits of its key.
+key4 withqsos(key4 k, const qsl* r) {
   k.w[3] |= static_cast<std::uint64_t>(qsolines(r));
   return k;
 }
+
+key4 gatherkey(const qsl* r) { return withqsos(keyof(r), r); }
+
+key4 gatherkey(const qsl* r, const routing& rt) { return withqsos(keyof(r, rt), r); }
 
 void gather(qsl* rec, const key4& key) {
   if (promised > 0) --promised;
