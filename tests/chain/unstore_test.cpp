@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labrix/chain/chain.h"
+#include "labrix/chain/chainindex.h"
 #include "support/harness.h"
 
 namespace {

@@ -28,7 +28,8 @@ FLOORS = [
     ["toolkit"],
     ["labrix/bureau", "labrix/chain"],
     ["labrix/datafile"],
-    ["labrix/entry", "labrix/import", "labrix/output", "labrix/listing"],
+    ["labrix/entry", "labrix/import", "labrix/output"],
+    ["labrix/listing"],
     ["labrix/app"],
     ["main.cpp"],
 ]
