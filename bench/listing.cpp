@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/pckeys.h"
+#include "labrix/chain/chainindex.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listing.h"
 #include "support/benchkit.h"
