@@ -11,6 +11,7 @@
 #include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
+#include "labrix/output/qslsent.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  ESC return";
+constexpr const char* keyhint = "ENTER open  Del remove  F5 sent  TAB bureau  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
 constexpr char pointer = '\x10';  // the code page's right-pointing triangle
 static_assert(find_len < sizeof qsl::call);
@@ -226,6 +227,9 @@ bool movekey(view& v, int scan) {
     case pckey::scan(pckey::end): place(v, lastrow(), list_rows - 1); return true;
     case pckey::scan(pckey::right): return jump(v, nextheading(v.sel));
     case pckey::scan(pckey::left): return jump(v, prevheading(v.sel));
+    case pckey::scan(pckey::f1) + 4:  // F5: the batch marked as sent
+      if (marksent(dropmarked)) place(v, firstrow(), 0);
+      return true;
     case pckey::scan(pckey::del): {
       if (v.sel.head) return false;
       qsl* after = v.sel.rec->next;  // the label that takes its place, or the last one

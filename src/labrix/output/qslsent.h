@@ -55,6 +55,11 @@ std::string sentname(const char* dname);
 // "NO BUREAU!" heading, or every label when all is set.
 using sentremover = void (*)(bool all);
 
+// Takes the labels marked as sent out of the chain, as changes: their
+// removals journalled at once (one sync for the batch), each counted as not
+// saved.  The remover F5 of the list of calls gives marksent.
+void dropmarked(bool all);
+
 // Marks the batch as sent (F5 of the list of calls): asks which labels
 // (B those through a bureau, A all; ENTER takes B, ESC goes back) and the
 // ADIF file's name, adds their records to that file and their QSOs to the

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "labrix/chain/walk.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/history.h"
+#include "labrix/datafile/journal.h"
 #include "labrix/datafile/ownfiles.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/qslsent.h"
@@ -220,6 +222,23 @@ std::optional<std::string> readhistory(sentset& sent) {
 }
 
 }  // namespace
+
+void dropmarked(bool all) {
+  std::vector<qsl*> batch;
+  for (qsl* r = labfirst(walkmsg); labgives(r); r = labnext(r, walkmsg)) {
+    if (r == sep) {
+      if (!all) break;
+      continue;
+    }
+    batch.push_back(r);
+  }
+  journal_drops(batch.data(), batch.size());
+  for (qsl* r : batch) {
+    unstore(r);
+    freerec(r);
+    dfchange(true);
+  }
+}
 
 bool marksent(sentremover remove) {
   int which = askwhich();
