@@ -120,3 +120,13 @@ TEST_F(sent_removal_test, the_journal_after_a_kill_in_the_middle_of_the_removal)
     journal_close();
   }
 }
+
+TEST_F(sent_removal_test, A_removes_every_label_and_the_list_is_left_empty) {
+  start();
+  keys.press({pckey::f1 + 0x400});
+  keys.type("A\r y");
+  EXPECT_TRUE(runs_out([] { listcalls(); }));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(unsaved(), 4);
+  EXPECT_NE(screen_text(1, 1, 80).find("0 labels"), std::string::npos) << screen_row(1);
+}
