@@ -73,9 +73,8 @@ void saverun(benchmark::State& state, bool sorted, bool unchanged = false) {
   if (unchanged && wtdata() != 0) state.SkipWithError("wtdata failed");  // the data file as the chain
   for (auto _ : state) {
     state.PauseTiming();
-    // There is no file to empty before the first save.
-    if (!unchanged && ::truncate(scratch("QSL.DAT").c_str(), 0) != 0 && errno != ENOENT)
-      state.SkipWithError("cannot empty the data file");
+    // At the first save there is no data file to cut yet.
+    if (!unchanged && ::truncate(scratch("QSL.DAT").c_str(), 0) != 0 && errno != ENOENT) state.SkipWithError("truncate failed");
     pm.start();
     state.ResumeTiming();
     int rc = wtdata();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
+#include "labrix/datafile/history.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
@@ -197,6 +199,31 @@ void checkrec(const qsl* r, const qsl* prev, bool imported) {
 }
 
 // Walks the chain from head to tail: links, markers, order and the count.
+// The figures the chain keeps for every country key and for the calls
+// without a bureau are those of its records.
+void checkfigures() {
+  std::map<std::string, ctyfig> want;
+  ctyfig after;
+  int held = 0;
+  for (const qsl* r = head->next; r != tail; r = r->next) {
+    if (r == sep) continue;
+    ctyfig& f = want[r->cty];
+    ++f.labels;
+    f.qsos += qsolines(r);
+    if (std::strcmp(r->cty, sep->cty) > 0) {
+      ++after.labels;
+      after.qsos += qsolines(r);
+    }
+  }
+  for (const auto& [cty, f] : want) {
+    ctyfig got = ctycount(cty.c_str());
+    require(got.labels == f.labels && got.qsos == f.qsos, "a country key's figures are not its records'");
+    held += std::strcmp(cty.c_str(), sep->cty) < 0;
+  }
+  require(nobureau().labels == after.labels && nobureau().qsos == after.qsos, "the figures without a bureau are wrong");
+  require(bureaus() == held, "the count of bureaus is wrong");
+}
+
 void checkchain(bool imported) {
   require(head && tail && sep && head->ck == qsl_mark && tail->ck == qsl_mark, "the chain's fixed records are gone");
   int calls = 0;
@@ -213,6 +240,7 @@ void checkchain(bool imported) {
   require(sawsep, "the separator left the chain");
   require(tail->last == prev, "the tail's back link does not match");
   require(calls == totrec, "totrec does not count the chain's records");
+  checkfigures();
 }
 
 // Looks up a listed prefix as a call: the first entry of that prefix is
@@ -290,7 +318,9 @@ int loadrun(const std::string& path, int who, const std::uint8_t* data, std::siz
   require(outcome == fz_done || (who == 0 && outcome == fz_exit), "rddat ended the program or asked for many keys");
   if (outcome != fz_done) return outcome;
   int marked = markedrecords(data, size);
-  require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
+  // A journal put aside takes out the records of its removals.
+  bool journal = records_at(data, size) > 0;
+  require((journal ? totrec <= loaded : loaded == totrec) && loaded <= marked, "rddat's count does not match the chain");
   require(marked > 30 || loaded == marked, "rddat dropped records that fit in memory");
   return outcome;
 }
@@ -535,10 +565,48 @@ int fuzz_sheets(const std::uint8_t* data, std::size_t size) {
   return fz_done;
 }
 
+namespace {
+
+// The keys of a history file read afresh; requires that it is ours.
+sentset historyof(const std::string& path) {
+  sentset s;
+  int err = 0;
+  require(history_read(path, s, err) == history_state::ours && err == 0, "a history written is not read as one");
+  return s;
+}
+
+}  // namespace
+
+int fuzz_history(const std::uint8_t* data, std::size_t size) {
+  std::string path = inscratch("QSL.DAT.SNT");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const std::string& text : {bytes, std::string(history_mark) + bytes}) {
+    writefile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    sentset first;
+    int err = 0;
+    history_state st = history_read(path, first, err);
+    require(err == 0 && st != history_state::unreadable, "a readable history was not read");
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    require(first.size() + first.unread() <= lines, "more QSOs than whole lines");
+    qsoread q{2024, 1, 5, 12, 34, bandnamed("20M"), modeofcard("CW"), "599"};
+    int e = history_add(path, historyline("DL1ABC", q));
+    if (st == history_state::foreign) {
+      require(e != 0, "a foreign file was added to");
+      continue;
+    }
+    require(e == 0, "a history of ours could not be added to");
+    sentset again = historyof(path);
+    require(again.has(sentkeyof("DL1ABC", q)), "the QSO added is not found");
+    require(again.size() >= first.size() && again.size() <= first.size() + 1, "QSOs came or went");
+  }
+  return fz_done;
+}
+
 const fuzz_target fuzz_targets[] = {
-    {"bureau", fuzz_bureau},     {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
-    {"rdna", fuzz_rdna},         {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
-    {"generic2", fuzz_generic2}, {"adif", fuzz_adif},         {"sheets", fuzz_sheets},
+    {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport}, {"rdna", fuzz_rdna},
+    {"rdeqf", fuzz_rdeqf},   {"generic1", fuzz_generic1}, {"generic2", fuzz_generic2}, {"adif", fuzz_adif},
+    {"sheets", fuzz_sheets}, {"history", fuzz_history},
 };
 const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
 

@@ -5,36 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-struct qsl {
-  char call[12];
-  char q1[36];
-  char q2[36];
-  char q3[36];
-  char q4[36];
-  char cty[7];
-  short ck;  // 1234 in every record newrec makes
-  qsl* last;
-  qsl* next;
-};
-
-inline constexpr short qsl_mark = 1234;
-
-// A record's place in the order of the chain: the country key (six
-// characters), the routing call and the call (eleven each), each padded
-// with NUL bytes to its width, as big-endian words.  Comparing the words
-// compares as strcmp does (unsigned codes, a leading part first) on the
-// key, then on the routing call, then on the call.  A record's fields hold
-// no more (the last byte of each is its NUL).
-struct key4 {
-  std::uint64_t w[4];
-};
-struct routing;
-// The key of a record; its texts are taken up to their NUL or their
-// field's width.  The routing, when given, is the record's own (routeof).
-key4 keyof(const qsl* r);
-key4 keyof(const qsl* r, const routing& rt);
+#include "labrix/chain/record.h"
 
 extern qsl* head;
 extern qsl* sep;
@@ -60,11 +32,21 @@ void mksep();
 // Links a filled record in at its sorted place and counts it.  Records
 // gathered before it are settled first.
 void store(qsl* rec);
+// Takes a stored record out of the chain and uncounts it, as O(log n) in
+// the index as a store; the record stays the caller's, to be stored again
+// (changed) or given back with freerec.
+void unstore(qsl* rec);
 // Takes a filled record to be linked in by settle, for loaders that store
-// many records at once; k, when given, is its key, made where the record
-// was filled.
+// many records at once; k, when given, is its key as gatherkey makes it,
+// made where the record was filled.
 void gather(qsl* rec);
 void gather(qsl* rec, const key4& k);
+// The key of a filled record as gather takes it: keyof, with the record's
+// QSO lines in its last bits, so that settle counts them without going
+// back to records that have left the cache.  The routing, when given, is
+// the record's own (routeof).
+key4 gatherkey(const qsl* r);
+key4 gatherkey(const qsl* r, const routing& rt);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
 // size, exact, or an import from its file's size over the fewest bytes a
@@ -77,39 +59,35 @@ void gather_room(std::size_t n, bool exact = true);
 // in the order gathered, and counts them.
 void settle();
 
-struct leaf;
-
-// Asks memory for the records a walk of the chain from head to tail meets
-// next, some way ahead of it, as the ordered index lists them: a chain
-// stored in log order lies scattered in memory, and a walk along its
-// links would wait for every record in turn.  The walk calls step() as it
-// goes on to each record; the links stay what the walk follows.
-class chain_ahead {
- public:
-  chain_ahead();
-  void step();
-
- private:
-  void fetch();
-  const leaf* lf = nullptr;  // the leaf of the record to ask for next
-  int at = 0;
+// What the chain holds under one country key, or after the separator:
+// labels and their QSO lines.  The figures are kept as records are
+// stored and taken out, never counted over the chain.
+struct ctyfig {
+  int labels = 0;
+  long long qsos = 0;
 };
+// The figures of the country key cty (zeros for a key that holds nothing).
+ctyfig ctycount(const char* cty);
+// The figures of every record after the separator: the calls without a
+// bureau.
+ctyfig nobureau();
+// The country keys before the separator that hold records: the bureaus
+// the labels go to.
+int bureaus();
+// The QSO lines of a record: its label lines that begin, after blanks,
+// with a digit.  Every QSO line LABRIX composes begins with its date; a
+// comment, a manager or a greeting does not.
+int qsolines(const qsl* r);
 
-// The records of the chain as the ordered index lists them, from the
-// first on, a batch at a time: a walk of a large chain can have them
-// checked against the links on several threads at once, where following
-// the links one record after another would wait for each in turn.
-class chain_order {
- public:
-  chain_order();
-  // Puts up to n of the next records at out; the count, short only at the
-  // end.
-  std::size_t take(qsl** out, std::size_t n);
-
- private:
-  const leaf* lf = nullptr;  // the leaf of the next record
-  int at = 0;
-};
+// The first record of the chain whose key does not sort before the key
+// of probe (its country key, routing call and call); tail when there is
+// none.  Found through the index, without a walk.
+qsl* chain_from(const qsl& probe);
+// The same for a record of country key cty and call, its own routing call.
+qsl* chain_from(const char* cty, const char* call);
+// The first record after every record of the country key cty; tail when
+// there is none.
+qsl* chain_past(const char* cty);
 
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).
