@@ -55,6 +55,8 @@ pdfread readpdf(const std::string& path) {
   return r;
 }
 
+std::string pdftext(const std::string& path) { return output("pdftotext -layout '" + path + "' - 2>&1"); }
+
 int slotof(const sheet& s, const pdfword& w) {
   for (int slot = 0; slot < s.per(); ++slot) {
     point c = labelcorner(s, slot);

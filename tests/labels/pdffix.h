@@ -23,6 +23,9 @@ struct pdfread {
 // What poppler reads from the PDF file at path.
 pdfread readpdf(const std::string& path);
 
+// The text of the PDF file at path as pdftotext -layout gives it.
+std::string pdftext(const std::string& path);
+
 // The slot (0 to s.per() - 1) whose label holds the whole word, or -1.
 int slotof(const sheet& s, const pdfword& w);
 
