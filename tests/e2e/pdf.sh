@@ -20,6 +20,8 @@ shows "Avery L7163" || fail "the sheet menu lacks Avery L7163"
 keys b
 wait_for "Enter number of the first free label on the first sheet (1 to 14)."
 keys -l 4; keys Enter
+wait_for "Cover label before each bureau? (Y/N) N"
+keys Enter
 wait_for "PRINT LABELS MENU"
 pdf=$WORK/LABELS.PDF
 [ -f "$pdf" ] || fail "no LABELS.PDF was written"

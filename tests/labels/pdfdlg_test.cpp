@@ -71,9 +71,17 @@ TEST_F(pdfdlg, questions_one_after_another) {
   // A number out of range or not a number beeps and is asked again.
   keys.bells = 0;
   keys.type("\rB0\r15\rx\r3\r");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(keys.bells, 3);
+  EXPECT_EQ(row(9), "Cover label before each bureau? (Y/N) N");
+  EXPECT_EQ(row(11), "A cover label names the bureau and counts its cards and QSOs.");
+  EXPECT_EQ(row(24), "Press <ENTER> for N, or <ESC> to return to previous menu.");
+
+  keys.bells = 0;
+  keys.type("\rB0\r15\rx\r3\rx\r");  // x beeps; ENTER takes N
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
-  EXPECT_EQ(keys.bells, 3);
+  EXPECT_EQ(keys.bells, 4);
   sheet s = shippedsheets()[1];
   pdfread r = readpdf("LABELS.PDF");
   ASSERT_EQ(r.pages, 1);
@@ -85,7 +93,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
   mixedchain();
   write_file("OLD.PDF", "old");
   // (The overwrite question takes Y or N only, as for the label file.)
-  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYB\x1b", "X.PDF\rA5\x1b"}) {
+  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYB\x1b", "X.PDF\rA5\x1b", "X.PDF\rA5\r\x1b"}) {
     keys.script.clear();
     keys.type(typed);
     EXPECT_EQ(wtpdf(), 0) << typed;
@@ -97,7 +105,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
 
 TEST_F(pdfdlg, a_sheet_of_one_label_asks_no_first_label) {
   mixedchain();
-  keys.type("\rG");
+  keys.type("\rG\r");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   pdfread r = readpdf("LABELS.PDF");
@@ -114,7 +122,7 @@ TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
   keys.type("N\rY\x1b");  // refused, offered again, allowed, then ESC at the sheet menu
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(read_file("LABELS.PDF"), "old");
-  keys.type("\rYA\r");
+  keys.type("\rYA\r\r");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(readpdf("LABELS.PDF").words.size(), 5u);
 }
@@ -159,11 +167,11 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   ASSERT_TRUE(disk.mounted());
   bureauchain(3000);
   write_file("disk/LABELS.PDF", "the old PDF");
-  keys.type("disk/LABELS.PDF\rYA\r");
+  keys.type("disk/LABELS.PDF\rYA\r\r");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR writing this file - it was not changed!"), 3u);
   EXPECT_NE(screen_text(15, 5, 51).find("No space left on device"), std::string::npos);
-  keys.type("disk/LABELS.PDF\rYA\rx");
+  keys.type("disk/LABELS.PDF\rYA\r\rx");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   EXPECT_EQ(read_file("disk/LABELS.PDF"), "the old PDF");
@@ -171,7 +179,7 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   EXPECT_EQ(walkcalls().size(), 3000u);
 
   // A name that cannot be made is told as for the label file.
-  keys.type("nodir/X.PDF\rA\r");
+  keys.type("nodir/X.PDF\rA\r\r");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR opening this file!"), 13u);
 }

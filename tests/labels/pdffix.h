@@ -2,7 +2,9 @@
 // count (pdfinfo) and every word with its box (pdftotext -bbox).
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "labrix/output/sheets.h"
@@ -28,6 +30,11 @@ std::string pdftext(const std::string& path);
 
 // The slot (0 to s.per() - 1) whose label holds the whole word, or -1.
 int slotof(const sheet& s, const pdfword& w);
+
+// The words read back, label by label: (page, slot) to its words in
+// reading order, one blank between them.  Words outside every label are
+// under slot -1.
+std::map<std::pair<int, int>, std::string> bylabel(const sheet& s, std::vector<pdfword> words);
 
 // The shipped sheet table.
 std::vector<sheet> shippedsheets();

@@ -167,9 +167,11 @@ void shippedlist() { writefile("BUREAU.LST", readfile(source_dir + "/data/BUREAU
 // The shipped sheet table, copied into the current directory.
 void shippedsheets() { writefile("SHEETS.LST", readfile(source_dir + "/data/SHEETS.LST")); }
 
-// Where the tour's PDF label sheets are kept, for the manual's picture of
-// a page (make.sh renders it).
+// Where the tour's PDF label sheets are kept, for the manual's pictures
+// of a page (make.sh renders them).
 std::string sheetpdf;
+// The same with a cover label before each bureau.
+std::string coverpdf;
 
 // Everything a run of the program leaves behind, set back to a fresh start.
 void freshstate(camera& cam) {
@@ -250,7 +252,10 @@ void tour(camera& cam) {
   cam.type("S").snap("pdf-name", "PDF label sheets: the file name").type("\r");
   cam.snap("pdf-sheet", "PDF label sheets: the sheet menu").type("A");
   cam.snap("pdf-first", "PDF label sheets: the first free label").type("4\r");
+  cam.snap("pdf-covers", "PDF label sheets: cover labels?").type("\r");
   cam.then([] { fs::copy_file("LABELS.PDF", sheetpdf, fs::copy_options::overwrite_existing); });
+  cam.type("S").type("COVERS.PDF\rA4\rY");
+  cam.then([] { fs::copy_file("COVERS.PDF", coverpdf, fs::copy_options::overwrite_existing); });
   cam.type("P").snap("printer", "Printing labels: the alignment question").type("Y");
   cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
   cam.type("R");
@@ -391,6 +396,7 @@ int main(int argc, char** argv) {
   if (argc > 2) source_dir = fs::absolute(argv[2]).string();
   fs::create_directories(outdir);
   sheetpdf = (fs::path(outdir) / "sheet.pdf").string();
+  coverpdf = (fs::path(outdir) / "covers.pdf").string();
   std::vector<scene> scenes = {
       {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},           {"journal", journal, {}, {}},
       {"diskfull", diskfull, {}, {}}, {"memory", memory, {}, {}},           {"bureauerr", bureauerr, {}, {}},

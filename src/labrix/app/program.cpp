@@ -12,6 +12,7 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/entry/entry.h"
+#include "labrix/output/bundles.h"
 #include "toolkit/beep.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
@@ -26,6 +27,7 @@ void startup(int argc, const char* const* argv) {
   totrec = 0;
   prbanner();
   numpx = maketbl();
+  bundle_names(ctyname);
   initchn();
   mksep();
   std::strcpy(datname, "QSL.DAT");

@@ -120,9 +120,19 @@ int askfirst(const sheet& s) {
   }
 }
 
+// Asks whether a cover label goes before each bureau group: 'Y', 'N'
+// (ENTER alone) or 27 on ESC.
+char askcovers() {
+  clrmain_w();
+  ctext(11, "A cover label names the bureau and counts its cards and QSOs.");
+  ctext(24, "Press <ENTER> for N, or <ESC> to return to previous menu.");
+  ctext(9, "Cover label before each bureau? (Y/N) ");
+  return dynesc('N');
+}
+
 // Writes the PDF under a temporary name and puts it in place; the file
 // under the name stays as it was when anything fails.
-void writepdf(const char* name, const sheet& s, int first) {
+void writepdf(const char* name, const sheet& s, int first, const bundles* covers) {
   define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
   define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
   auto path = host_path(name);
@@ -133,7 +143,7 @@ void writepdf(const char* name, const sheet& s, int first) {
   }
   open_w(0);
   ctext_w(0, 1, "Now writing PDF label sheets");
-  std::string why = wtsheets(rp.file(), s, first);
+  std::string why = wtsheets(rp.file(), s, first, covers);
   if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
   close_w(0);
   if (!why.empty()) {
@@ -154,7 +164,11 @@ int wtpdf() {
   const sheet& s = (*sheets)[static_cast<std::size_t>(which)];
   int first = askfirst(s);
   if (first == 0) return 0;
+  char covers = askcovers();
+  if (covers == pckey::esc) return 0;
+  bundles b;
+  if (covers == 'Y') b = chainbundles();
   clrmain_w();
-  writepdf(name, s, first);
+  writepdf(name, s, first, covers == 'Y' ? &b : nullptr);
   return 0;
 }

@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* firstmsg = "POINTER ERROR IN ROUTINE WTSHEETS";
 constexpr const char* nextmsg = "POINTER ERROR IN WTSHEETS";
+// The country key of a cover label is this many times the size of the
+// label text: three text rows high, six characters a third of the width.
+constexpr double cover_scale = 3;
 
 // Where cairo's PDF bytes go: the stream, and the first write error.
 struct sink {
@@ -92,27 +95,29 @@ class sheetpen {
     fit = fitlabel(on, m);
     regular = labelfont(CAIRO_FONT_WEIGHT_NORMAL, fit.size);
     bold = labelfont(CAIRO_FONT_WEIGHT_BOLD, fit.size);
+    big = labelfont(CAIRO_FONT_WEIGHT_BOLD, cover_scale * fit.size);
   }
 
-  // Draws rec's label in the next free slot, a new page first when the
-  // sheet is full.
+  // Draws rec's label in the next free slot.
   void draw(const qsl* rec) {
-    if (slot == s.per()) {
-      cairo_show_page(cr);
-      slot = 0;
-    }
-    point c = labelcorner(s, slot++);
+    point c = take();
     auto parts = labparts(rec);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       line.clear();
       if (i == 0) cp437().add(line, labhead);
       cp437().add(line, parts[i]);
       if (line.empty()) continue;
-      cairo_set_scaled_font(cr, i == 0 ? bold.get() : regular.get());
-      cairo_move_to(cr, c.x + fit.x, c.y + fit.y + static_cast<double>(i) * fit.step);
-      cairo_show_text(cr, line.c_str());
+      show(i == 0 ? bold.get() : regular.get(), c, i);
     }
-    drawn = true;
+  }
+
+  // Draws the cover label of a bureau's bundle in the next free slot: the
+  // country key in large type over the lines of the name and the figures.
+  void cover(const bundle& b) {
+    point c = take();
+    put(big.get(), c, 2, b.key);
+    put(regular.get(), c, 3, std::string_view(b.name).substr(0, text_cols));
+    put(regular.get(), c, 4, cardsqsos(b.cards, b.qsos));
   }
 
   // Ends the last page that holds labels.
@@ -121,10 +126,35 @@ class sheetpen {
   }
 
  private:
+  // The corner of the next free slot, a new page first when the sheet is
+  // full.
+  point take() {
+    if (slot == s.per()) {
+      cairo_show_page(cr);
+      slot = 0;
+    }
+    drawn = true;
+    return labelcorner(s, slot++);
+  }
+
+  // Shows line in font f on the baseline of text row i of the label at c.
+  void show(cairo_scaled_font_t* f, point c, std::size_t i) {
+    cairo_set_scaled_font(cr, f);
+    cairo_move_to(cr, c.x + fit.x, c.y + fit.y + static_cast<double>(i) * fit.step);
+    cairo_show_text(cr, line.c_str());
+  }
+
+  // Shows the glyphs of text's bytes on text row i of the label at c.
+  void put(cairo_scaled_font_t* f, point c, std::size_t i, std::string_view text) {
+    line.clear();
+    cp437().add(line, text);
+    if (!line.empty()) show(f, c, i);
+  }
+
   cairo_t* cr;
   const sheet& s;
   int slot;
-  fontptr regular, bold;
+  fontptr regular, bold, big;
   labelfit fit{};
   std::string line;
   bool drawn = false;
@@ -136,11 +166,38 @@ std::string cairowhy(cairo_status_t st) {
   return cairo_status_to_string(st);
 }
 
-// Draws every label of the walk; stops at the first failed write.
-void drawall(cairo_t* cr, const sheet& s, int first, const sink& k) {
+// The bundles of the cover labels, taken in chain order as the walk
+// meets the first call of each bureau group.
+class coverlist {
+ public:
+  explicit coverlist(const bundles* b) : all(b) {}
+
+  // The bundle whose cover label goes before rec; nullptr when none does
+  // (no cover labels, a call of the group before, the "NO BUREAU!" group).
+  const bundle* before(const qsl* rec) {
+    if (!all || rec == sep || passed) return nullptr;
+    std::string_view key(rec->cty, strnlen(rec->cty, sizeof rec->cty));
+    if (at > 0 && all->bureaus[at - 1].key == key) return nullptr;
+    while (at < all->bureaus.size())
+      if (all->bureaus[at++].key == key) return &all->bureaus[at - 1];
+    passed = true;
+    return nullptr;
+  }
+
+ private:
+  const bundles* all;
+  std::size_t at = 0;
+  bool passed = false;  // the walk is past the last bundle
+};
+
+// Draws every label of the walk, a cover label before each bureau group
+// when covers are given; stops at the first failed write.
+void drawall(cairo_t* cr, const sheet& s, int first, const bundles* covers, const sink& k) {
   sheetpen pen(cr, s, first);
+  coverlist cl(covers);
   int n = 0;
   for (qsl* rec = labfirst(firstmsg); labgives(rec);) {
+    if (const bundle* b = cl.before(rec)) pen.cover(*b);
     pen.draw(rec);
     if (k.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
     rec = labnext(rec, nextmsg);
@@ -158,12 +215,12 @@ void dropcaches() {
 
 }  // namespace
 
-std::string wtsheets(std::FILE* fp, const sheet& s, int first) {
+std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* covers) {
   sink k{fp};
   cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(sinkwrite, &k, s.pw, s.ph);
   cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "LABRIX");
   cairo_t* cr = cairo_create(pdf);
-  drawall(cr, s, first, k);
+  drawall(cr, s, first, covers, k);
   cairo_status_t st = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_finish(pdf);

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <string>
 
+#include "labrix/output/bundles.h"
 #include "labrix/output/sheets.h"
 
 // The font the labels are set in, found through fontconfig.
 inline constexpr const char* label_font = "DejaVu Sans Mono";
 
 // Writes the labels as a PDF into fp, the first into label slot first - 1
-// of the first sheet (1 to s.per()), with progress in window 0.  Returns
-// "" when every byte went out, else why not (the writing stops there).
-std::string wtsheets(std::FILE* fp, const sheet& s, int first);
+// of the first sheet (1 to s.per()), with progress in window 0; with
+// covers, the cover label of each bureau's bundle goes before its group.
+// Returns "" when every byte went out, else why not (the writing stops
+// there).
+std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* covers = nullptr);
 
 // The PDF label sheets dialogue of the print menu: the file name, the
 // sheet, the first label to use; then the labels are written.  Always 0.
