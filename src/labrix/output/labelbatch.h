@@ -50,9 +50,9 @@ class labbatches {
   struct batch {
     qsl* recs[batch_recs];
     std::size_t n;
-    qsl* after;                      // where the links must lead from the last record
-    bool linked[batch_recs];         // they lead from record i to the one after it, marked
-    std::uint32_t ends[batch_recs];  // the end of label i in its piece
+    qsl* after;                       // where the links must lead from the last record
+    bool linked[batch_recs];          // they lead from record i to the one after it, marked
+    std::uint32_t ends[batch_recs];   // the end of label i in its piece
     piece pieces[batch_pieces];
   };
 
