@@ -1,16 +1,10 @@
 #include "labrix/output/pdfout.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
-#include "console/cp437.h"
 #include "labrix/output/labelwalk.h"
+#include "labrix/output/pdfkit.h"
 
 namespace {
 
@@ -19,61 +13,6 @@ constexpr const char* nextmsg = "POINTER ERROR IN WTSHEETS";
 // The country key of a cover label is this many times the size of the
 // label text: three text rows high, six characters a third of the width.
 constexpr double cover_scale = 3;
-
-// Where cairo's PDF bytes go: the stream, and the first write error.
-struct sink {
-  std::FILE* fp;
-  int err = 0;
-};
-
-// cairo's write callback: every block to the stream, checked.
-cairo_status_t sinkwrite(void* closure, const unsigned char* data, unsigned int len) {
-  auto* k = static_cast<sink*>(closure);
-  if (k->err) return CAIRO_STATUS_WRITE_ERROR;
-  errno = 0;
-  if (std::fwrite(data, 1, len, k->fp) == len) return CAIRO_STATUS_SUCCESS;
-  k->err = errno ? errno : EIO;
-  return CAIRO_STATUS_WRITE_ERROR;
-}
-
-// Each byte's glyph as UTF-8: the characters the screen shows for it.
-struct glyphs {
-  std::string utf8[256];
-
-  glyphs() {
-    for (int b = 0; b < 256; ++b) put_utf8(utf8[b], cp437_glyph(static_cast<unsigned char>(b)));
-  }
-  // Appends the glyphs of text's bytes to out.
-  void add(std::string& out, std::string_view text) const {
-    for (unsigned char c : text) out += utf8[c];
-  }
-};
-
-const glyphs& cp437() {
-  static const glyphs g;
-  return g;
-}
-
-struct fontdel {
-  void operator()(cairo_scaled_font_t* f) const { cairo_scaled_font_destroy(f); }
-};
-using fontptr = std::unique_ptr<cairo_scaled_font_t, fontdel>;
-
-// The label font in the given weight and size, unhinted so that its
-// measures scale exactly.
-fontptr labelfont(cairo_font_weight_t weight, double size) {
-  cairo_font_face_t* face = cairo_toy_font_face_create(label_font, CAIRO_FONT_SLANT_NORMAL, weight);
-  cairo_matrix_t one, ctm;
-  cairo_matrix_init_scale(&one, size, size);
-  cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* opt = cairo_font_options_create();
-  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
-  fontptr f(cairo_scaled_font_create(face, &one, &ctm, opt));
-  cairo_font_options_destroy(opt);
-  cairo_font_face_destroy(face);
-  return f;
-}
 
 // The measures of the font as cairo has it: the widest advance, so that
 // even a font other than the one asked for never crosses the label edge.
@@ -104,8 +43,8 @@ class sheetpen {
     auto parts = labparts(rec);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       line.clear();
-      if (i == 0) cp437().add(line, labhead);
-      cp437().add(line, parts[i]);
+      if (i == 0) addglyphs(line, labhead);
+      addglyphs(line, parts[i]);
       if (line.empty()) continue;
       show(i == 0 ? bold.get() : regular.get(), c, i);
     }
@@ -147,7 +86,7 @@ class sheetpen {
   // Shows the glyphs of text's bytes on text row i of the label at c.
   void put(cairo_scaled_font_t* f, point c, std::size_t i, std::string_view text) {
     line.clear();
-    cp437().add(line, text);
+    addglyphs(line, text);
     if (!line.empty()) show(f, c, i);
   }
 
@@ -159,12 +98,6 @@ class sheetpen {
   std::string line;
   bool drawn = false;
 };
-
-// Why cairo failed, in words.
-std::string cairowhy(cairo_status_t st) {
-  if (st == CAIRO_STATUS_NO_MEMORY) return std::strerror(ENOMEM);
-  return cairo_status_to_string(st);
-}
 
 // The bundles of the cover labels, taken in chain order as the walk
 // meets the first call of each bureau group.
@@ -192,42 +125,24 @@ class coverlist {
 
 // Draws every label of the walk, a cover label before each bureau group
 // when covers are given; stops at the first failed write.
-void drawall(cairo_t* cr, const sheet& s, int first, const bundles* covers, const sink& k) {
-  sheetpen pen(cr, s, first);
+void drawall(const pdfdoc& doc, const sheet& s, int first, const bundles* covers) {
+  sheetpen pen(doc.cr(), s, first);
   coverlist cl(covers);
   int n = 0;
   for (qsl* rec = labfirst(firstmsg); labgives(rec);) {
     if (const bundle* b = cl.before(rec)) pen.cover(*b);
     pen.draw(rec);
-    if (k.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+    if (doc.failed()) return;
     rec = labnext(rec, nextmsg);
     labprogress(++n);
   }
   pen.finish();
 }
 
-// Gives back the font caches of cairo and fontconfig: a PDF is made now
-// and then, and the caches would otherwise stay for the rest of the run.
-void dropcaches() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 }  // namespace
 
 std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* covers) {
-  sink k{fp};
-  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(sinkwrite, &k, s.pw, s.ph);
-  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "LABRIX");
-  cairo_t* cr = cairo_create(pdf);
-  drawall(cr, s, first, covers, k);
-  cairo_status_t st = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(pdf);
-  if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(pdf);
-  cairo_surface_destroy(pdf);
-  dropcaches();
-  if (k.err) return std::strerror(k.err);
-  if (st != CAIRO_STATUS_SUCCESS) return cairowhy(st);
-  return "";
+  pdfdoc doc(fp, s.pw, s.ph);
+  drawall(doc, s, first, covers);
+  return doc.finish();
 }

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "labrix/output/bundles.h"
+#include "labrix/output/pdfkit.h"
 #include "labrix/output/sheets.h"
-
-// The font the labels are set in, found through fontconfig.
-inline constexpr const char* label_font = "DejaVu Sans Mono";
 
 // Writes the labels as a PDF into fp, the first into label slot first - 1
 // of the first sheet (1 to s.per()), with progress in window 0; with
