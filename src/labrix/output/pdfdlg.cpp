@@ -1,7 +1,6 @@
 // The PDF label sheets dialogue: the sheet table is read, then the
 // operator gives the file name, chooses the sheet and the first free
 // label; ESC at any question goes back with nothing written.
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,8 +12,6 @@
 #include "labrix/app/menus.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdfout.h"
-#include "platform/files.h"
-#include "platform/replace.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/editors.h"
@@ -130,26 +127,9 @@ char askcovers() {
   return dynesc('N');
 }
 
-// Writes the PDF under a temporary name and puts it in place; the file
-// under the name stays as it was when anything fails.
+// Writes the PDF and puts it in place.
 void writepdf(const char* name, const sheet& s, int first, const bundles* covers) {
-  define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
-  define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
-  auto path = host_path(name);
-  replacer rp(path ? *path : std::string());
-  if (!path || !rp.open()) {
-    errwin("ERROR opening this file!", path ? std::strerror(rp.error() ? rp.error() : EINVAL) : "");
-    return;
-  }
-  open_w(0);
-  ctext_w(0, 1, "Now writing PDF label sheets");
-  std::string why = wtsheets(rp.file(), s, first, covers);
-  if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
-  close_w(0);
-  if (!why.empty()) {
-    rp.abandon();
-    errwin("ERROR writing this file - it was not changed!", why);
-  }
+  putpdf(name, "Now writing PDF label sheets", [&](std::FILE* fp) { return wtsheets(fp, s, first, covers); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "labrix/output/bundles.h"
@@ -19,3 +20,9 @@ std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* co
 // The PDF label sheets dialogue of the print menu: the file name, the
 // sheet, the first label to use; then the labels are written.  Always 0.
 int wtpdf();
+
+// Writes a PDF with write under a temporary name beside the file name and
+// puts it in place, doing shown in window 0 meanwhile; when anything fails
+// the file under the name stays as it was and window 1 tells why.  True
+// when the new file is in place.
+bool putpdf(const char* name, const char* doing, const std::function<std::string(std::FILE*)>& write);
