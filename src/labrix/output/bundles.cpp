@@ -40,14 +40,16 @@ long bundles::qsos() const {
 
 void bundle_names(const char* (*name)(const char*)) { namer = name; }
 
-// ADAPTER: the figures come from one walk along the chain's links.  Once
+// ADAPTER: the figures come from one walk along the chain's links, with
+// memory asked for ahead of it as the label walk asks (chain_ahead).  Once
 // the chain keeps its counts per country key as it changes, this takes
-// them from there (a loop over the keys, not over the calls); the rest of
-// the bundles' users stay as they are.
+// them from there (a loop over the keys, not over the calls); the users of
+// the bundles stay as they are.
 bundles chainbundles() {
   bundles out;
+  chain_ahead ahead;
   const qsl* r = head->next;
-  for (; r != tail && r != sep; r = r->next) {
+  for (; r != tail && r != sep; r = r->next, ahead.step()) {
     std::string_view key(r->cty, strnlen(r->cty, sizeof r->cty));
     if (out.bureaus.empty() || out.bureaus.back().key != key) {
       bundle b;
@@ -58,8 +60,7 @@ bundles chainbundles() {
     ++out.bureaus.back().cards;
     out.bureaus.back().qsos += qsosof(r);
   }
-  if (r == sep) r = r->next;
-  for (; r != tail; r = r->next) {
+  for (r = r == sep ? r->next : r; r != tail; r = r->next, ahead.step()) {
     ++out.loose;
     out.looseqsos += qsosof(r);
   }
