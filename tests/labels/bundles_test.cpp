@@ -78,7 +78,7 @@ const std::vector<std::string> grouplabels = {
 
 TEST_F(bundles_test, one_before_each_bureau_group_from_the_first_label) {
   groupchain();
-  const sheet& l7160 = shippedsheets()[0];
+  const sheet l7160 = shippedsheets()[0];
   for (int first : {1, 4, 20}) {
     keys.script.clear();
     keys.type("\rYA" + std::to_string(first) + "\rY");
