@@ -49,12 +49,14 @@ class bundles_test : public labels_test {
   }
 };
 
-// Three bureau groups, of one, three and one calls, and two calls without
-// a bureau.  (The first three lines of a label hold its QSOs.)
+// Three bureau groups, of one, four and one calls, and two calls without
+// a bureau.  (A QSO is a label line that begins with a digit after blanks;
+// the fourth line holds one in DL4QQ's label.)
 void groupchain() {
   mixedchain();
   addcall("DL2XY", "DL", "04-JAN-24  1200  20M  SSB  59", "05-JAN-24  1200  20M  SSB  59");
   addcall("DL3ZZ", "DL", " ", " ", " ", "          Tnx QSO");
+  addcall("DL4QQ", "DL", "", "07-JAN-24  0700  80M  CW   579", "", "  08-JAN-24  0800  80M  CW   599");
 }
 
 // The labels of groupchain with cover labels, in order.
@@ -62,10 +64,11 @@ const std::vector<std::string> grouplabels = {
     "3A MONACO 1 card, 3 QSOs",
     "Confirming QSO with: 3A2MD 01-APR-24 1111 6M FM 59 01-APR-24 1112 2M FM 59 01-APR-24 1113 70CM FM 59 Monaco "
     "calling",
-    "DL FED. REP. OF GERMANY 3 cards, 3 QSOs",
+    "DL FED. REP. OF GERMANY 4 cards, 5 QSOs",
     "Confirming QSO with: DL1ABC 02-JAN-24 1200 20M SSB 59",
     "Confirming QSO with: DL2XY 04-JAN-24 1200 20M SSB 59 05-JAN-24 1200 20M SSB 59",
     "Confirming QSO with: DL3ZZ Tnx QSO",
+    "Confirming QSO with: DL4QQ 07-JAN-24 0700 80M CW 579 08-JAN-24 0800 80M CW 599",
     "G 1 card, 1 QSO",
     "Confirming QSO with: G4XYZ 10-MAY-24 0900 80M SSB 57 He said \"73, GL\"",
     "Confirming QSO with: NO BUREAU! ******************************** No QSL bureaus exist or could be found for "
@@ -143,10 +146,10 @@ TEST_F(bundles_test, packing_list_rows_and_totals_on_paper_and_screen) {
   const std::vector<std::string> rows = {
       "Key     Country                             Cards     QSOs",
       "3A      MONACO                                  1        3",
-      "DL      FED. REP. OF GERMANY                    3        3",
+      "DL      FED. REP. OF GERMANY                    4        5",
       "G                                               1        1",
   };
-  const std::string total = "Total, 3 bureaus                                5        7";
+  const std::string total = "Total, 3 bureaus                                6        9";
   const std::string loose = "Cards without a bureau (NO BUREAU!)             2        3";
   EXPECT_EQ(trimmed(2), "PACKING LIST");
   EXPECT_EQ(trimmed(3), "Written to PACKING.PDF");
@@ -221,7 +224,8 @@ TEST_F(bundles_test, packing_list_over_pages_and_screens) {
   for (int k = 0; k < 120; ++k) {
     char key[8];
     std::snprintf(key, sizeof key, "B%03d", k);
-    for (int i = 0; i <= k % 3; ++i, ++cards) addcall((std::string(key) + "X" + std::to_string(i)).c_str(), key, "q");
+    for (int i = 0; i <= k % 3; ++i, ++cards)
+      addcall((std::string(key) + "X" + std::to_string(i)).c_str(), key, "01-JAN-24");
   }
   packrun("\r");
   EXPECT_EQ(trimmed(24), "Press <PgUp>, <PgDn> or the arrows for more rows, <ESC> to return.");

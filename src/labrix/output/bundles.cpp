@@ -9,17 +9,18 @@ namespace {
 
 const char* (*namer)(const char*) = nullptr;
 
-// A line of a label that holds more than blanks.
-bool filled(const char (&line)[36]) {
-  std::size_t n = fieldlen(line);
-  for (std::size_t i = 0; i < n; ++i)
-    if (line[i] != ' ') return true;
-  return false;
+// The QSOs of a label: its lines that begin, after blanks, with a digit.
+// Every QSO line the program composes begins with its date; a comment, a
+// manager or a greeting does not.
+long qsosof(const qsl* r) {
+  long n = 0;
+  for (const char* q : {r->q1, r->q2, r->q3, r->q4}) {
+    std::size_t at = 0;
+    while (at < sizeof r->q1 && q[at] == ' ') ++at;
+    n += at < sizeof r->q1 && q[at] >= '0' && q[at] <= '9';
+  }
+  return n;
 }
-
-// The QSOs of a label: its first three lines that hold text.  (The fourth
-// is the comment of a typed label, of an ADIF or LOG-EQF import.)
-long qsosof(const qsl* r) { return filled(r->q1) + filled(r->q2) + filled(r->q3); }
 
 // "n word" with the plural s when n is not 1.
 std::string counted(long n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
