@@ -97,18 +97,6 @@ TEST_F(bureau_test, equal_prefixes_keep_the_order_of_the_list) {
   EXPECT_EQ(load("*B: BB,QQ;\n*A: AA,QQ;\n*C: CC,QQ;\n"), (list{"AA=AA", "BB=BB", "CC=CC", "QQ=BB", "QQ=AA", "QQ=CC"}));
 }
 
-TEST_F(bureau_test, country_names_by_key_from_the_first_line_of_a_key) {
-  load("*Fed. Rep. of Germany : DL,DA;\n*GERMANY AGAIN: DL,DB;\n  France:F;\n* :ZZ;\n*X: ,,;\n");
-  EXPECT_STREQ(ctyname("DL"), "FED. REP. OF GERMANY");
-  EXPECT_STREQ(ctyname("^F"), "FRANCE");
-  EXPECT_STREQ(ctyname("ZZ"), "");
-  EXPECT_STREQ(ctyname("F"), "");
-  EXPECT_STREQ(ctyname("DA"), "");
-  load("*AUSTRIA: OE;\n");
-  EXPECT_STREQ(ctyname("DL"), "");  // a new list forgets the names of the old
-  EXPECT_STREQ(ctyname("OE"), "AUSTRIA");
-}
-
 // Lines making n entries of their own, one prefix each.
 std::string lines(int n) {
   std::string text;

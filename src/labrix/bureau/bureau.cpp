@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -38,8 +37,6 @@ constexpr std::string_view forbidden{" :-*&#!@#$=|\0", 13};
 constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
-// The country names by country key, the first line of a key naming it.
-std::map<std::string, std::string, std::less<>> names;
 
 // The search keys and the table they were made from.
 pxkey keys[cpx_room];
@@ -160,9 +157,6 @@ void takeline(const rawline& ln, int& n) {
   std::string key = marked ? px[0] : "^" + px[0];
   if (key.size() >= sizeof cpx::dpx) errscreen(ln.text);
   for (const std::string& p : px) addentry(n, p, key);
-  std::size_t from = w.find_first_not_of(white, marked ? 1 : 0);
-  std::size_t last = w.find_last_not_of(white, colon - 1);
-  names.try_emplace(key, from < colon ? w.substr(from, last - from + 1) : std::string());
 }
 
 // LBXPATH's directory joined with the list's name.
@@ -265,7 +259,6 @@ int maketbl() {
   if (!fresh) errexit("ERROR allocating memory for country table");
   table = std::move(fresh);
   cptr = table.get();
-  names.clear();
   con_clear();
   ctext(12, "Creating Prefix and Country Tables");
   file_ptr f = openlist();
@@ -287,11 +280,6 @@ int maketbl() {
 const cpxindex& cpxkeys() {
   if (keyed != cptr || keyindex.n != numpx) makekeys(cptr, numpx);
   return keyindex;
-}
-
-const char* ctyname(const char* key) {
-  auto it = names.find(std::string_view(key));
-  return it == names.end() ? "" : it->second.c_str();
 }
 
 void tblerr(const char* str) { errscreen(str); }

@@ -41,8 +41,5 @@ const cpxindex& cpxkeys();
 // then the list installed with the program) into the table and returns
 // the count of entries; a bad line ends the program through tblerr.
 int maketbl();
-// The country's name as BUREAU.LST gives it (upper case, from the first
-// line of its country key), or "" for a key the list does not hold.
-const char* ctyname(const char* key);
 // The bureau list error screen for the line as read; exits with 255.
 [[noreturn]] void tblerr(const char* str);
