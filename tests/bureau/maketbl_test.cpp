@@ -213,3 +213,16 @@ TEST_F(bureau_test, a_line_too_long_ends_the_list_with_a_warning) {
   EXPECT_EQ(run(), "");
   EXPECT_EQ(numpx, 0);
 }
+
+namespace {
+
+TEST_F(bureau_test, country_names_by_key) {
+  load("*Germany: DL,DA;\n  Sable Island  : CY0;\n*Germany, again: DL9;\n*Fed. Rep. of X: 4U1ITU;\n");
+  EXPECT_STREQ(ctyname("DL"), "Germany");
+  EXPECT_STREQ(ctyname("^CY0"), "Sable Island");
+  EXPECT_STREQ(ctyname("4U1ITU"), "Fed. Rep. of X");
+  EXPECT_STREQ(ctyname("^^^"), "");
+  EXPECT_STREQ(ctyname("CY0"), "");
+}
+
+}  // namespace

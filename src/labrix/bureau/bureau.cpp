@@ -38,6 +38,26 @@ constexpr std::size_t shown_max = 4 * con_cols - 1;
 
 std::unique_ptr<cpx[]> table;
 
+// The country names of the list by country key, in key order: the name
+// of a key's first line.
+std::vector<std::pair<std::string, std::string>> names;
+
+// Orders names by key, byte by byte on unsigned codes.
+bool bykey(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+  return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+}
+
+// Keeps the name of a line as it stands, up to its colon without the mark
+// and the blanks around it, for its country key.
+void addname(const std::string& text, const std::string& key) {
+  std::size_t colon = text.find(':');
+  std::size_t from = text.find_first_not_of(white);
+  if (from != npos && text[from] == '*') from = text.find_first_not_of(white, from + 1);
+  if (from == npos || colon == npos || from >= colon) return;
+  std::size_t to = text.find_last_not_of(white, colon - 1);
+  names.emplace_back(key, text.substr(from, to + 1 - from));
+}
+
 // The search keys and the table they were made from.
 pxkey keys[cpx_room];
 int keyfrom[257];
@@ -157,6 +177,7 @@ void takeline(const rawline& ln, int& n) {
   std::string key = marked ? px[0] : "^" + px[0];
   if (key.size() >= sizeof cpx::dpx) errscreen(ln.text);
   for (const std::string& p : px) addentry(n, p, key);
+  addname(ln.text, key);
 }
 
 // LBXPATH's directory joined with the list's name.
@@ -258,6 +279,7 @@ int maketbl() {
   std::unique_ptr<cpx[]> fresh(new (std::nothrow) cpx[cpx_room]());
   if (!fresh) errexit("ERROR allocating memory for country table");
   table = std::move(fresh);
+  names.clear();
   cptr = table.get();
   con_clear();
   ctext(12, "Creating Prefix and Country Tables");
@@ -272,6 +294,7 @@ int maketbl() {
   f.reset();
   if (ln.toolong) linetoolong(ln.number);
   std::stable_sort(cptr, cptr + n, byprefix);
+  std::stable_sort(names.begin(), names.end(), bykey);
   makekeys(cptr, n);
   con_clear();
   return n;
@@ -283,3 +306,9 @@ const cpxindex& cpxkeys() {
 }
 
 void tblerr(const char* str) { errscreen(str); }
+
+const char* ctyname(const char* key) {
+  std::pair<std::string, std::string> probe{key, ""};
+  auto at = std::lower_bound(names.begin(), names.end(), probe, bykey);
+  return at != names.end() && at->first == key ? at->second.c_str() : "";
+}

@@ -41,5 +41,8 @@ const cpxindex& cpxkeys();
 // then the list installed with the program) into the table and returns
 // the count of entries; a bad line ends the program through tblerr.
 int maketbl();
+// The name of the country whose key is key, as the first line of the list
+// that gives the key writes it; "" for a key no line gives ("^^^").
+const char* ctyname(const char* key);
 // The bureau list error screen for the line as read; exits with 255.
 [[noreturn]] void tblerr(const char* str);
