@@ -60,7 +60,7 @@ wait_for "Cover label before each bureau? (Y/N) N"
 keys y
 wait_for "PRINT LABELS MENU"
 text=$(pdftotext "$WORK/COVERS.PDF" - | tr -s ' \n' ' ') || fail "pdftotext cannot read COVERS.PDF"
-for want in "FED. REP. OF GERMANY 1 card, 1 QSO" "ENGLAND 1 card, 1 QSO"; do
+for want in "Fed. Rep. of Germany 1 card, 1 QSO" "England 1 card, 1 QSO"; do
   grep -qF "$want" <<<"$text" || fail "no cover label \"$want\": $text"
 done
 

@@ -23,8 +23,8 @@ namespace {
 
 // The names of the test's bureau list: G has none.
 const char* testname(const char* key) {
-  if (std::strcmp(key, "DL") == 0) return "FED. REP. OF GERMANY";
-  if (std::strcmp(key, "3A") == 0) return "MONACO";
+  if (std::strcmp(key, "DL") == 0) return "Fed. Rep. of Germany";
+  if (std::strcmp(key, "3A") == 0) return "Monaco";
   return "";
 }
 
@@ -61,10 +61,10 @@ void groupchain() {
 
 // The labels of groupchain with cover labels, in order.
 const std::vector<std::string> grouplabels = {
-    "3A MONACO 1 card, 3 QSOs",
+    "3A Monaco 1 card, 3 QSOs",
     "Confirming QSO with: 3A2MD 01-APR-24 1111 6M FM 59 01-APR-24 1112 2M FM 59 01-APR-24 1113 70CM FM 59 Monaco "
     "calling",
-    "DL FED. REP. OF GERMANY 4 cards, 5 QSOs",
+    "DL Fed. Rep. of Germany 4 cards, 5 QSOs",
     "Confirming QSO with: DL1ABC 02-JAN-24 1200 20M SSB 59",
     "Confirming QSO with: DL2XY 04-JAN-24 1200 20M SSB 59 05-JAN-24 1200 20M SSB 59",
     "Confirming QSO with: DL3ZZ Tnx QSO",
@@ -105,7 +105,7 @@ TEST_F(bundles_test, the_country_key_stands_large) {
   std::vector<pdfword> w = readpdf("LABELS.PDF").words;
   ASSERT_GE(w.size(), 7u);
   ASSERT_EQ(w[0].text, "DL");
-  ASSERT_EQ(w[6].text, "card,");  // after FED. REP. OF GERMANY 1
+  ASSERT_EQ(w[6].text, "card,");  // after Fed. Rep. of Germany 1
   EXPECT_GT(w[0].y1 - w[0].y0, 2.5 * (w[6].y1 - w[6].y0));
 }
 
@@ -145,8 +145,8 @@ TEST_F(bundles_test, packing_list_rows_and_totals_on_paper_and_screen) {
   ASSERT_TRUE(runs_out(packlist));
   const std::vector<std::string> rows = {
       "Key     Country                             Cards     QSOs",
-      "3A      MONACO                                  1        3",
-      "DL      FED. REP. OF GERMANY                    4        5",
+      "3A      Monaco                                  1        3",
+      "DL      Fed. Rep. of Germany                    4        5",
       "G                                               1        1",
   };
   const std::string total = "Total, 3 bureaus                                6        9";
