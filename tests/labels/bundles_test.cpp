@@ -25,6 +25,7 @@ namespace {
 const char* testname(const char* key) {
   if (std::strcmp(key, "DL") == 0) return "Fed. Rep. of Germany";
   if (std::strcmp(key, "3A") == 0) return "Monaco";
+  if (std::strcmp(key, "WWWWWW") == 0) return "WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW";
   return "";
 }
 
@@ -107,6 +108,20 @@ TEST_F(bundles_test, the_country_key_stands_large) {
   ASSERT_EQ(w[0].text, "DL");
   ASSERT_EQ(w[6].text, "card,");  // after Fed. Rep. of Germany 1
   EXPECT_GT(w[0].y1 - w[0].y0, 2.5 * (w[6].y1 - w[6].y0));
+}
+
+TEST_F(bundles_test, the_widest_cover_label_stays_inside_its_label_on_every_sheet) {
+  addcall("WWWWWW", "WWWWWW", "01-JAN-24", "02-JAN-24", "03-JAN-24", "04-JAN-24");
+  bundles b = chainbundles();
+  for (const sheet& s : shippedsheets()) {
+    std::FILE* f = std::fopen("T.PDF", "wb");
+    ASSERT_EQ(wtsheets(f, s, 1, &b), "") << s.name;
+    std::fclose(f);
+    auto labels = bylabel(s, readpdf("T.PDF").words);
+    EXPECT_EQ(labels.count(std::make_pair(1, -1)), 0u) << s.name;  // no word outside a label
+    // The name cut to the 34 characters of a label line.
+    EXPECT_EQ(labels[std::make_pair(1, 0)], "WWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW W 1 card, 4 QSOs") << s.name;
+  }
 }
 
 TEST_F(bundles_test, without_cover_labels_the_text_is_as_before) {
