@@ -287,7 +287,9 @@ TEST_F(bundles_test, packing_list_on_letter_where_the_locale_says_so) {
   // A locale of the paper alone, US Letter, made for the test.
   write_file("paper", "LC_PAPER\nheight 279\nwidth 216\nEND LC_PAPER\n");
   std::filesystem::create_directory("loc");
-  std::system("localedef -c -i ./paper -f UTF-8 loc/letter >/dev/null 2>&1");  // warns of what it lacks
+  // localedef warns of the categories the source lacks and says so in
+  // its exit status; what tells is the locale it made.
+  [[maybe_unused]] int status = std::system("localedef -c -i ./paper -f UTF-8 loc/letter >/dev/null 2>&1");
   if (!std::filesystem::exists("loc/letter/LC_PAPER")) GTEST_SKIP() << "localedef could not make a locale";
   setenv("LOCPATH", std::filesystem::absolute("loc").c_str(), 1);
   ASSERT_NE(std::setlocale(LC_PAPER, "letter"), nullptr);

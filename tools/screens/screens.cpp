@@ -438,11 +438,10 @@ int main(int argc, char** argv) {
   coverpdf = (fs::path(outdir) / "covers.pdf").string();
   packpdf = (fs::path(outdir) / "packing.pdf").string();
   std::vector<scene> scenes = {
-      {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},
-      {"journal", journal, {}, {}},   {"diskfull", diskfull, {}, {}},
-      {"memory", memory, {}, {}},     {"bureauerr", bureauerr, {}, {}},
-      {"fatal", fatal, {}, {}},       {"reading", reading, {}, readingrun},
-      {"sheeterr", sheeterr, {}, {}}, {"packing", packing, {}, packingrun},
+      {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},           {"journal", journal, {}, {}},
+      {"diskfull", diskfull, {}, {}}, {"memory", memory, {}, {}},           {"bureauerr", bureauerr, {}, {}},
+      {"fatal", fatal, {}, {}},       {"reading", reading, {}, readingrun}, {"sheeterr", sheeterr, {}, {}},
+      {"packing", packing, {}, packingrun},
   };
   int missed = 0, taken = 0;
   for (const scene& sc : scenes) {
