@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "support/benchkit.h"
+#include "toolkit/colours.h"
 #include "toolkit/windows.h"
 
 namespace {
@@ -64,7 +64,7 @@ void saverun(benchmark::State& state, bool sorted) {
   std::size_t n = argn(state);
   std::size_t chain = builtchain(sorted ? sortedrecs(n) : logrecs(n));
   std::snprintf(datname, sizeof datname, "%s", "QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   std::size_t peak = 0;
   peakmem pm;
   for (auto _ : state) {

@@ -103,12 +103,12 @@ void cutrun(benchmark::State& state, const impcut& cut, layout l) {
     linechunk chunk;
     chunk.room(64 << 10);
     std::size_t labels = 0;
-    chunk.begin(cut.head);
+    chunk.renew(cut.head);
     for (bool more = cut.start(in); more;) {
       more = cut.cut(in, chunk);
       if (chunk.size() < (48 << 10)) continue;
       labels += chunk.marks();
-      chunk.begin(cut.head);
+      chunk.renew(cut.head);
     }
     return labels + chunk.marks();
   });

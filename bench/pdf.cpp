@@ -6,7 +6,7 @@
 #include <string>
 
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "support/benchkit.h"
 
 namespace {

@@ -248,7 +248,7 @@ int roundtrip(const std::string& path) {
     rddat(path.c_str(), 1);
     first = chaintext();
     std::snprintf(datname, sizeof datname, "%s", saved.c_str());
-    dfstat = 0;
+    dfstat = df_new;
     if (totrec > 0) require(wtdata() == 0, "the loaded calls could not be saved");
   });
   if (outcome != fz_done || totrec == 0) return outcome;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace {
 
 struct state {
@@ -67,6 +69,7 @@ void con_init(backend* b, int attr) {
   st.start = st.attr;
   for (cell& c : st.scr.cells) c = static_cast<cell>(st.attr << 8 | ' ');
   sync_cursor();
+  stop_action(con_signalled);  // a stop signal ends the program through the back end
 }
 
 backend* con_backend() { return st.be; }

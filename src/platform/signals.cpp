@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +17,7 @@ volatile std::sig_atomic_t got_signal = 0;
 saved_action saved[nsaved];
 int nsaved_used = 0;
 bool caught = false;
+void (*stop_end)(int sig) = nullptr;
 
 // A stop signal only leaves a note.
 void on_stop(int sig) { got_signal = sig; }
@@ -52,3 +54,12 @@ void release_stop_signals() {
 }
 
 int stop_signal() { return got_signal; }
+
+void stop_action(void (*end)(int sig)) { stop_end = end; }
+
+void stopcheck() {
+  int sig = stop_signal();
+  if (!sig) return;
+  if (stop_end) stop_end(sig);
+  std::exit(128 + sig);
+}

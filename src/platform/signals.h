@@ -13,3 +13,13 @@ void catch_stop_signals();
 void release_stop_signals();
 // The stop signal that arrived, 0 while none has.
 int stop_signal();
+
+// How the program ends for a stop signal: the console's end, which gives
+// the terminal back first.  Until one is set, and should it return, the
+// process ends with code 128 + the signal.
+void stop_action(void (*end)(int sig));
+// Ends the program as the key wait does (code 128 + the signal, the
+// terminal given back) when a stop signal from outside has arrived.  Every
+// long run that waits for no key (the load, the imports, the label
+// outputs) calls it as it goes.
+void stopcheck();

@@ -18,6 +18,9 @@ constexpr char upper(char c) { return static_cast<char>(upper(static_cast<int>(c
 // True when a and b differ at most in the case of ASCII letters.
 bool same_but_case(std::string_view a, std::string_view b);
 
+// Copies src into a field of n bytes, cut to fit and always ended.
+void copytext(char* dst, std::size_t n, const char* src);
+
 // A word as loaded from memory made one with its first byte lowest,
 // whatever the machine's byte order; and back again.
 inline std::uint64_t lowfirst(std::uint64_t v) {
@@ -77,16 +80,17 @@ std::uint64_t lowbytes(const unsigned char* p) {
   }
 }
 
-// Copies a text field of width bytes: the text kept within width - 1
-// bytes, its first zero, every byte after it and the field's last byte
-// zero.  A word at a time under masks, without a branch on the text: the
-// load and the save copy six fields of every record.  Exactly width bytes
-// are read and written.
-template <std::size_t width>
-void copyfield(unsigned char* to, const void* from) {
-  static_assert(width >= 2);
-  constexpr std::size_t words = (width - 1) / 8;   // whole words of text
-  constexpr std::size_t rest = width - 8 * words;  // 1 to 8 bytes, the last one zero
+// Copies the n bytes of a text field with its first zero byte and every
+// byte after it zero, so that the copy holds the text alone; with cut, the
+// field's last byte is made zero too, the text kept within n - 1 bytes.
+// A word at a time under masks, without a branch on the text: the load and
+// the save copy six fields of every record.  Exactly n bytes are read and
+// written.
+template <std::size_t n, bool cut = false>
+void textcopy(unsigned char* to, const void* from) {
+  static_assert(n >= (cut ? 2 : 1));
+  constexpr std::size_t words = (n - 1) / 8;   // whole words before the last
+  constexpr std::size_t rest = n - 8 * words;  // 1 to 8 bytes
   const auto* src = static_cast<const unsigned char*>(from);
   std::uint64_t alive = ~std::uint64_t{0};
   for (std::size_t i = 0; i < words; ++i) {
@@ -95,7 +99,46 @@ void copyfield(unsigned char* to, const void* from) {
     v = lowfirst(textbytes(lowfirst(v), alive));
     std::memcpy(to + 8 * i, &v, sizeof v);
   }
-  std::uint64_t v = lowbytes<rest>(src + 8 * words) & ((std::uint64_t{1} << (8 * (rest - 1))) - 1);
+  std::uint64_t v = lowbytes<rest>(src + 8 * words);
+  if constexpr (cut) v &= (std::uint64_t{1} << (8 * (rest - 1))) - 1;
   v = lowfirst(textbytes(v, alive));
   std::memcpy(to + 8 * words, &v, rest);
+}
+
+// Copies a text field of width bytes: the text kept within width - 1
+// bytes, its first zero, every byte after it and the field's last byte
+// zero.
+template <std::size_t width>
+void copyfield(unsigned char* to, const void* from) {
+  textcopy<width, true>(to, from);
+}
+
+// Up to eight bytes of a text as a big-endian word, cut at its NUL: the n
+// bytes at p in its top bytes (the first topmost), those from a NUL on and
+// the rest of the word zero, nothing when the text had ended before;
+// ended tells that a NUL came.  The keys of the chain's index are made of
+// such words.
+template <std::size_t n>
+std::uint64_t textbits(const void* p, bool& ended) {
+  static_assert(n >= 1 && n <= 8);
+  if (ended) return 0;
+  std::uint64_t v = 0;  // the first byte lowest
+  std::memcpy(&v, p, n);
+  v = lowfirst(v);
+  std::uint64_t z = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (z) {
+    int k = __builtin_ctzll(z) / 8;
+    v &= k ? ~std::uint64_t{0} >> (64 - 8 * k) : 0;
+    ended = k < static_cast<int>(n);
+  }
+  return __builtin_bswap64(v);
+}
+
+// Eight bytes as a big-endian word: words of texts compare as the texts'
+// bytes do, unsigned, one after another.
+inline std::uint64_t bigword(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }

@@ -37,7 +37,7 @@ bool spin(F done) {
 workers::~workers() {
   {
     std::lock_guard<std::mutex> hold(lock);
-    stop.store(true, std::memory_order_relaxed);
+    std::atomic_store_explicit(&stop, true, std::memory_order_relaxed);
   }
   wake.notify_all();
   for (pthread_t t : threads) pthread_join(t, nullptr);
@@ -77,8 +77,8 @@ void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
     ctx_ = ctx;
     count_ = count;
     grain_ = std::max<std::size_t>(grain, 1);
-    next_.store(0, std::memory_order_relaxed);
-    done_.store(0, std::memory_order_relaxed);
+    std::atomic_store_explicit(&next_, std::size_t{0}, std::memory_order_relaxed);
+    std::atomic_store_explicit(&done_, std::size_t{0}, std::memory_order_relaxed);
     busy = true;
     gen_.fetch_add(1, std::memory_order_release);
     asleep = sleepers > 0;

@@ -22,7 +22,7 @@ int arrow(int scan) {
 }
 
 // The common loop of the menu key readers.
-int menukey(bool controls, bool fold) {
+int menuread(bool controls, bool fold) {
   int c = con_key();
   for (;;) {
     if (c == pckey::esc || c == pckey::enter) return c;
@@ -93,9 +93,9 @@ char defaulted(char deflt, bool esc) {
 
 }  // namespace
 
-int ctasar() { return menukey(true, true); }
+int ctasar() { return menuread(true, true); }
 
-int ascarw() { return menukey(false, false); }
+int ascarw() { return menuread(false, false); }
 
 char ynans() {
   answer_keys in;

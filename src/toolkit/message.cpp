@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
@@ -101,4 +102,13 @@ void message_w(int n, const std::vector<msgrow>& rows, bool bell) {
   if (extra == 0) return;
   w.l = defined.l, w.u = defined.u, w.r = defined.r, w.d = defined.d;
   w.saved = false;  // the cells saved were those under the taller window
+}
+
+void alert_w(int l, int u, int r, int d, const std::vector<msgrow>& rows, bool bell) {
+  define_w(1, l, u, r, d, sclr.et, sclr.eb);
+  message_w(1, rows, bell);
+}
+
+void nomemory() {
+  alert_w(10, 11, 70, 13, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
 }

@@ -21,6 +21,13 @@ struct msgrow {
 // window one row taller, the rows below moving down with it; a window
 // that would leave the screen moves up.  The slot is left as defined.
 void message_w(int n, const std::vector<msgrow>& rows, bool bell = true);
+// The error, warning and question box: slot 1 defined over the rectangle
+// (screen columns l to r, rows u to d) in the entry colours, then shown as
+// message_w shows it.
+void alert_w(int l, int u, int r, int d, const std::vector<msgrow>& rows, bool bell = true);
+// Tells that memory ran out for the calls being read (a load or an
+// import); what was read before stays.
+void nomemory();
 
 // The pieces of text, each at most width characters, broken after the
 // last blank that keeps a piece within width (the blank dropped), or at

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bureau/bureau_test.h"
-#include "labrix/import/linesrc.h"
+#include "platform/linesrc.h"
 
 namespace {
 

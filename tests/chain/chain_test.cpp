@@ -8,7 +8,6 @@
 
 #include "labrix/chain/chain.h"
 #include "labrix/chain/chainindex.h"
-#include "labrix/chain/fixedtext.h"
 #include "support/harness.h"
 
 namespace {
@@ -394,35 +393,6 @@ TEST_F(chain_test, mksep_without_memory) {
   EXPECT_EQ(exit_code_of([] { mksep(); }), 255);
   EXPECT_NE(screen_row(8).find("Error allocating memory in routine MKSEP"), std::string::npos);
   EXPECT_EQ(head->next, tail);
-}
-
-}  // namespace
-
-namespace {
-
-// A field copied a word at a time holds its text up to the NUL and zeros
-// from there, whatever the bytes after the NUL, in fields of every width
-// the records have.
-TEST(fixedtext, copies_end_at_the_nul) {
-  const std::string cases[] = {
-      std::string("\0JUNKJUNKJUNKJUNK", 17), "A", std::string("DL1AB\0ZZ", 8), "1234567", "12345678", "123456789",
-      std::string("\x80\xff\x01\x7f", 4),    "",
-  };
-  for (const std::string& text : cases) {
-    for (std::size_t width : {7u, 12u, 36u}) {
-      unsigned char from[48], to[48];
-      std::memset(from, 'Q', sizeof from);
-      std::memcpy(from, text.data(), std::min(text.size() + 1, sizeof from));
-      std::memset(to, 0xaa, sizeof to);
-      if (width == 7) textcopy<7>(to, from);
-      if (width == 12) textcopy<12>(to, from);
-      if (width == 36) textcopy<36>(to, from);
-      std::size_t keep = strnlen(reinterpret_cast<char*>(from), width);
-      for (std::size_t i = 0; i < width; ++i)
-        ASSERT_EQ(to[i], i < keep ? from[i] : 0) << text << " width " << width << " byte " << i;
-      EXPECT_EQ(to[width], 0xaa);
-    }
-  }
 }
 
 }  // namespace

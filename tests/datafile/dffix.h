@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
@@ -23,7 +22,7 @@ class df_test : public chain_fixture {
   void SetUp() override {
     chain_fixture::SetUp();
     std::strcpy(datname, "QSL.DAT");
-    dfstat = 0;
+    dfstat = df_new;
     dfdamaged = false;
   }
   void TearDown() override {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "datafile/dffix.h"
+#include "labrix/datafile/datafile.h"
+#include "toolkit/colours.h"
 
 namespace {
 
@@ -182,7 +184,7 @@ TEST_F(dialogue_test, data_file_in_use_by_another_copy_is_refused_until_it_ends)
     dfstat = ginfnam(name);
     storecall("K1ABC");
     int saved = wtdata();
-    char c = dfstat == 1 && saved == 0 ? 'y' : 'n';
+    char c = dfstat == df_existing && saved == 0 ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(1);
     pause();
     _exit(0);

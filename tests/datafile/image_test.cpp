@@ -9,6 +9,7 @@
 
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
+#include "toolkit/colours.h"
 
 namespace {
 

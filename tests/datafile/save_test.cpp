@@ -16,7 +16,9 @@
 
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
+#include "labrix/datafile/datafile.h"
 #include "platform/lock.h"
+#include "toolkit/colours.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(save_test, existing_data_file_becomes_the_backup) {
   const std::string old = records(2);
   write_file("QSL.DAT", old);
   write_file("QSL.BAK", "older backup");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(4);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.BAK"), old);
@@ -69,7 +71,7 @@ TEST_F(save_test, existing_data_file_becomes_the_backup) {
 
 TEST_F(save_test, new_data_file_is_saved_without_backup) {
   write_file("QSL.BAK", "other backup");
-  dfstat = 0;
+  dfstat = df_new;
   fill(3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(read_file("QSL.BAK"), "other backup");
@@ -80,7 +82,7 @@ TEST_F(save_test, backup_goes_beside_the_data_file_in_its_directory) {
   std::filesystem::create_directories("HAM.V2");
   write_file("HAM.V2/QSL.DAT", records(1));
   std::strcpy(datname, "HAM.V2\\QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(2);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(files("HAM.V2"), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
@@ -90,7 +92,7 @@ TEST_F(save_test, backup_goes_beside_the_data_file_in_its_directory) {
 TEST_F(save_test, data_file_keeps_its_permissions) {
   write_file("QSL.DAT", records(1));
   std::filesystem::permissions("QSL.DAT", std::filesystem::perms(0640));
-  dfstat = 1;
+  dfstat = df_existing;
   fill(1);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_EQ(std::filesystem::status("QSL.DAT").permissions(), std::filesystem::perms(0640));
@@ -103,7 +105,7 @@ TEST_F(save_test, symlinked_data_file_saves_its_target) {
   const std::string old = records(2);
   write_file("store/LOG.DAT", old);
   std::filesystem::create_symlink("store/LOG.DAT", "QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(3);
   ASSERT_EQ(wtdata(), 0);
   EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
@@ -117,7 +119,7 @@ TEST_F(save_test, symlinked_data_file_saves_its_target) {
 // is, and nothing is written.
 TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
   std::filesystem::create_directories("QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(2);
   EXPECT_EQ(failed_save(), "The data file is a directory");
   std::filesystem::remove("QSL.DAT");
@@ -134,7 +136,7 @@ TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
 TEST_F(save_test, damaged_data_file_is_kept_under_its_own_name_by_the_first_save) {
   const std::string damaged = records(2) + std::string(recsize, 'x') + records(1);
   write_file("QSL.DAT", damaged);
-  dfstat = 1;
+  dfstat = df_existing;
   keys.type(" ");  // the damage report
   ASSERT_EQ(rddat(datname, 0), 3);
   ASSERT_TRUE(dfdamaged);
@@ -200,7 +202,7 @@ TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {
   write_file(dir.file("full/QSL.DAT"), old);
   write_file(dir.file("full/QSL.BAK"), "older backup");
   std::strcpy(datname, "full/QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(1000);  // 173,000 bytes
   EXPECT_EQ(failed_save(), "Writing the data file: No space left on device");
   EXPECT_EQ(read_file(dir.file("full/QSL.DAT")), old);
@@ -217,7 +219,7 @@ TEST_F(save_test, read_only_directory_keeps_the_old_files_and_the_calls) {
   write_file(dir.file("ro/QSL.BAK"), "older backup");
   if (!disk.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
   std::strcpy(datname, "ro/QSL.DAT");
-  dfstat = 1;
+  dfstat = df_existing;
   fill(5);
   EXPECT_EQ(failed_save(), "Creating the new data file: Read-only file system");
   EXPECT_EQ(read_file(dir.file("ro/QSL.DAT")), old);
@@ -234,7 +236,7 @@ TEST_F(save_test, drive_without_mapping_is_reported) {
 
 TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
   write_file("QSL.DAT", records(2));
-  dfstat = 1;
+  dfstat = df_existing;
   fill(3);
   head->next->next->ck = 99;
   EXPECT_EQ(exit_code_of([] { wtdata(); }), 255);
@@ -251,7 +253,7 @@ TEST_F(save_test, damaged_chain_ends_the_program_without_touching_the_files) {
 TEST_F(save_test, large_chains_save_the_records_of_the_walk) {
   const std::string old = records(2);
   write_file("QSL.DAT", old);
-  dfstat = 1;
+  dfstat = df_existing;
   fill(40000);
   std::string want = chainimages();
   ASSERT_EQ(wtdata(), 0);
@@ -290,7 +292,7 @@ TEST_F(save_test, save_killed_at_random_leaves_the_old_or_the_new_file) {
   const std::string old = records(5);
   fill(5000);
   write_file("QSL.DAT", old);
-  dfstat = 1;
+  dfstat = df_existing;
   ASSERT_EQ(wtdata(), 0);
   const std::string fresh = read_file("QSL.DAT");
   ASSERT_NE(fresh, old);

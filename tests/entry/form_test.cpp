@@ -5,7 +5,7 @@
 
 #include "console/pckeys.h"
 #include "fixture.h"
-#include "labrix/app/frame.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "labrix/app/frame.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/windows.h"
 
 namespace {

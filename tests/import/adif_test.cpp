@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "impfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/import.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "impfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/import.h"
 #include "labrix/import/readers.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "impfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/readers.h"
+#include "toolkit/colours.h"
 
 namespace {
 

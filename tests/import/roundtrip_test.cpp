@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "impfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/import/import.h"
 #include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
+#include "toolkit/colours.h"
 #include "toolkit/windows.h"
 
 namespace {

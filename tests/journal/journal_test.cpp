@@ -13,6 +13,8 @@
 #include "datafile/dffix.h"
 #include "datafile/mount.h"
 #include "labrix/app/quit.h"
+#include "labrix/datafile/datafile.h"
+#include "toolkit/colours.h"
 #include "toolkit/probes.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "labfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/output/bundles.h"
 #include "labrix/output/packing.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "pdffix.h"
 #include "platform/datadir.h"
+#include "toolkit/colours.h"
 
 namespace {
 

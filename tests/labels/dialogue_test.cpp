@@ -9,9 +9,10 @@
 
 #include "datafile/mount.h"
 #include "labfix.h"
-#include "labrix/app/frame.h"
+#include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/output/labels.h"
+#include "toolkit/colours.h"
 
 namespace {
 

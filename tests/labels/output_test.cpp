@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "labfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/labelwalk.h"
+#include "toolkit/colours.h"
 #include "toolkit/windows.h"
 
 namespace {

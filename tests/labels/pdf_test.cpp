@@ -12,7 +12,7 @@
 #include "console/cp437.h"
 #include "labfix.h"
 #include "labrix/output/labelwalk.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "pdffix.h"
 
 namespace {

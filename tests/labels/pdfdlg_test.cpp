@@ -7,10 +7,10 @@
 
 #include "../datafile/mount.h"
 #include "labfix.h"
-#include "labrix/app/frame.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "pdffix.h"
 #include "platform/datadir.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "labfix.h"
-#include "labrix/app/frame.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/labelwalk.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "datafile/dffix.h"
 #include "labrix/app/program.h"
+#include "labrix/datafile/datafile.h"
 #include "limits/child.h"
 
 namespace {
@@ -46,7 +47,7 @@ class refused_test : public df_test {};
 // calls stay, the files on the disk are as they were.
 TEST_F(refused_test, with_no_memory_at_all_quit_says_so_and_keeps_everything) {
   write_file("QSL.DAT", image("K1OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   for (int i = 0; i < 300; ++i) storecall(("DL" + std::to_string(i) + "ABC").c_str());
   pid_t pid = start_child([this] {
     keys.type("Q\r");  // Quit, saving

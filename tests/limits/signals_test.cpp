@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datafile/dffix.h"
+#include "labrix/datafile/datafile.h"
 #include "labrix/import/readers.h"
 #include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
@@ -108,7 +109,7 @@ TEST_F(limits_test, every_long_run_looks_at_the_stop_signal) {
 // stray temporary file beside an unsaved data file.
 TEST_F(limits_test, a_save_past_the_file_size_limit_is_told_and_keeps_the_files) {
   write_file("QSL.DAT", image("K1OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   fill(100);  // 17,300 bytes
   pid_t pid = start_child([] {
     catch_stop_signals();

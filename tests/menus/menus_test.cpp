@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/app/menus.h"
 #include "labrix/app/program.h"
 #include "labrix/chain/chain.h"
+#include "labrix/import/readers.h"
 #include "platform/datadir.h"
 #include "support/harness.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "labrix/app/menus.h"
 #include "labrix/app/program.h"
 #include "labrix/app/quit.h"
+#include "labrix/datafile/datafile.h"
+#include "toolkit/colours.h"
 #include "toolkit/probes.h"
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(status_test, typed_and_imported_calls_until_the_save) {
   write_file("QSL.DAT", image("K1OLD") + image("DL1OLD"));
   write_file("OTHER.DAT", image("W1DAT") + image("ZS1DAT"));
   write_file("CT.LBL", "Confirming QSO with:  K1CT\r\n  a\r\nb\r\nc\r\nd\r\n");
-  dfstat = 1;
+  dfstat = df_existing;
   rddat(datname, 0);
   dfmatch();
   journal_open(datname);
@@ -106,7 +108,7 @@ TEST_F(status_test, typed_and_imported_calls_until_the_save) {
 TEST_F(status_test, calls_from_the_journal_are_not_saved) {
   write_file("BUREAU.LST", "*GERMANY: DL,DA;\n*USA: K,W;\n");
   write_file("QSL.DAT", image("K1OLD"));
-  dfstat = 1;
+  dfstat = df_existing;
   rddat(datname, 0);
   journal_open(datname);
   menu(typedqso("DL1ABC") + typedqso("K1ABC"));

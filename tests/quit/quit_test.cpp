@@ -8,6 +8,9 @@
 
 #include "datafile/dffix.h"
 #include "labrix/app/quit.h"
+#include "labrix/datafile/datafile.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/probes.h"
 
 namespace {
@@ -144,13 +147,13 @@ TEST_F(quit_test, drive_letter_is_where_the_next_quit_tests_and_saves) {
     quit_reset();
     asked.clear();
     std::strcpy(datname, c.before);
-    dfstat = 1;
+    dfstat = df_existing;
     keys.bells = 0;
     keys.type("\r");
     for (int w : c.keys) keys.script.push_back(w);
     EXPECT_EQ(run(), -1);
     EXPECT_STREQ(datname, c.before);
-    EXPECT_EQ(dfstat, 1);
+    EXPECT_EQ(dfstat, df_existing);
     EXPECT_EQ(keys.bells, c.bells);
     EXPECT_EQ(keys.left(), 0u);
     EXPECT_EQ(screen_row(9).find("WARNING"), std::string::npos);  // window closed
@@ -178,7 +181,7 @@ TEST_F(quit_test, second_quit_saves_on_the_new_drive) {
   write_file("bdrive/QSL/QSL.DAT", image("K1OLD"));
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
   std::strcpy(datname, "C:\\QSL\\QSL.DAT");
-  dfstat = 0;
+  dfstat = df_new;
   fill(3);
   freespace = 0;
   keys.type("\rb");

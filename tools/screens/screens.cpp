@@ -26,7 +26,6 @@
 #include "console/headless.h"
 #include "console/pckeys.h"
 #include "console/svg.h"
-#include "labrix/app/frame.h"
 #include "labrix/app/program.h"
 #include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
@@ -40,6 +39,7 @@
 #include "labrix/output/packing.h"
 #include "platform/datadir.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 

@@ -1,18 +1,13 @@
 #include "labrix/app/frame.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
-#include "platform/signals.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
-
-clr sclr = colour_set;
-int origattr = 0x07;
-char datname[81] = "QSL.DAT";
-int dfstat = 0;
 
 const char bantext[18][81] = {
     "\r\n                         LABRIX  Version 2.00 \r\n\n",
@@ -61,29 +56,4 @@ void prbanner() {
   for (const char* line : bantext) con_puts(line);
   anykey();
   con_clear();
-}
-
-void lbx_exit(int code) {
-  con_attr(origattr);
-  con_clear();
-  con_stop(code);
-}
-
-void stopcheck() {
-  if (int sig = stop_signal()) con_signalled(sig);
-}
-
-void errexit(const char* msg) {
-  close_w(0);
-  close_w(1);
-  con_attr(origattr);
-  con_clear();
-  beep();
-  ctext(8, msg);
-  // A message of more than two rows (a long path in it) keeps its last
-  // rows: the closing line goes below them.
-  int rows = (static_cast<int>(std::strlen(msg)) + con_cols - 1) / con_cols;
-  ctext(std::max(10, 8 + rows), "EXITING PROGRAM!");
-  con_goto(1, 20);
-  con_stop(255);
 }

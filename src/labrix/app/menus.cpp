@@ -1,70 +1,9 @@
 #include "labrix/app/menus.h"
 
-#include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/import/import.h"
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
-#include "platform/text.h"
+#include "labrix/output/pdf.h"
 #include "toolkit/beep.h"
-#include "toolkit/keys.h"
-
-namespace {
-
-// Makes the normal text colours current.
-void normal_colours() {
-  con_color(sclr.tx);
-  con_back(sclr.bk);
-}
-
-// Writes one menu line at its place.
-void putline(const mform& m) {
-  con_goto(m.x, m.y);
-  con_puts(m.prompt);
-}
-
-}  // namespace
-
-int menuitem(int opt, const mform* mptr, int act) {
-  if (opt >= 0 && opt < act) return opt;
-  if (opt <= 0 || opt > 255) return -1;
-  for (int i = 0; i < act; ++i)
-    if (mptr[i].key == opt) return i;
-  return -1;
-}
-
-void prmen(const mform* menptr, int totnum, int active, int sel) {
-  con_clear();
-  for (int i = 0; i < active; ++i) {
-    if (i == sel) {
-      con_color(sclr.bk);
-      con_back(sclr.tx);
-    }
-    putline(menptr[i]);
-    normal_colours();
-  }
-  for (int i = active; i < totnum; ++i) putline(menptr[i]);
-}
-
-int menuctl(const mform* mptr, int inum, int act, void (*more)()) {
-  normal_colours();
-  con_clear();
-  int sel = 0;
-  for (;;) {
-    prmen(mptr, inum, act, sel);
-    if (more) more();
-    hide_cur();
-    int c = ctasar();
-    if (c == mv_right || c == mv_down)
-      sel = sel + 1 < act ? sel + 1 : 0;
-    else if (c == mv_left || c == mv_up)
-      sel = sel > 0 ? sel - 1 : act - 1;
-    else if (c == mv_enter)
-      return sel;
-    else
-      return c;
-  }
-}
 
 namespace {
 
@@ -84,13 +23,8 @@ bool prnact(int opt) {
 }  // namespace
 
 int prnmenu() {
-  con_clear();
-  normal_colours();
-  for (;;) {
-    int opt = menuctl(prlmen);
-    con_clear();
-    if (!prnact(upper(opt))) return 0;
-  }
+  menuloop(prlmen, prnact);
+  return 0;
 }
 
 namespace {
@@ -110,11 +44,6 @@ bool impact(int opt) {
 }  // namespace
 
 int importmenu() {
-  con_clear();
-  normal_colours();
-  for (;;) {
-    int opt = menuctl(impmen);
-    con_clear();
-    if (!impact(upper(opt))) return 0;
-  }
+  menuloop(impmen, impact);
+  return 0;
 }

@@ -14,6 +14,8 @@
 #include "labrix/entry/entry.h"
 #include "labrix/output/bundles.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/windows.h"
 
@@ -32,8 +34,8 @@ void startup(int argc, const char* const* argv) {
   mksep();
   std::strcpy(datname, "QSL.DAT");
   dfstat = ginfnam(datname);
-  if (dfstat == -1) errexit(" ");
-  if (dfstat == 1) rddat(datname, 0);
+  if (dfstat == df_gaveup) errexit(" ");
+  if (dfstat == df_existing) rddat(datname, 0);
   dfmatch();
   journal_open(datname);
   con_clear();

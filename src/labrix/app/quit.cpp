@@ -4,12 +4,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
@@ -88,9 +89,9 @@ int save() {
   if (!moved[0]) return wtdata();
   char name[sizeof datname];
   std::strcpy(name, datname);
-  int stat = dfstat;
+  dfstate stat = dfstat;
   std::strcpy(datname, moved);
-  dfstat = ckfile(datname);
+  dfstat = ckfile(datname) ? df_existing : df_new;
   moved[0] = '\0';
   if (wtdata() == 0) return 0;
   std::strcpy(datname, name);

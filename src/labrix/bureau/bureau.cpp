@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
-#include "labrix/chain/fixedtext.h"
-#include "labrix/import/linesrc.h"
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/linesrc.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -256,9 +256,9 @@ const char* const errfoot[] = {
 void linetoolong(long number) {
   char where[64];
   std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", number, line_cap);
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  message_w(1, {"WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!", where,
-                "Only the prefixes of the lines before it are used.", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"WARNING - \"BUREAU.LST\" HAS A LINE TOO LONG!", where, "Only the prefixes of the lines before it are used.",
+           "", "Press any key to continue."});
 }
 
 // The bureau list error screen for a line; ends the program, leaving the

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "labrix/chain/fixedtext.h"
-
 namespace {
 
 // What follows the first slash keeps the country only when it is one

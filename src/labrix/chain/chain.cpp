@@ -9,12 +9,12 @@
 #include <new>
 #include <vector>
 
-#include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
 #include "labrix/chain/chainindex.h"
 #include "labrix/chain/keysort.h"
 #include "platform/prefault.h"
 #include "platform/workers.h"
+#include "toolkit/errexit.h"
 
 qsl* head = nullptr;
 qsl* sep = nullptr;

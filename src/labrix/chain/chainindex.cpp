@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "labrix/app/frame.h"
 #include "labrix/chain/blockpool.h"
-#include "labrix/chain/fixedtext.h"
+#include "platform/text.h"
+#include "toolkit/errexit.h"
 
 // The seven bytes of the country key and the first byte of the call make
 // the first word, the call's next eight the second, its last three the

@@ -8,6 +8,9 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+char datname[81] = "QSL.DAT";
+dfstate dfstat = df_new;
+
 namespace {
 
 // Where the file-name part of a name starts: after the last "/", "\" or

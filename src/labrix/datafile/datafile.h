@@ -12,6 +12,15 @@
 
 inline constexpr std::size_t recsize = 173;
 
+// The data file's state as the dialogue left it: the operator gave up,
+// a new file was named, or an existing data file (loaded at start-up).
+// Saving makes a backup only of an existing file.
+enum dfstate : int { df_gaveup = -1, df_new = 0, df_existing = 1 };
+
+// The data file's name (at most 80 characters) and its state.
+extern char datname[81];
+extern dfstate dfstat;
+
 // Offsets of the fields in a record image.
 inline constexpr std::size_t img_call = 0;
 inline constexpr std::size_t img_q1 = 12;
@@ -61,9 +70,9 @@ void sidename(const char* name, const char* ext, char* out);
 std::optional<std::string> sidepath(const char* dname, const char* ext, bool whole);
 
 // The data file dialogue; name holds the default on entry and the chosen
-// name (upper case) on return.  -1: QUIT typed; 0: a new file; 1: an
-// existing data file.
-int ginfnam(char* name);
+// name (upper case) on return.  df_gaveup: QUIT typed; df_new: a new
+// file; df_existing: an existing data file.
+dfstate ginfnam(char* name);
 // The dialogue takes a lock on the chosen data file (its whole name with
 // ".LCK": QSL.DAT.LCK) and holds it to the end of the program; a name that
 // another copy holds is refused.  dfunlock removes the lock file and lets
@@ -90,7 +99,7 @@ int rdjournal(std::FILE* f);
 // save then keeps that file as it was under a name of its own.
 extern bool dfdamaged;
 // Saves the chain into datname, the previous file kept as the backup when
-// dfstat is 1.  0 when saved; -1 when the save failed (the operator was
+// dfstat is df_existing.  0 when saved; -1 when the save failed (the operator was
 // told; the files on disk are as they were).
 int wtdata();
 

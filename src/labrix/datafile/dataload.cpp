@@ -7,7 +7,6 @@
 #include <new>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/datafile/datafile.h"
@@ -15,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -39,12 +40,6 @@ struct tally {
   bool nomem = false;
 };
 
-// Tells that an import ran out of memory; what was loaded stays.
-void nomemory() {
-  define_w(1, 10, 11, 70, 13, sclr.et, sclr.eb);
-  message_w(1, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
-}
-
 // A file of records as the operator is told of it: the title of the
 // reading window, the warning about damage, and whether a part-record at
 // the end is damage (in a data file) or a write cut short that is left out
@@ -60,13 +55,12 @@ constexpr loadkind journal_kind{"** Reading Journal **", "WARNING - THE JOURNAL 
 
 // Tells what a damaged file gave.
 void damaged(const tally& t, const char* warning) {
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   std::string counts =
       "Records loaded: " + std::to_string(t.loaded) + "   Records refused: " + std::to_string(t.refused);
   std::string stop = t.err       ? std::string("Reading stopped: ") + std::strerror(t.err)
                      : t.partial ? "Its last record is incomplete and was dropped."
                                  : "";
-  message_w(1, {warning, counts, stop, "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14, {warning, counts, stop, "", "Press any key to continue."});
 }
 
 // Records are read from the stream this many at a time.  While the

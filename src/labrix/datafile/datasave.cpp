@@ -11,13 +11,15 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
+#include "labrix/chain/batchwalk.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -108,13 +110,11 @@ bool walkon(saveout& out, const qsl* q) {
   return out.flush();
 }
 
-// The images of a large chain made on threads: the program's thread takes
-// the records a batch at a time as the ordered index lists them, while
-// threads of their own check the marker of each record of the batch before
-// and that its link leads to the next, as the walk would follow it, and
-// make the images; the program's thread then writes them in order.  Where
-// a marker or a link parts from the index, the walk along the links takes
-// over at that record.
+// The images of a large chain made on threads: the batched walk of the
+// chain (chain/batchwalk.h) with the record images as its output, each
+// written in order by the program's thread.  Where a marker or a link
+// parts from the index, the walk along the links takes over after the
+// last record they agree on.
 class savebatches {
  public:
   // Chains of this many calls or more are saved in batches.
@@ -124,7 +124,8 @@ class savebatches {
   static std::unique_ptr<savebatches> make() {
     std::unique_ptr<savebatches> b(new (std::nothrow) savebatches);
     if (!b) return nullptr;
-    b->pool.start(workers::spare(threads_most));
+    b->walker = batchwalk::make(threads_most);
+    if (!b->walker) return nullptr;
     return b;
   }
 
@@ -132,67 +133,42 @@ class savebatches {
   // the record the walk along the links goes on from (tail at the end), or
   // nullptr after a write error.
   const qsl* write(saveout& out) {
-    chain_order order;
-    qsl* first = nullptr;
-    if (order.take(&first, 1) == 0 || first != head->next) return head->next;
-    qsl* ahead = fill(batches[0], order, first);
-    for (int k = 0;; k ^= 1) {
-      batch& now = batches[k];
-      pool.run(makeimages, &now, now.n, grain);
-      qsl* later = ahead ? fill(batches[k ^ 1], order, ahead) : nullptr;
-      pool.wait();
-      std::size_t agreed = static_cast<std::size_t>(std::find(now.good, now.good + now.n, false) - now.good);
-      std::size_t images = agreed - (now.sepat < agreed ? 1 : 0);
-      if (!out.write(now.img, images * recsize)) return nullptr;
-      counts_w(16, 3, "Records saved: ", out.count, out.count + static_cast<int>(images));
-      out.count += static_cast<int>(images);
-      if (agreed < now.n) return now.recs[agreed];
-      if (!ahead) return tail;
-      ahead = later;
-    }
+    to = &out;
+    batchwalk::handover h = walker->walk(head->next, {this, makeimages, putimages}, false);
+    return h.failed ? nullptr : h.next;
   }
 
  private:
-  static constexpr unsigned threads_most = 4;
-  static constexpr std::size_t batch_recs = 4096;
-  static constexpr std::size_t grain = 256;
+  // Makes the images of records lo to hi - 1 of a batch, each at its place
+  // among the images (the separator has none).
+  static void makeimages(void* ctx, int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi) {
+    unsigned char* img = static_cast<savebatches*>(ctx)->images[k].img;
+    for (std::size_t i = lo; i < hi; ++i)
+      if (b.recs[i] != sep) recimage(b.recs[i], img + (i - (b.sepat < i ? 1 : 0)) * recsize);
+  }
 
-  struct batch {
-    qsl* recs[batch_recs];
-    std::size_t n;
-    qsl* after;              // where the link of the last record must lead
-    std::size_t sepat;       // the separator's place in the batch (n when not in it)
-    bool good[batch_recs];   // record i has its marker and its link leads to the next
-    unsigned char img[batch_recs * recsize];
+  // Writes the images of the first n records of a batch, and shows the count.
+  static bool putimages(void* ctx, int k, const batchwalk::batch& b, std::size_t n) {
+    auto* self = static_cast<savebatches*>(ctx);
+    saveout& out = *self->to;
+    std::size_t count = n - (b.sepat < n ? 1 : 0);
+    if (!out.write(self->images[k].img, count * recsize)) return false;
+    counts_w(16, 3, "Records saved: ", out.count, out.count + static_cast<int>(count));
+    out.count += static_cast<int>(count);
+    return true;
+  }
+
+  static constexpr unsigned threads_most = 4;
+
+  struct batchimages {
+    unsigned char img[batchwalk::batch_recs * recsize];
   };
 
   savebatches() = default;
 
-  // Fills b with the records the index lists from first on; the first
-  // record of the batch after it, or nullptr at the end (the last link
-  // then leads to tail).
-  static qsl* fill(batch& b, chain_order& order, qsl* first) {
-    b.recs[0] = first;
-    b.n = 1 + order.take(b.recs + 1, batch_recs - 1);
-    b.sepat = static_cast<std::size_t>(std::find(b.recs, b.recs + b.n, sep) - b.recs);
-    qsl* after = nullptr;
-    b.after = order.take(&after, 1) == 1 ? after : tail;
-    return after;
-  }
-
-  // Checks records lo to hi - 1 of a batch and makes their images, each
-  // at its place among the images (the separator has none).
-  static void makeimages(void* ctx, std::size_t lo, std::size_t hi) {
-    auto* b = static_cast<batch*>(ctx);
-    for (std::size_t i = lo; i < hi; ++i) {
-      const qsl* q = b->recs[i];
-      b->good[i] = q->ck == qsl_mark && q->next == (i + 1 < b->n ? b->recs[i + 1] : b->after);
-      if (q != sep) recimage(q, b->img + (i - (b->sepat < i ? 1 : 0)) * recsize);
-    }
-  }
-
-  batch batches[2];
-  workers pool;
+  batchimages images[batchwalk::slots];
+  std::unique_ptr<batchwalk> walker;
+  saveout* to = nullptr;
 };
 
 // Writes every call record of the chain; false on a write error.
@@ -206,10 +182,10 @@ bool writechain(saveout& out) {
 // Tells the operator that the save failed and what is kept.
 void savefail(const failure& f) {
   close_w(1);
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
   std::string why = f.err ? std::string(f.what) + ": " + std::strerror(f.err) : std::string(f.what);
-  message_w(1, {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
-                "The previous data file is unchanged; your calls are kept.", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"ERROR - THE DATA FILE COULD NOT BE SAVED!", why,
+           "The previous data file is unchanged; your calls are kept.", "", "Press any key to continue."});
 }
 
 // Where the damaged data file of this run was kept (empty: nowhere yet).
@@ -219,7 +195,7 @@ std::string dmgkept;
 // name of NAME.DMG, NAME.DM1, NAME.DM2, ... (never over an existing file),
 // before the first save replaces it.
 bool keepdamaged(failure& f) {
-  if (!dfdamaged || dfstat != 1) return true;
+  if (!dfdamaged || dfstat != df_existing) return true;
   std::optional<std::string> data = host_path(datname);
   for (int i = 0; i < 100; ++i) {
     std::string ext = i == 0 ? ".DMG" : ".DM" + std::to_string(i);
@@ -245,8 +221,8 @@ bool keepdamaged(failure& f) {
 void toldkept() {
   std::string kept;
   kept.swap(dmgkept);
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  message_w(1, {"The data file as it was loaded, damaged, is kept as", kept, "", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"The data file as it was loaded, damaged, is kept as", kept, "", "", "Press any key to continue."});
 }
 
 // The steps of a save, each only when the one before succeeded.
@@ -285,7 +261,7 @@ bool savefiles(failure& f) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;
   }
-  if (!r.commit(dfstat == 1 ? &*bak : nullptr)) {
+  if (!r.commit(dfstat == df_existing ? &*bak : nullptr)) {
     f = stepfail(r);
     return false;
   }

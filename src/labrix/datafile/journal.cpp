@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/replace.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -42,10 +42,10 @@ void jfail(const char* what, int err) {
   journal_close();
   jbroken = true;
   int attr = con_getattr();
-  define_w(1, 10, 10, 70, 14, sclr.et, sclr.eb);
-  message_w(1, {"WARNING - THE JOURNAL OF TYPED CALLS FAILED!",
-                err ? std::string(what) + ": " + std::strerror(err) : std::string(what),
-                "Your calls are kept in memory until you save them at Quit.", "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14,
+          {"WARNING - THE JOURNAL OF TYPED CALLS FAILED!",
+           err ? std::string(what) + ": " + std::strerror(err) : std::string(what),
+           "Your calls are kept in memory until you save them at Quit.", "", "Press any key to continue."});
   con_attr(attr);
 }
 

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "platform/files.h"

@@ -4,11 +4,14 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/chain/qsoline.h"
 #include "labrix/datafile/journal.h"
+#include "platform/text.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -57,33 +60,6 @@ const formdata qentdat[nflds] = {
 };
 
 namespace {
-
-// Copies src into a field of n bytes, cut to fit and always ended.
-void copytext(char* dst, std::size_t n, const char* src) {
-  std::size_t len = std::strlen(src);
-  if (len > n - 1) len = n - 1;
-  std::memcpy(dst, src, len);
-  dst[len] = '\0';
-}
-
-// Blanks that fill a part of width columns after len characters.
-std::string fill(const char* part, std::size_t width) {
-  std::size_t len = std::strlen(part);
-  return len > 0 && len < width ? std::string(width - len, ' ') : std::string();
-}
-
-// The QSO line of a row whose DAY is filled.
-std::string qsoline(const char* const f[7]) {
-  std::string s;
-  s.append(f[0]).append(" ").append(fill(f[0], 2));
-  s.append(f[1]).append(" ").append(fill(f[1], 3));
-  s.append(f[2]).append(" ");
-  s.append(f[3]).append("Z ");
-  s.append(f[4]).append("MHz ").append(fill(f[4], 3));
-  s.append("2x").append(f[5]).append(fill(f[5], 3));
-  s.append(" ").append(f[6]);
-  return s;
-}
 
 // Writes the prompts in the normal colours on a cleared screen.
 void drawform() {
@@ -138,16 +114,15 @@ void storeq(qsl* rec) {
 }
 
 // Tells the operator that no more calls fit, then clears the screen.
-void nomemory() {
-  define_w(1, 15, 11, 75, 16, sclr.et, sclr.eb);
-  message_w(1,
-            {"Insufficient memory for any more calls!",
-             "",
-             {"Return to the main menu and save current QSL information", 2},
-             {"or print out labels. Refer to the USER'S MANUAL for", 2},
-             {"more information.", 2},
-             "Press any key to continue."},
-            false);
+void nomoreroom() {
+  alert_w(15, 11, 75, 16,
+          {"Insufficient memory for any more calls!",
+           "",
+           {"Return to the main menu and save current QSL information", 2},
+           {"or print out labels. Refer to the USER'S MANUAL for", 2},
+           {"more information.", 2},
+           "Press any key to continue."},
+          false);
   con_clear();
 }
 
@@ -173,7 +148,7 @@ int enterq() {
   for (;;) {
     qsl* rec = newrec(4);
     if (!rec) {
-      nomemory();
+      nomoreroom();
       return 0;
     }
     int result = editfld(fld);
@@ -209,5 +184,3 @@ void xferqso(char* qsoptr, int fld) {
   for (int i = 0; i < 7; ++i) row[i] = eqso[7 * fld - 6 + i];
   buildqso(qsoptr, row);
 }
-
-void buildqso(char* qsoptr, const char* const row[7]) { copytext(qsoptr, 36, qsoline(row).c_str()); }

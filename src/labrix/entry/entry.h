@@ -35,6 +35,3 @@ int enterq();
 void initflds();
 // Builds in qsoptr (36 bytes) the label line of QSO row fld (1 to 3).
 void xferqso(char* qsoptr, int fld);
-// Builds in qsoptr (36 bytes) the label line of a QSO row's seven texts
-// (DAY, MTH, YR, UTC, MHz, MODE, RST; DAY not empty), cut to 35 characters.
-void buildqso(char* qsoptr, const char* const row[7]);

@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "labrix/app/frame.h"
-#include "labrix/entry/entry.h"
+#include "labrix/chain/qsoline.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "labrix/import/bytesrc.h"
-#include "labrix/import/readframe.h"
+#include "labrix/import/implabel.h"
+#include "platform/bytesrc.h"
 
 // The QSO lines that already stand on labels, found by call and line
 // (blanks at the end of a line do not count).

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "labrix/app/menus.h"
 #include "labrix/import/readers.h"
 #include "toolkit/beep.h"
+#include "toolkit/menus.h"
 
 namespace {
 

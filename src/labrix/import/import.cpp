@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/import/readers.h"
 #include "platform/files.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/message.h"
 #include "toolkit/probes.h"

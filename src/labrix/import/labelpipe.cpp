@@ -9,8 +9,8 @@
 #include <new>
 #include <system_error>
 
-#include "labrix/app/frame.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut)
   }
   linesrc lines(f);
   parse(lines, out);
+  if (lines.stopped()) stopcheck();
   return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
 }
 
@@ -153,7 +154,7 @@ linechunk* labelpipe::opencut(std::string_view first) {
   if (stopping) return nullptr;
   linechunk* c = &chunks[filled % depth].lines;
   hold.unlock();
-  c->begin(first);
+  c->renew(first);
   return c;
 }
 

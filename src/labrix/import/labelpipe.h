@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "labrix/import/readframe.h"
+#include "labrix/import/implabel.h"
 
 // Reads the lines of a stream with a reader into out: a file on a thread
 // of its own while out takes the labels, and with a cutter on more threads

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "labrix/import/readframe.h"
+#include "toolkit/menus.h"
 
 // "Confirming" label files.  CT files: the first three QSO lines lose their
 // leading blanks.  LABRIX's own label files: every line is kept as written,
@@ -36,6 +37,16 @@ int generic2_lines(linesrc& in, impsink& out);  // line delimited
 int generic1(const char* ifile);
 // Reads a line-delimited file; results as rdimport.
 int generic2(const char* ifile);
+// The generic format menu.
+inline constexpr mform rdgen[] = {
+    {25, 8, "Comma delimited format", 'C'},
+    {25, 10, "Line delimited format", 'L'},
+    {25, 12, "Return to previous menu", 'R'},
+    {22, 1, "GENERIC FORMAT SELECTION MENU"},
+    {6, 16, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
+    {7, 24, "(Consult the LABRIX User's Manual for more information about formats.)"},
+};
+
 // Shows the generic format menu once and runs the chosen reader; 0.
 int rdgenmen(const char* gfile);
 

@@ -9,138 +9,15 @@
 #include <new>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/import/labelpipe.h"
 #include "platform/files.h"
 #include "platform/workers.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
-
-// ---- Fields -------------------------------------------------------------
-
-namespace {
-
-// A byte that is no text: control codes other than the tab, and DEL.
-bool isctrl(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
-
-// True when a word of eight bytes may hold a byte that is no text: one
-// below 32 (the tab too) or DEL.  Never false when it holds one.
-bool maybectrl(std::uint64_t v) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
-  std::uint64_t del = v ^ (ones * 127);
-  return (((v - ones * 32) & ~v) | ((del - ones) & ~del)) & tops;
-}
-
-// True when any of n bytes is no text, looked at one by one.
-bool exactctrl(const char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (isctrl(static_cast<unsigned char>(p[i]))) return true;
-  return false;
-}
-
-// The eight bytes at p as a word.
-std::uint64_t word8(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Copies n bytes from s to field, a word at a time where there are eight
-// (the last word overlapping the one before it); true when a byte copied
-// may be no text.
-bool copytext(char* field, const char* s, std::size_t n) {
-  if (n < 8) {
-    if (n >= 4) {
-      std::memcpy(field, s, 4);
-      std::memcpy(field + n - 4, s + n - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) field[i] = s[i];
-    }
-    return exactctrl(field, n);
-  }
-  bool maybe = false;
-  for (std::size_t i = 0; i + 8 < n; i += 8) {
-    std::uint64_t v = word8(s + i);
-    std::memcpy(field + i, &v, sizeof v);
-    maybe |= maybectrl(v);
-  }
-  std::uint64_t last = word8(s + n - 8);
-  std::memcpy(field + n - 8, &last, sizeof last);
-  return maybe || maybectrl(last);
-}
-
-// Makes every byte of p that is no text a blank.
-void blankctrl(char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (isctrl(static_cast<unsigned char>(p[i]))) p[i] = ' ';
-}
-
-}  // namespace
-
-void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
-  std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
-  bool maybe = copytext(field, s.data(), n);
-  std::memset(field + n, 0, width - n);
-  if (maybe && exactctrl(field, n)) {
-    lab.flaws |= fl_ctrl;
-    blankctrl(field, n);
-  }
-  if (s.size() > n && s.substr(n).find_first_not_of(' ') != std::string_view::npos) lab.flaws |= fl_cut;
-}
-
-std::string_view skipblanks(std::string_view s) {
-  std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string_view{} : s.substr(a);
-}
-
-std::string_view trimblanks(std::string_view s) {
-  s = skipblanks(s);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-std::string_view upto_blank(std::string_view s) { return s.substr(0, s.find(' ')); }
-
-bool blankline(std::string_view s) { return s.find_first_not_of(" \f\x1a") == std::string_view::npos; }
-
-namespace {
-
-// Keeps every label it is given.
-class listsink : public impsink {
- public:
-  bool put(const implabel& lab) override {
-    labels.push_back(lab);
-    return true;
-  }
-  std::vector<implabel> labels;
-};
-
-}  // namespace
-
-void linechunk::begin(std::string_view first) {
-  bytes.assign(first);
-  count = lastline = static_cast<long>(std::count(first.begin(), first.end(), '\n'));
-  kept = bytes.size();
-  marked = 0;
-  failed = false;
-}
-
-void linechunk::mark(const linesrc& in) {
-  lastline = count;
-  kept = bytes.size();
-  ++marked;
-  failed = in.error() != 0 || in.longline();
-}
-
-std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
-  linesrc in(bytes);
-  listsink out;
-  parse(in, out);
-  return out.labels;
-}
-
-// ---- The frame ----------------------------------------------------------
 
 namespace {
 
@@ -200,7 +77,7 @@ class chainsink : public impsink {
   void tally(unsigned bits);
   const char* errname;
 
-  std::unique_ptr<waiting> wait;  // with threads only
+  std::unique_ptr<waiting> pending;  // with threads only
   workers pool;
   qsl* stash[stash_most];  // records had ahead of their labels
   std::size_t stashed = 0;
@@ -215,30 +92,30 @@ void chainsink::tally(unsigned bits) {
 }
 
 bool chainsink::put(const implabel& lab) {
-  if (!wait) return putnow(lab);
+  if (!pending) return putnow(lab);
   qsl* rec = nextrec();
   if (!rec) {
     nomem = true;
     return false;
   }
-  std::size_t i = wait->n++;
-  wait->lab[i] = lab;
-  wait->rec[i] = rec;
+  std::size_t i = pending->n++;
+  pending->lab[i] = lab;
+  pending->rec[i] = rec;
   tally(lab.flaws);
   ++rctr;
-  if (wait->n == batch_labels) makebatch();
+  if (pending->n == batch_labels) makebatch();
   return true;
 }
 
 void chainsink::threaded() {
-  wait.reset(new (std::nothrow) waiting);
-  if (!wait) return;
+  pending.reset(new (std::nothrow) waiting);
+  if (!pending) return;
   cpxkeys();  // the prefix table's keys made before any thread looks
   pool.start(workers::spare(3));
 }
 
 void chainsink::finish() {
-  if (wait && wait->n > 0) makebatch();
+  if (pending && pending->n > 0) makebatch();
   giveback();
 }
 
@@ -255,10 +132,10 @@ qsl* chainsink::nextrec() {
 // Makes the records of the labels waiting, on the threads, and gathers
 // them in the labels' order.
 void chainsink::makebatch() {
-  pool.run(fillrecs, wait.get(), wait->n, 32);
+  pool.run(fillrecs, pending.get(), pending->n, 32);
   pool.wait();
-  for (std::size_t i = 0; i < wait->n; ++i) gather(wait->rec[i], wait->key[i]);
-  wait->n = 0;
+  for (std::size_t i = 0; i < pending->n; ++i) gather(pending->rec[i], pending->key[i]);
+  pending->n = 0;
   counts_w(11, 3, "Records read:  ", shown, rctr);
   shown = rctr;
 }
@@ -267,9 +144,9 @@ void chainsink::makebatch() {
 // and those of labels still waiting when the reading ends by an exception.
 void chainsink::giveback() {
   for (; used < stashed; ++used) freerec(stash[used]);
-  if (!wait) return;
-  for (std::size_t i = 0; i < wait->n; ++i) freerec(wait->rec[i]);
-  wait->n = 0;
+  if (!pending) return;
+  for (std::size_t i = 0; i < pending->n; ++i) freerec(pending->rec[i]);
+  pending->n = 0;
 }
 
 // Gives a record the texts of a label and its country key.
@@ -313,25 +190,14 @@ bool chainsink::putnow(const implabel& lab) {
   return true;
 }
 
-// Shows a problem in window 1, in the entry colours, with the bell.
-void problem(int l, int u, int r, int d, const std::vector<msgrow>& rows) {
-  define_w(1, l, u, r, d, sclr.et, sclr.eb);
-  message_w(1, rows);
-}
-
-// Tells that memory ran out; the records stored so far stay.
-void nomemory() {
-  problem(10, 11, 70, 13, {"Insufficient memory for this many calls!", "", "Press any key to continue."});
-}
-
 // Tells that the file the driver found cannot be opened now.
 void openfailed(int err) {
-  problem(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
+  alert_w(10, 11, 70, 13, {"ERROR opening this file!", std::strerror(err), "Press any key to continue."});
 }
 
 // Tells that reading the file failed part way, and how much came in.
 void readfailed(int err, int kept) {
-  problem(10, 10, 70, 14,
+  alert_w(10, 10, 70, 14,
           {"ERROR reading this file!", std::strerror(err), "Labels imported before the error: " + std::to_string(kept),
            "", "Press any key to continue."});
 }
@@ -342,7 +208,7 @@ void linetoolong(long lineno, int kept) {
   char where[64], count[64];
   std::snprintf(where, sizeof where, "Line %ld is longer than %zu characters.", lineno, line_cap);
   std::snprintf(count, sizeof count, "Labels imported before it: %d", kept);
-  problem(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
+  alert_w(10, 10, 70, 14, {"ERROR reading this file!", where, count, "", "Press any key to continue."});
 }
 
 // Tells what labels met on the way in, when any met something.
@@ -358,7 +224,7 @@ void flawsummary(const chainsink& out) {
   if (rows.size() == 2) return;
   rows.resize(8, "");
   rows.emplace_back("Press any key to continue.");
-  problem(13, 8, 67, 16, rows);
+  alert_w(13, 8, 67, 16, rows);
 }
 
 // Runs a reader over a stream.  Memory that runs out for the line source

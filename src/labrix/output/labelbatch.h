@@ -1,12 +1,7 @@
-// The label file of a large chain, made on threads.  The program's thread
-// takes the records a batch at a time as the ordered index lists them;
-// threads of their own check that the links lead from each record of a
-// batch to the next, as the walk would follow them, and write the labels
-// into memory, a batch ahead of the one the program's thread writes to
-// the file.  Where the links part from the index, the walk along
-// the links takes over after the last record they agree on, so the bytes,
-// the count shown, and the labels kept before a wrong marker or link or a
-// stop signal are as that walk gives them.
+// The label file of a large chain, made on threads: the batched walk of
+// the chain (chain/batchwalk.h) with the labels as its output, so the
+// bytes, the count shown, and the labels kept before a wrong marker or
+// link or a stop signal are as the walk along the links gives them.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +9,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "labrix/chain/batchwalk.h"
 #include "labrix/chain/chain.h"
 #include "labrix/output/labelwalk.h"
-#include "platform/workers.h"
 
 class labbatches {
  public:
@@ -40,27 +35,25 @@ class labbatches {
   handover write(std::FILE* fp, qsl* rec, const char* nextmsg);
 
  private:
-  static constexpr std::size_t piece_recs = 256;  // labels in one piece of memory
-  static constexpr std::size_t batch_pieces = 16;
-  static constexpr std::size_t batch_recs = piece_recs * batch_pieces;
+  static constexpr std::size_t piece_recs = batchwalk::grain;  // labels in one piece of memory
+  static constexpr std::size_t batch_pieces = batchwalk::batch_recs / piece_recs;
 
   struct piece {
     char bytes[piece_recs * label_most];
   };
-  struct batch {
-    qsl* recs[batch_recs];
-    std::size_t n;
-    qsl* after;                       // where the links must lead from the last record
-    bool linked[batch_recs];          // they lead from record i to the one after it, marked
-    std::uint32_t ends[batch_recs];   // the end of label i in its piece
+  // The labels of a batch: the end of label i in its piece.
+  struct labels {
+    std::uint32_t ends[batchwalk::batch_recs];
     piece pieces[batch_pieces];
   };
 
   labbatches() = default;
-  static void render(void* ctx, std::size_t lo, std::size_t hi);
-  static qsl* fill(batch& b, chain_order& order, qsl* first);
-  static int writeout(const batch& b, std::size_t labels, std::FILE* fp);
+  static void makelabels(void* ctx, int k, const batchwalk::batch& b, std::size_t lo, std::size_t hi);
+  static bool putlabels(void* ctx, int k, const batchwalk::batch& b, std::size_t n);
 
-  batch batches[3];
-  workers pool;
+  labels made[batchwalk::slots];
+  std::unique_ptr<batchwalk> walker;
+  std::FILE* fp_ = nullptr;
+  int err_ = 0;
+  int written_ = 0;
 };

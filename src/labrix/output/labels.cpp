@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/ownfiles.h"
 #include "labrix/output/comdel.h"
@@ -13,6 +12,7 @@
 #include "labrix/output/labelwalk.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"

@@ -1,10 +1,6 @@
-// The label walk: the records that give labels, in chain order, and the
-// text of a label.  Every label output (label file, comma-delimited file,
-// printer) walks the chain through here.
-//
-// The walk starts at the record after head and stops at tail; it also stops
-// at the separator when only tail follows it, so the "NO BUREAU!" heading
-// label appears only in front of calls without a bureau.
+// The text of a label, and the sink that gathers a label output's bytes.
+// Every label output (label file, comma-delimited file, printer) walks the
+// chain with the checked walk (chain/walk.h) and writes through here.
 #pragma once
 
 #include <array>
@@ -15,20 +11,8 @@
 #include <string_view>
 
 #include "labrix/chain/chain.h"
+#include "labrix/chain/walk.h"
 #include "platform/text.h"
-
-// The first record of the walk; a wrong marker ends the program with msg.
-qsl* labfirst(const char* msg);
-// The record after rec; a wrong marker (or a broken link) ends the program
-// with msg.
-qsl* labnext(const qsl* rec, const char* msg);
-// True when labnext would end the program at rec: its link or the marker
-// of the record after it is wrong, or a stop signal has arrived.
-bool labends(const qsl* rec);
-// True when rec is a record with its marker.
-bool labmarked(const qsl* rec);
-// True while the walk goes on at rec.
-bool labgives(const qsl* rec);
 
 // What the first line of every label begins with, the call after it.
 inline constexpr std::string_view labhead = "Confirming QSO with:  ";

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/output/labels.h"
+#include "labrix/output/pdf.h"
 #include "labrix/output/pdfkit.h"
-#include "labrix/output/pdfout.h"
 #include "platform/paper.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"

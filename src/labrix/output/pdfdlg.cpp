@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
-#include "labrix/app/menus.h"
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
+#include "toolkit/menus.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
 
@@ -24,8 +24,7 @@ namespace {
 // Shows what is wrong with the sheet table in a window of its own and
 // waits for a key.
 void tablewin(const std::string& msg, const std::string& line, const std::string& why) {
-  define_w(1, 6, 8, 75, 14, sclr.et, sclr.eb);
-  message_w(1, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
+  alert_w(6, 8, 75, 14, {msg, "", line.empty() ? "" : "\"" + line + "\"", "", why, "", "Press any key to continue"});
 }
 
 // A reason of the sheet table as a sentence.

@@ -1,11 +1,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "labrix/app/frame.h"
 #include "labrix/output/labels.h"
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "toolkit/colours.h"
 #include "toolkit/windows.h"
 
 bool putpdf(const char* name, const char* doing, const std::function<std::string(std::FILE*)>& write) {

@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "console/headless.h"
-#include "labrix/app/frame.h"
 #include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
+#include "toolkit/errexit.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
@@ -83,7 +84,7 @@ bool addcall(const std::string& call, int i) {
 // Writes a data file of n calls of a series, through the program's save.
 int writefile(const char* name, char series, int n) {
   std::snprintf(datname, sizeof datname, "%s", name);
-  dfstat = 0;
+  dfstat = df_new;
   for (int i = 0; i < n; ++i)
     if (!addcall(callof(series, i), i)) return st_other;
   return wtdata() == 0 ? st_saved : st_other;
@@ -128,8 +129,8 @@ bool startup() {
   std::snprintf(datname, sizeof datname, "QSL.DAT");
   keys.type(ckfile(datname) ? "\r" : "\rY");
   dfstat = ginfnam(datname);
-  if (dfstat < 0) return false;
-  if (dfstat == 1) rddat(datname, 0);
+  if (dfstat == df_gaveup) return false;
+  if (dfstat == df_existing) rddat(datname, 0);
   return true;
 }
 

@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
+#include "labrix/chain/walk.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
-#include "labrix/output/labelwalk.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
@@ -100,9 +101,9 @@ void figures(const adiftally& t) {
 // Tells that the file turned out to be ADX (its XML start came after
 // other text, so the name's check did not see it).
 void adxfound() {
-  define_w(1, 15, 11, 65, 13, sclr.et, sclr.eb);
-  message_w(1, {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.",
-                "Press any key to continue."});
+  alert_w(
+      15, 11, 65, 13,
+      {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.", "Press any key to continue."});
 }
 
 }  // namespace
@@ -133,6 +134,7 @@ int rdadif(const char* ifile) {
     ran = true;
     bytesrc in(f);
     rdadif_bytes(in, out, opt, t);
+    if (in.stopped()) stopcheck();
     return readend{in.error(), 0};
   });
   if (ran && t.adx)

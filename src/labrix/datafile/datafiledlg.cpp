@@ -6,12 +6,13 @@
 #include <string>
 
 #include "console/console.h"
-#include "labrix/app/frame.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/lock.h"
 #include "platform/text.h"
+#include "toolkit/colours.h"
 #include "toolkit/editors.h"
+#include "toolkit/errexit.h"
 #include "toolkit/keys.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
@@ -182,7 +183,7 @@ void wtdfs(const char* dftxt) {
   con_puts(dftxt);
 }
 
-int ginfnam(char* name) {
+dfstate ginfnam(char* name) {
   dflock.release();
   define_w(0, 10, 8, 70, 10, sclr.et, sclr.eb);
   char buf[81];
@@ -192,7 +193,7 @@ int ginfnam(char* name) {
   bool done = false;
   while (!done) {
     status = dfpass(buf, status);
-    if (status < 0) return -1;
+    if (status < 0) return df_gaveup;
     done = dfact(status);
     retmain_w();
     con_goto(1, 23);
@@ -201,7 +202,7 @@ int ginfnam(char* name) {
     con_puts("Enter a new file name followed by <CR>");
   }
   std::strcpy(name, buf);
-  return status == ds_data ? 1 : 0;
+  return status == ds_data ? df_existing : df_new;
 }
 
 void dfunlock() { dflock.release(); }

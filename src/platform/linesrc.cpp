@@ -1,4 +1,4 @@
-#include "labrix/import/linesrc.h"
+#include "platform/linesrc.h"
 
 #include <algorithm>
 #include <bit>

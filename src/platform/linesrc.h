@@ -1,6 +1,7 @@
 // Whole lines of a file or of bytes in memory, for the label-file readers:
 // each line's text, whether the read ended at a line too long, and whether
-// a watched word stands anywhere in a line.
+// a watched word stands anywhere in a line.  The longest line is the
+// bureau list's limit too.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "labrix/import/bytesrc.h"
+#include "platform/bytesrc.h"
 
 // The longest line a file may hold.  A longer one is no text that a label
 // or a bureau list could hold: the read ends there, and what came before
@@ -41,6 +42,8 @@ class linesrc {
   long lineno() const { return count; }
   // The error number of a failed read, 0 when the file simply ended.
   int error() const { return src.error(); }
+  // True when the reading ended for a stop signal (see bytesrc).
+  bool stopped() const { return src.stopped(); }
 
  private:
   void takeend();

@@ -1,4 +1,4 @@
-#include "labrix/output/pdfout.h"
+#include "labrix/output/pdf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,8 +13,9 @@
 
 class bytesrc {
  public:
-  // stops: the reading looks for a stop signal at each read of the file;
-  // a reading on a thread of its own leaves that to the program's thread.
+  // stops: the reading looks for a stop signal at each read of the file
+  // and ends there, as at the end of the bytes (stopped tells); a reading
+  // on a thread of its own leaves that to the program's thread.
   explicit bytesrc(std::FILE* f, bool stops = true);
   explicit bytesrc(std::string_view bytes);  // the bytes outlive the source
   bytesrc(const bytesrc&) = delete;
@@ -42,10 +43,14 @@ class bytesrc {
   bool skipto(unsigned char c);
   // The error number of a failed read, 0 when the bytes simply ended.
   int error() const { return err; }
+  // True when the reading ended for a stop signal: the reader ends the
+  // program with the stop check.
+  bool stopped() const { return halted; }
 
  private:
   int slowget();
   bool refill();
+  bool halt();
 
   std::FILE* file = nullptr;
   bool stops = true;
@@ -55,5 +60,6 @@ class bytesrc {
   std::size_t pos = 0, end = 0;
   std::uint64_t base = 0;  // the offset of buf[0]
   bool atend = false;
+  bool halted = false;
   int err = 0;
 };

@@ -1,9 +1,9 @@
-#include "labrix/import/bytesrc.h"
+#include "platform/bytesrc.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "labrix/app/frame.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr std::size_t chunk = 65536;
@@ -19,15 +19,21 @@ bytesrc::bytesrc(std::FILE* f, bool checks)
 bytesrc::bytesrc(std::string_view bytes)
     : buf(reinterpret_cast<const unsigned char*>(bytes.data())), end(bytes.size()), atend(true) {}
 
+// True when the reading ends for a stop signal that has arrived.
+bool bytesrc::halt() {
+  if (!stops || !stop_signal()) return false;
+  halted = atend = true;
+  return true;
+}
+
 // Brings the next bytes in; false when there are none.
 bool bytesrc::refill() {
-  if (atend) return false;
-  if (stops) stopcheck();
+  if (atend || halt()) return false;
   base += end;
   pos = 0;
   end = std::fread(page, 1, chunk, file);
   if (end > 0) return true;
-  if (stops) stopcheck();  // a read cut short by a stop signal
+  if (halt()) return false;  // a read cut short by a stop signal
   if (std::ferror(file)) err = errno ? errno : EIO;
   atend = true;
   return false;

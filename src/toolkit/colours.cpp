@@ -1,0 +1,3 @@
+#include "toolkit/colours.h"
+
+clr sclr = colour_set;
