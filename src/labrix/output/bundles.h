@@ -24,7 +24,7 @@ struct bundles {
   long cards() const;  // of the bureaus
   long qsos() const;
   // True when the chain holds no calls at all.
-  bool empty() const { return bureaus.empty() && loose == 0; }
+  bool nocalls() const { return bureaus.empty() && loose == 0; }
 };
 
 // Where the names of the countries come from: the program sets the bureau

@@ -182,7 +182,7 @@ std::string wtpacking(std::FILE* fp, const bundles& b, bool letter) {
 
 int packlist() {
   bundles b = chainbundles();
-  if (b.empty()) {
+  if (b.nocalls()) {
     nothingwin();
     return 0;
   }
