@@ -9,7 +9,6 @@
 #include "labrix/output/pdfkit.h"
 #include "platform/paper.h"
 #include "toolkit/beep.h"
-#include "toolkit/colours.h"
 #include "toolkit/keys.h"
 #include "toolkit/message.h"
 #include "toolkit/windows.h"
@@ -153,9 +152,8 @@ void packscreen(const packlines& l, const char* name) {
 
 // Tells that there is nothing to pack.
 void nothingwin() {
-  define_w(1, 15, 8, 65, 14, sclr.et, sclr.eb);
-  message_w(1,
-            {"PACKING LIST", "", "There are no calls, so there is nothing to pack.", "", "Press any key to continue."});
+  alert_w(15, 8, 65, 14,
+          {"PACKING LIST", "", "There are no calls, so there is nothing to pack.", "", "Press any key to continue."});
 }
 
 }  // namespace
