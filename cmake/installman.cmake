@@ -1,4 +1,5 @@
-# Installs the man page (run by cmake --install and cpack).  Its SEE ALSO
+# Installs the man page, gzipped as man-db reads it (run by cmake --install
+# and cpack).  Its SEE ALSO
 # names the manual in the source tree; the installed page names the
 # installed manual instead, under the prefix of this install.
 set(from ".I docs/MANUAL.md\nin the source tree: the LABRIX User's Manual.\n")
@@ -15,4 +16,9 @@ the LABRIX User's Manual, with its pictures in\n\
 # A folder of its own for each destination: installs may run at once.
 string(MD5 key "$ENV{DESTDIR}${mandir}")
 file(WRITE "${LBX_MAN_WORK}/${key}/labrix.1" "${page}")
-file(INSTALL "${LBX_MAN_WORK}/${key}/labrix.1" DESTINATION "${mandir}")
+# gzip -9n: no name and no time in the header.
+execute_process(COMMAND gzip -9n -f "${LBX_MAN_WORK}/${key}/labrix.1" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip failed on the man page")
+endif()
+file(INSTALL "${LBX_MAN_WORK}/${key}/labrix.1.gz" DESTINATION "${mandir}")

@@ -432,6 +432,10 @@ int fuzz_sheets(const std::uint8_t* data, std::size_t size) {
     require(t.sheets.empty() && !t.why.empty() && t.why != "-", "a refused table kept sheets or no reason");
     return fz_done;
   }
+  if (!t.fault.empty()) {
+    require(t.sheets.empty(), "a table at fault kept sheets");
+    return fz_done;
+  }
   require(t.sheets.size() <= sheets_max, "more sheets than the menu shows");
   for (const sheet& s : t.sheets) require(drawable(s), "a sheet taken that cannot be drawn");
   return fz_done;

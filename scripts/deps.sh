@@ -7,7 +7,7 @@ kind=${1:-run}
 need=(cmake g++ make pkg-config libncurses-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 case $kind in
   package) need+=(dpkg-dev file) ;;
-  test) need+=(dpkg-dev file libgtest-dev tmux strace clang python3 hamradio-files poppler-utils) ;;
+  test) need+=(dpkg-dev file lintian libgtest-dev tmux strace clang python3 hamradio-files poppler-utils) ;;
 esac
 
 # The clang runtime (libFuzzer and the sanitizers) that belongs to the

@@ -15,6 +15,7 @@ for name in "${names[@]}"; do
   [[ " ${all[*]} " == *" $name "* ]] || { echo "no fuzzer named $name (there are: ${all[*]})" >&2; exit 2; }
 done
 
+echo "building the fuzzers with clang in $dir"
 cmake -S "$top" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBX_FUZZ=ON -DLBX_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
@@ -41,13 +42,25 @@ runone() {
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$w/" corpus >"$w/log" 2>&1
 }
 
+echo "running ${#names[@]} fuzzers at once for $secs s: ${names[*]}"
 pids=()
 for name in "${names[@]}"; do
   runone "$name" &
   pids+=($!)
 done
+# How far they are, every 15 seconds, until their time is up.
+(
+  at=0
+  while [ $((at + 15)) -lt "$secs" ]; do
+    sleep 15
+    at=$((at + 15))
+    echo "  fuzzing: $at of $secs s"
+  done
+) &
+ticker=$!
 
 failed=0
+wait "$ticker"
 for i in "${!names[@]}"; do
   name=${names[$i]}
   w=$work/$name

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ struct exit_event {
 class headless : public backend {
  public:
   int key(const screen& s) override;
-  void show(const screen&) override {}
+  void show(const screen& s) override {
+    if (on_show) on_show(s);
+  }
   void bell() override { ++bells; }
   [[noreturn]] void stop(const screen& s, int code) override;
   [[noreturn]] void signalled(int sig) override;
@@ -29,6 +32,9 @@ class headless : public backend {
   void press(std::initializer_list<int> words);
   std::size_t left() const { return script.size(); }
 
+  // Called each time the screen is brought up to date (con_flush), with
+  // the screen as the terminal would then show it.
+  std::function<void(const screen&)> on_show;
   int bells = 0;
   int keys_read = 0;
   int last_exit = -1;

@@ -52,6 +52,15 @@ std::FILE* open_datafile(const std::string& name, const char* mode) {
   return path ? std::fopen(path->c_str(), mode) : nullptr;
 }
 
+std::string docdir() {
+  fs::path exe = selfexe();
+  if (!exe.empty()) {
+    fs::path beside = exe.parent_path().parent_path() / "share" / "doc" / "labrix";
+    if (isfile(beside / "MANUAL.md")) return beside.string();
+  }
+  return LBX_DOCDIR;
+}
+
 void datadirs_set(std::vector<std::string> dirs) { fixed = std::move(dirs); }
 
 void datadirs_reset() { fixed.reset(); }

@@ -24,6 +24,11 @@ std::optional<std::string> datafile(const std::string& name);
 // or it does not open.
 std::FILE* open_datafile(const std::string& name, const char* mode);
 
+// The directory of the installed manual: share/doc/labrix beside the bin
+// directory of the running program when the manual is there, else the one
+// configured when LABRIX was built.
+std::string docdir();
+
 // Puts a fixed list in the place of the search (tests: none, or a scratch
 // directory); datadirs_reset() goes back to the search.
 void datadirs_set(std::vector<std::string> dirs);

@@ -51,8 +51,8 @@ int wait_limit() {
 }
 
 // The file that gets what a command prints: the log, or /dev/null.
-int open_log() {
-  int log = ::open(command_log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+int open_log(const std::string& path) {
+  int log = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (log < 0) log = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   return log;
 }
@@ -132,7 +132,7 @@ bool printer::open() {
   wait_s = wait_limit();
   const char* setting = std::getenv("LBXPRN");
   if (!setting || !*setting) return open_path(default_file, default_file);
-  if (setting[0] == '|') return start(setting + 1);
+  if (setting[0] == '|') return start(setting + 1, command_log);
   auto path = host_path(setting);
   if (!path) {
     target = std::string("printer: ") + setting;
@@ -149,8 +149,35 @@ bool printer::open_path(const std::string& path, const std::string& shown) {
   return true;
 }
 
-// Starts the command with /bin/sh -c, its stdin a pipe from us.
-bool printer::start(const std::string& command) {
+bool printer::open_command(const std::string& command, const std::string& log) {
+  close();
+  failed = false;
+  reason.clear();
+  wait_s = wait_limit();
+  return start(command, log);
+}
+
+std::string printer::said() const {
+  if (logpath.empty()) return "";
+  file_ptr f(std::fopen(logpath.c_str(), "rb"));
+  if (!f || std::fseek(f.get(), static_cast<long>(logfrom), SEEK_SET) != 0) return "";
+  // The last line of what this run added, within a screen's row or two.
+  std::string line, last;
+  for (int c; (c = std::getc(f.get())) != EOF;) {
+    if (c == '\n' || c == '\r') {
+      if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+      line.clear();
+    } else if (line.size() < 160) {
+      line += static_cast<char>(c >= 32 && c != 127 ? c : ' ');
+    }
+  }
+  if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+  return last;
+}
+
+// Starts the command with /bin/sh -c, its stdin a pipe from us, what it
+// prints appended to log.
+bool printer::start(const std::string& command, const std::string& log_path) {
   target = "printer command \"" + command + "\"";
   if (command.find_first_not_of(" \t") == std::string::npos)
     return fail("printer: LBXPRN names no command after \"|\"");
@@ -159,7 +186,11 @@ bool printer::start(const std::string& command) {
                 "\", not a whole number of seconds from 1 to " + std::to_string(printer_wait_max));
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return fail_errno(errno);
-  int log = open_log();
+  long long size = 0;
+  int err0 = 0;
+  logpath = log_path;
+  logfrom = path_kind(log_path, &size, &err0) == file_kind::regular ? size : 0;
+  int log = open_log(log_path);
   std::string text = command;
   char sh[] = "sh";
   char dash_c[] = "-c";

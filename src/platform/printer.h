@@ -26,6 +26,11 @@ class printer {
 
   // Opens the printer; false with why() set when it cannot be reached.
   bool open();
+  // Starts command as LBXPRN's "|command" is started, what it prints
+  // appended to the file log instead of LABRIX.PRN.log (the PDF label
+  // sheets' print command, LBXPDFPRN); false with why() set when it does
+  // not start.
+  bool open_command(const std::string& command, const std::string& log);
   // Sends bytes exactly as given; false once anything failed.
   bool send(const char* bytes, std::size_t n);
   bool send(const std::string& s) { return send(s.data(), s.size()); }
@@ -35,10 +40,12 @@ class printer {
   // What went wrong first, for the operator ("printer: /dev/lp0: No space
   // left on device", "printer command failed with exit status 1").
   const std::string& why() const { return reason; }
+  // The last line the command wrote to its log in this run, "" for none.
+  std::string said() const;
 
  private:
   bool open_path(const std::string& path, const std::string& shown);
-  bool start(const std::string& command);
+  bool start(const std::string& command, const std::string& log);
   bool wait_writable();
   void finish();
   bool fail(const std::string& text);
@@ -51,4 +58,6 @@ class printer {
   std::string target;  // how messages name the printer
   int wait_s = printer_wait_seconds;
   bool stalled = false;  // the command took no data within wait_s
+  std::string logpath;   // where the command's output goes
+  long long logfrom = 0;  // the log's size when the command started
 };

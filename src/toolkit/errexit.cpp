@@ -1,10 +1,12 @@
 #include "toolkit/errexit.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "toolkit/beep.h"
+#include "toolkit/message.h"
 #include "toolkit/windows.h"
 
 int origattr = 0x07;
@@ -21,11 +23,13 @@ void errexit(const char* msg) {
   con_attr(origattr);
   con_clear();
   beep();
-  ctext(8, msg);
-  // A message of more than two rows (a long path in it) keeps its last
-  // rows: the closing line goes below them.
-  int rows = (static_cast<int>(std::strlen(msg)) + con_cols - 1) / con_cols;
-  ctext(std::max(10, 8 + rows), "EXITING PROGRAM!");
+  // A message wider than the screen goes on over further rows, broken at a
+  // blank (a word longer than a row alone is cut), each row centred; the
+  // closing line goes below them.
+  std::vector<std::string> rows = wraptext(msg, con_cols);
+  if (rows.empty()) rows.emplace_back(msg);
+  for (std::size_t i = 0; i < rows.size(); ++i) ctext(8 + static_cast<int>(i), rows[i].c_str());
+  ctext(std::max(10, 8 + static_cast<int>(rows.size())), "EXITING PROGRAM!");
   con_goto(1, 20);
   con_stop(255);
 }

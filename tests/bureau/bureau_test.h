@@ -35,13 +35,17 @@ class bureau_test : public console_test {
   }
 
   // The fatal exit's message: the rows from 8 up to "EXITING PROGRAM!",
-  // joined as the message wrapped over them, the blanks around it cut.
+  // each without the blanks around it, joined by the blank the message
+  // was broken at.
   static std::string fatalmsg() {
     std::string msg;
-    for (int row = 8; row <= 25 && screen_row(row).find("EXITING PROGRAM!") == std::string::npos; ++row)
-      msg += screen_row(row);
-    std::size_t a = msg.find_first_not_of(' ');
-    return a == std::string::npos ? "" : msg.substr(a, msg.find_last_not_of(' ') - a + 1);
+    for (int row = 8; row <= 25 && screen_row(row).find("EXITING PROGRAM!") == std::string::npos; ++row) {
+      std::string r = screen_row(row);
+      std::size_t a = r.find_first_not_of(' ');
+      if (a == std::string::npos) continue;
+      msg += (msg.empty() ? "" : " ") + r.substr(a, r.find_last_not_of(' ') - a + 1);
+    }
+    return msg;
   }
 
   // Writes text as BUREAU.LST in the current directory and loads it; the

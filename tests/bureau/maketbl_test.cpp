@@ -118,6 +118,18 @@ TEST_F(bureau_test, leaves_the_screen_cleared) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmed(row), "") << "row " << row;
 }
 
+// The window that announces the reading reaches the terminal when the
+// reading starts (it is cleared once the table is made).
+TEST_F(bureau_test, the_reading_is_announced_on_the_terminal) {
+  write_file("BUREAU.LST", "*GERMANY: DL;\n");
+  std::vector<std::string> shown;
+  keys.on_show = [&](const ::screen&) { shown.push_back(trimmed(12)); };
+  EXPECT_EQ(run(), "");
+  keys.on_show = nullptr;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), "Creating Prefix and Country Tables");
+}
+
 struct search : bureau_test {
   // A directory below the scratch directory holding a list under name.
   std::string listdir(const std::string& sub, const std::string& name, const std::string& text) {

@@ -22,8 +22,9 @@ qsl* chain_test_rec(const std::string& cty, const std::string& call, bool junk =
     std::memset(r->cty, 0xfe, sizeof r->cty);
     std::memset(r->call, 'Z', sizeof r->call);
   }
-  std::strcpy(r->cty, cty.c_str());
-  std::strcpy(r->call, call.c_str());
+  // A value as long as its field fills it without a NUL.
+  std::memcpy(r->cty, cty.c_str(), std::min(cty.size() + 1, sizeof r->cty));
+  std::memcpy(r->call, call.c_str(), std::min(call.size() + 1, sizeof r->call));
   return r;
 }
 

@@ -169,6 +169,8 @@ write_labels() {
   keys w
   wait_for "Enter name of output label file."
   keys -l "$1"; keys Enter
+  wait_for "labels written to $1"
+  keys Enter
   wait_for "PRINT LABELS MENU"
   keys r
   wait_for "LABRIX MAIN MENU"

@@ -23,6 +23,8 @@ wait_for "Enter number of the first free label on the first sheet (1 to 14)."
 keys -l 4; keys Enter
 wait_for "Cover label before each bureau? (Y/N) N"
 keys Enter
+wait_for "labels written to LABELS.PDF"
+keys Enter
 wait_for "PRINT LABELS MENU"
 pdf=$WORK/LABELS.PDF
 [ -f "$pdf" ] || fail "no LABELS.PDF was written"
@@ -58,6 +60,8 @@ wait_for "Enter number of the first free label on the first sheet (1 to 14)."
 keys Enter
 wait_for "Cover label before each bureau? (Y/N) N"
 keys y
+wait_for "4 labels written to COVERS.PDF"
+keys Enter
 wait_for "PRINT LABELS MENU"
 text=$(pdftotext "$WORK/COVERS.PDF" - | tr -s ' \n' ' ') || fail "pdftotext cannot read COVERS.PDF"
 for want in "Fed. Rep. of Germany 1 card, 1 QSO" "England 1 card, 1 QSO"; do

@@ -137,14 +137,26 @@ TEST_F(frame, fatal_exit_screen) {
 }
 
 // A message longer than two rows (a long path in it) is shown whole, the
-// closing line below it.
+// closing line below it; a word longer than a row is cut.
 TEST_F(frame, fatal_exit_keeps_a_long_message_whole) {
-  std::string msg = std::string(80, 'A') + std::string(80, 'B') + "the end";
+  std::string msg = std::string(80, 'A') + std::string(80, 'B') + " the end";
   EXPECT_EQ(exit_code_of([&] { errexit(msg.c_str()); }), 255);
   EXPECT_EQ(screen_row(8), std::string(80, 'A'));
   EXPECT_EQ(screen_row(9), std::string(80, 'B'));
-  EXPECT_EQ(screen_text(1, 10, 7), "the end");
+  EXPECT_EQ(screen_text(36, 10, 7), "the end");  // centred as every row
   EXPECT_EQ(screen_text(32, 11, 16), "EXITING PROGRAM!");
+}
+
+// A message wider than a row is broken at a blank, never inside a word,
+// each row centred.
+TEST_F(frame, fatal_exit_breaks_a_message_at_a_blank) {
+  std::string msg =
+      "Unable to find \"BUREAU.LST\" in the current directory or in the directory named by LBXPATH.";
+  EXPECT_EQ(exit_code_of([&] { errexit(msg.c_str()); }), 255);
+  EXPECT_EQ(trimmed(8), "Unable to find \"BUREAU.LST\" in the current directory or in the directory named");
+  EXPECT_EQ(trimmed(9), "by LBXPATH.");
+  EXPECT_EQ(screen_row(9).find_first_not_of(' '), 33u);  // centred as ctext centres
+  EXPECT_EQ(screen_text(32, 10, 16), "EXITING PROGRAM!");
 }
 
 TEST_F(frame, fatal_exit_in_the_start_attribute_and_silent_without_beeps) {

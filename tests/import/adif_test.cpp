@@ -181,7 +181,12 @@ TEST(adif, grouping_by_call_in_time_order) {
 TEST(adif, qsl_via_and_comment_make_the_fourth_line) {
   std::string bytes =
       qso("K1ABC", 1, "1200") + qso("K1ABC", 2, "1200") +
-      record({{"CALL", "K1ABC"}, {"QSO_DATE", "20240103"}, {"TIME_ON", "1200"}, {"QSL_VIA", "via w1mgr"}}) +
+      record({{"CALL", "K1ABC"},
+              {"QSO_DATE", "20240103"},
+              {"TIME_ON", "1200"},
+              {"BAND", "20m"},
+              {"MODE", "CW"},
+              {"QSL_VIA", "via w1mgr"}}) +
       qso("DL1ABC", 4, "0900");
   adifopts opt;
   opt.comment = "TNX QSO";
@@ -204,7 +209,8 @@ TEST(adif, choice_by_qsl_sent) {
                      {"QSO_DATE", "20240101"},
                      {"TIME_ON", "1200"},
                      {"BAND", "20m"},
-                     {"MODE", sent},
+                     {"MODE", "CW"},
+                     {"RST_SENT", sent},
                      {"QSL_SENT", sent}});
   adifopts opt;
   opt.queued = true;
@@ -264,7 +270,8 @@ TEST(adif, band_figures) {
       {"", "2m", "144"},         {"14.074", "40m", "14"},
       {"27.555", "", "27"},      {"27.555", "10m", "28"},
       {"fourteen", "15M", "21"}, {"", "", ""},
-      {"", "11m", ""},           {"14,074", "", ""},
+      {"", "11m", "11m"},        {"", "2mm", "2mm"},
+      {"14,074", "", ""},
       {"99999999", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(bandfig(c.freq, c.band), c.fig) << c.freq << "/" << c.band;
@@ -307,8 +314,103 @@ TEST(adif, values_cut_to_their_column) {
                               {"MODE", "NEWMODE"},
                               {"RST_SENT", "599+20"}});
   adifrun run = readadif(bytes);
-  EXPECT_EQ(run.labels, (std::vector<std::string>{"K1ABC| |1  JAN 24 1200Z 12000MHz 2xNEWM 599| |" + none16}));
+  EXPECT_EQ(run.labels, (std::vector<std::string>{"K1ABC| |1  JAN 24 1200Z 12000MHz 2xNEW 599| |" + none16}));
   EXPECT_EQ(run.t.cut, 1);
+}
+
+// A date whose fields are in range but that no calendar has (31 FEB, 29
+// FEB of a common year, the year 0) is refused under its own reason; a
+// field out of its range is a wrong date, as before.
+TEST(adif, impossible_dates_are_refused_under_their_own_reason) {
+  struct {
+    const char* date;
+    int why;  // -1: taken
+  } cases[] = {
+      {"20240231", rf_impossible}, {"00000101", rf_impossible}, {"20230229", rf_impossible},
+      {"20241131", rf_impossible}, {"19291231", rf_impossible}, {"20240229", -1},
+      {"20000229", -1},            {"19000229", rf_impossible}, {"19300101", -1},
+      {"20241231", -1},            {"20241305", rf_when},       {"20240100", rf_when},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    adifrun run = readadif(record({{"CALL", "K1ABC"},
+                                   {"QSO_DATE", c.date},
+                                   {"TIME_ON", "1200"},
+                                   {"BAND", "20M"},
+                                   {"MODE", "CW"}}));
+    EXPECT_EQ(run.t.labels, c.why < 0 ? 1 : 0);
+    if (c.why >= 0) {
+      EXPECT_EQ(run.t.refused[c.why], 1);
+    }
+    EXPECT_EQ(run.t.refusals(), c.why < 0 ? 0 : 1);
+  }
+}
+
+// A QSO without a band (no FREQ and no BAND, or a FREQ that is no
+// frequency and no BAND) or without a mode is refused under its own
+// reason; a BAND the table has no figure for stands on the line in ADIF's
+// spelling (lower case), without "MHz".
+TEST(adif, band_and_mode_missing_or_without_a_figure) {
+  struct {
+    std::string freq, band, mode;
+    const char* line;  // nullptr: refused
+  } cases[] = {
+      {"", "", "CW", nullptr},
+      {"", "20M", "", nullptr},
+      {"fourteen", "", "CW", nullptr},
+      {"", "2190m", "CW", "1  JAN 24 1200Z 0.136MHz 2xCW  599"},
+      {"", "2mm", "CW", "1  JAN 24 1200Z 2mm    2xCW  599"},
+      {"", "SUBMM", "SSB", "1  JAN 24 1200Z submm    2xSSB 599"},
+      {"", "11m", "AM", "1  JAN 24 1200Z 11m    2xAM  599"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freq + "/" + c.band + "/" + c.mode);
+    adifrun run = readadif(record({{"CALL", "K1ABC"},
+                                   {"QSO_DATE", "20240101"},
+                                   {"TIME_ON", "1200"},
+                                   {"FREQ", c.freq},
+                                   {"BAND", c.band},
+                                   {"MODE", c.mode},
+                                   {"RST_SENT", "599"}}));
+    if (!c.line) {
+      EXPECT_EQ(run.t.refused[rf_nobandmode], 1);
+      EXPECT_EQ(run.t.labels, 0);
+      continue;
+    }
+    ASSERT_EQ(run.raw.size(), 1u);
+    EXPECT_STREQ(run.raw[0].q2, c.line);
+    EXPECT_EQ(run.t.refusals(), 0);
+  }
+}
+
+// No QSO line is wider than a label's 34 columns: a band figure of five
+// digits with a mode of four has the mode cut, and the QSO is counted as
+// cut.
+TEST(adif, lines_are_never_wider_than_the_label) {
+  struct {
+    const char* freq;
+    const char* mode;
+    const char* line;
+    int cut;
+  } cases[] = {
+      {"10368.1", "RTTY", "1  JAN 24 1200Z 10368MHz 2xRTT 599", 1},
+      {"10368.1", "SSB", "1  JAN 24 1200Z 10368MHz 2xSSB 599", 0},
+      {"1296.2", "RTTY", "1  JAN 24 1200Z 1296MHz 2xRTTY 599", 0},
+      {"76032.1", "JT65", "1  JAN 24 1200Z 76032MHz 2xJT6 599", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freq);
+    adifrun run = readadif(record({{"CALL", "K1ABC"},
+                                   {"QSO_DATE", "20240101"},
+                                   {"TIME_ON", "1200"},
+                                   {"FREQ", c.freq},
+                                   {"MODE", c.mode},
+                                   {"RST_SENT", "599"}}));
+    ASSERT_EQ(run.raw.size(), 1u);
+    EXPECT_STREQ(run.raw[0].q2, c.line);
+    EXPECT_LE(std::string(run.raw[0].q2).size(), 34u);
+    EXPECT_EQ(run.t.cut, c.cut);
+  }
 }
 
 TEST(adif, adx_files_are_recognised) {
@@ -353,7 +455,7 @@ std::string figrow(const char* text, int count) {
 }  // namespace
 
 TEST_F(import_test, adif_import_screens_and_figures) {
-  write_file("LOG.ADI", adiffile("header.adi") + adiffile("bad.adi"));
+  write_file("LOG.ADI", adiffile("header.adi") + adiffile("bad.adi") + adiffile("impossible.adi"));
   keys.type("LOG.ADI\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
   EXPECT_EQ(trimmed(5), "Enter name of ADIF file (.adi).");
@@ -378,22 +480,24 @@ TEST_F(import_test, adif_import_screens_and_figures) {
   mksep();
   keys.type("LOG.ADI\rQtnx\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(5), "ADIF IMPORT");
-  EXPECT_EQ(trimmed(7), figrow("QSOs read:", 13));
-  EXPECT_EQ(trimmed(8), figrow("Labels made:", 2));
-  EXPECT_EQ(trimmed(9), figrow("QSOs left out by the choice:", 3));
-  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 0));
-  EXPECT_EQ(trimmed(11), figrow("QSOs refused:", 8));
-  EXPECT_EQ(trimmed(12), figrow("  without a call:", 1));
-  EXPECT_EQ(trimmed(13), figrow("  call longer than 11 characters:", 1));
-  EXPECT_EQ(trimmed(14), figrow("  date or time missing or wrong:", 3));
-  EXPECT_EQ(trimmed(15), figrow("  a broken tag or length:", 3));
-  EXPECT_EQ(trimmed(16), figrow("  cut short by the end of the file:", 0));
-  EXPECT_EQ(trimmed(17), figrow("QSOs with a value cut to its column:", 0));
-  EXPECT_EQ(trimmed(19), "Press any key to continue.");
-  EXPECT_EQ(cell_attr(16, 5), attr(sclr.it, sclr.ib));
-  EXPECT_EQ(cell_attr(65, 19), attr(sclr.it, sclr.ib));
-  EXPECT_EQ(cell_attr(15, 5), attr(sclr.tx, sclr.bk));
+  EXPECT_EQ(trimmed(4), "ADIF IMPORT");
+  EXPECT_EQ(trimmed(6), figrow("QSOs read:", 15));
+  EXPECT_EQ(trimmed(7), figrow("Labels made:", 2));
+  EXPECT_EQ(trimmed(8), figrow("QSOs left out by the choice:", 3));
+  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 0));
+  EXPECT_EQ(trimmed(10), figrow("QSOs refused:", 10));
+  EXPECT_EQ(trimmed(11), figrow("  without a call:", 1));
+  EXPECT_EQ(trimmed(12), figrow("  call longer than 11 characters:", 1));
+  EXPECT_EQ(trimmed(13), figrow("  date or time missing or wrong:", 3));
+  EXPECT_EQ(trimmed(14), figrow("  a date not in the calendar:", 1));
+  EXPECT_EQ(trimmed(15), figrow("  no band or no mode:", 1));
+  EXPECT_EQ(trimmed(16), figrow("  a broken tag or length:", 3));
+  EXPECT_EQ(trimmed(17), figrow("  cut short by the end of the file:", 0));
+  EXPECT_EQ(trimmed(18), figrow("QSOs with a value cut to its column:", 0));
+  EXPECT_EQ(trimmed(20), "Press any key to continue.");
+  EXPECT_EQ(cell_attr(16, 4), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(65, 20), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(15, 4), attr(sclr.tx, sclr.bk));
   EXPECT_EQ(chaindump(), (std::vector<std::string>{
                              "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX|K",
                              "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR|K"}));
@@ -408,8 +512,8 @@ TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
   EXPECT_EQ(once.size(), 3u);  // the typed DL2ABC and K1ABC's two labels
   keys.type("LOG.ADI\r\r\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(8), figrow("Labels made:", 0));
-  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 3));
+  EXPECT_EQ(trimmed(7), figrow("Labels made:", 0));
+  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 3));
   EXPECT_EQ(chaindump(), once);
   EXPECT_EQ(keys.bells, 0);
 }
@@ -455,8 +559,8 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   chain_memlimit(chain_memused() + 5 * per + 4096);
   keys.type("LOG.ADI\r\r\r ");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(7), figrow("QSOs read:", 20));
-  EXPECT_EQ(trimmed(8), figrow("Labels made:", 5));
+  EXPECT_EQ(trimmed(6), figrow("QSOs read:", 20));
+  EXPECT_EQ(trimmed(7), figrow("Labels made:", 5));
   EXPECT_EQ(totrec, 6);
 }
 

@@ -19,8 +19,9 @@ for lib in libc6 libncursesw6 libstdc++6 libcairo2 fonts-dejavu-core; do
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expect=(./usr/bin/labrix ./usr/share/man/man1/labrix.1 ./usr/share/labrix/BUREAU.LST
-  ./usr/share/labrix/SHEETS.LST ./usr/share/doc/labrix/MANUAL.md)
+expect=(./usr/bin/labrix ./usr/share/man/man1/labrix.1.gz ./usr/share/labrix/BUREAU.LST
+  ./usr/share/labrix/SHEETS.LST ./usr/share/doc/labrix/MANUAL.md
+  ./usr/share/doc/labrix/copyright ./usr/share/doc/labrix/changelog.Debian.gz)
 for pic in $(grep -o '](screens/[^)]*\.svg)' "$SOURCE_DIR/docs/MANUAL.md" | sed 's/^](//; s/)$//' | sort -u); do
   expect+=("./usr/share/doc/labrix/$pic")
 done
@@ -33,8 +34,13 @@ root=$WORK/root
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 cmp -s "$root/usr/share/labrix/BUREAU.LST" "$SOURCE_DIR/data/BUREAU.LST" ||
   fail "the packaged bureau list is not the shipped one"
-grep -qF "/usr/share/doc/labrix/MANUAL.md" "$root/usr/share/man/man1/labrix.1" ||
+zgrep -qF "/usr/share/doc/labrix/MANUAL.md" "$root/usr/share/man/man1/labrix.1.gz" ||
   fail "the packaged man page does not name the installed manual"
+
+zcat "$root/usr/share/doc/labrix/changelog.Debian.gz" | head -1 | grep -qF "labrix ($version)" ||
+  fail "the Debian changelog is not of version $version"
+"$root/usr/bin/labrix" --help </dev/null | grep -qF "/usr/share/doc/labrix/MANUAL.md" ||
+  fail "the installed labrix --help does not name the installed manual"
 
 version_out=$("$root/usr/bin/labrix" --version </dev/null) || fail "the installed labrix --version failed"
 case $version_out in "LABRIX "*) ;; *) fail "the installed labrix --version says: $version_out" ;; esac

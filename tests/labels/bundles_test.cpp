@@ -85,7 +85,7 @@ TEST_F(bundles_test, one_before_each_bureau_group_from_the_first_label) {
   const sheet l7160 = shippedsheets()[0];
   for (int first : {1, 4, 20}) {
     keys.script.clear();
-    keys.type("\rYA" + std::to_string(first) + "\rY");
+    keys.type("\rYA" + std::to_string(first) + "\rY ");
     EXPECT_EQ(wtpdf(), 0);
     EXPECT_EQ(keys.left(), 0u);
     pdfread r = readpdf("LABELS.PDF");
@@ -101,7 +101,7 @@ TEST_F(bundles_test, one_before_each_bureau_group_from_the_first_label) {
 
 TEST_F(bundles_test, the_country_key_stands_large) {
   addcall("DL1ABC", "DL", "02-JAN-24  1200  20M  SSB  59");
-  keys.type("\rA\rY");
+  keys.type("\rA\rY ");
   EXPECT_EQ(wtpdf(), 0);
   std::vector<pdfword> w = readpdf("LABELS.PDF").words;
   ASSERT_GE(w.size(), 7u);
@@ -126,7 +126,7 @@ TEST_F(bundles_test, the_widest_cover_label_stays_inside_its_label_on_every_shee
 
 TEST_F(bundles_test, without_cover_labels_the_text_is_as_before) {
   mixedchain();
-  keys.type("\rA4\rN");
+  keys.type("\rA4\rN ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   golden("mixed-l7160-4.txt", pdftext("LABELS.PDF"));

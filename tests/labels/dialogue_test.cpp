@@ -62,14 +62,15 @@ TEST_F(labels_test, dialogue_paths) {
     std::string newfile;  // NEW.LBL afterwards; "-" when there is none
   };
   const std::vector<path> paths = {
-      {"Y overwrites", false, "OLD.LBL\rY", one_label, "-"},
-      {"Y empties first", true, "OLD.LBL\ry", "", "-"},
-      {"N, then Enter asks again", false, "OLD.LBL\rN\rY", one_label, "-"},
+      // (The key after a file is written is the one the count waits for.)
+      {"Y overwrites", false, "OLD.LBL\rY ", one_label, "-"},
+      {"Y empties first", true, "OLD.LBL\ry ", "", "-"},
+      {"N, then Enter asks again", false, "OLD.LBL\rN\rY ", one_label, "-"},
       {"Enter refuses, ESC leaves", false, "OLD.LBL\r\r\x1b", old, "-"},
-      {"N, another name", false, "OLD.LBL\rNNEW.LBL\r", old, one_label},
+      {"N, another name", false, "OLD.LBL\rNNEW.LBL\r ", old, one_label},
       {"ESC at once", false, "\x1b", old, "-"},
-      {"Enter on an empty name", false, "\r\rNEW.LBL\r", old, one_label},
-      {"typed then erased", false, "X\b\rNEW.LBL\r", old, one_label},
+      {"Enter on an empty name", false, "\r\rNEW.LBL\r ", old, one_label},
+      {"typed then erased", false, "X\b\rNEW.LBL\r ", old, one_label},
   };
   for (const auto& p : paths) {
     chain_reset();
@@ -85,6 +86,52 @@ TEST_F(labels_test, dialogue_paths) {
     EXPECT_EQ(read_file("OLD.LBL"), p.oldfile) << p.what;
     EXPECT_EQ(std::filesystem::exists("NEW.LBL") ? read_file("NEW.LBL") : "-", p.newfile) << p.what;
   }
+}
+
+// Once a file is written, a window in the dialogue's inverse colours
+// tells how many labels went to it (the "NO BUREAU!" heading counted) and
+// waits for a key, without the bell.
+TEST_F(labels_test, the_count_of_labels_written_is_told) {
+  EXPECT_EQ(grouped(0), "0");
+  EXPECT_EQ(grouped(999), "999");
+  EXPECT_EQ(grouped(1234), "1,234");
+  EXPECT_EQ(grouped(1234567), "1,234,567");
+  struct {
+    int calls;
+    const char* name;
+    int format;
+    const char* told;
+  } cases[] = {
+      {1, "ONE.LBL", 0, "1 label written to ONE.LBL"},
+      {0, "EMPTY.CSV", 1, "0 labels written to EMPTY.CSV"},
+      {1234, "MANY.CSV", 1, "1,235 labels written to MANY.CSV"},  // with the heading
+  };
+  for (const auto& c : cases) {
+    chain_reset();
+    initchn();
+    mksep();
+    for (int i = 0; i < c.calls; ++i) addcall(("K" + std::to_string(i)).c_str(), i == 0 ? "K" : "^^^");
+    keys.script.clear();
+    keys.bells = 0;
+    keys.type(std::string(c.name) + "\r");
+    ASSERT_TRUE(runs_out([&] { wtlst(c.format); })) << c.name;
+    EXPECT_EQ(slotline(1), centred(c.told));
+    EXPECT_EQ(slotline(3), centred("Press any key to continue."));
+    EXPECT_EQ(cell_attr(15, 4), attr(sclr.it, sclr.ib));
+    EXPECT_EQ(keys.bells, 0);
+  }
+}
+
+// The window that announces the writing reaches the terminal when the
+// writing starts, not only once it is over.
+TEST_F(labels_test, the_writing_window_is_shown_while_the_labels_are_written) {
+  addcall("DL1ABC", "DL");
+  bool shown = false;
+  keys.on_show = [&](const screen&) { shown = shown || slotline(1) == centred("Now writing label file"); };
+  keys.type("NOW.LBL\r ");
+  EXPECT_EQ(wtlst(0), 0);
+  keys.on_show = nullptr;
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(labels_test, name_that_cannot_be_opened_is_reported) {

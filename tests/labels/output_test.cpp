@@ -18,7 +18,7 @@ namespace {
 std::string viawtlst(int format, const char* name) {
   headless* keys = static_cast<headless*>(con_backend());
   keys->type(name);
-  keys->type("\r");
+  keys->type("\r ");  // the name, and a key for the count of labels written
   EXPECT_EQ(wtlst(format), 0);
   EXPECT_EQ(keys->left(), 0u);
   return read_file(name);
@@ -194,6 +194,7 @@ TEST_F(labels_test, large_chains_give_the_bytes_of_the_walk) {
 
   const_cast<qsl*>(bad)->ck = 1;
   EXPECT_EQ(exit_code_of([] { viawtlst(0, "PART.LBL"); }), 255);
+  keys.script.clear();  // the key for a count that never came
   const_cast<qsl*>(bad)->ck = qsl_mark;
   std::string part = read_file("PART.LBL");
   std::size_t end = 0;

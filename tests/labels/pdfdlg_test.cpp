@@ -1,7 +1,10 @@
 // The PDF label sheets dialogue: its screens, the sheet table's errors,
 // ESC at each question, and files that cannot be written.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,9 +82,14 @@ TEST_F(pdfdlg, questions_one_after_another) {
 
   keys.bells = 0;
   keys.type("\rB0\r15\rx\r3\rx\r");  // x beeps; ENTER takes N
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(4), "6 labels written to LABELS.PDF");  // five calls and the heading
+  EXPECT_EQ(row(6), "Press any key to continue.");
+  std::filesystem::remove("LABELS.PDF");
+  keys.type("\rB0\r15\rx\r3\rx\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
-  EXPECT_EQ(keys.bells, 4);
+  EXPECT_EQ(keys.bells, 8);  // four each time
   sheet s = shippedsheets()[1];
   pdfread r = readpdf("LABELS.PDF");
   ASSERT_EQ(r.pages, 1);
@@ -105,7 +113,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
 
 TEST_F(pdfdlg, a_sheet_of_one_label_asks_no_first_label) {
   mixedchain();
-  keys.type("\rG\r");
+  keys.type("\rG\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   pdfread r = readpdf("LABELS.PDF");
@@ -122,32 +130,43 @@ TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
   keys.type("N\rY\x1b");  // refused, offered again, allowed, then ESC at the sheet menu
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(read_file("LABELS.PDF"), "old");
-  keys.type("\rYA\r\r");
+  keys.type("\rYA\r\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(readpdf("LABELS.PDF").words.size(), 5u);
 }
 
 TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
   struct tablecase {
-    const char* bytes;              // SHEETS.LST in the current directory; nullptr for none anywhere
+    const char* what;
+    std::function<void()> make;     // puts SHEETS.LST in place
     std::vector<std::string> rows;  // rows 8, 10 and 12 of the window
   };
   const std::vector<tablecase> cases = {
-      {"; mine\nWide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\n",
+      {"a wrong line",
+       [] { write_file("SHEETS.LST", "; mine\nWide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\n"); },
        {"ERROR in line 2 of the label sheet table SHEETS.LST!",
         "\"Wide: mm 210 297 4 7 63.5 38.1 7.25 15.15 66.0 38.1\"", "The labels do not fit the page across."}},
-      {"; nothing but comments\n", {"ERROR: the label sheet table SHEETS.LST holds no sheets!", "", ""}},
-      {nullptr,
-       {"ERROR: the label sheet table SHEETS.LST was not found!", "",
-        "It belongs in the current directory, in LBXPATH or beside BUREAU.LST."}},
+      // A FIFO with no writer would block the open for good.
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("SHEETS.LST", 0600), 0); },
+       {"ERROR: the label sheet table SHEETS.LST cannot be used!", "\"SHEETS.LST\"", "It is not a regular file."}},
+      {"a directory", [] { std::filesystem::create_directory("SHEETS.LST"); },
+       {"ERROR: the label sheet table SHEETS.LST cannot be used!", "\"SHEETS.LST\"", "It is not a regular file."}},
+      // /dev/zero never ends: read, it would fill the memory.
+      {"/dev/zero in LBXPATH",
+       [] {
+         std::filesystem::create_directory("lbx");
+         std::filesystem::create_symlink("/dev/zero", "lbx/SHEETS.LST");
+         setenv("LBXPATH", "lbx", 1);
+       },
+       {"ERROR: the label sheet table SHEETS.LST cannot be used!", "\"lbx/SHEETS.LST\"", "It is not a regular file."}},
   };
   mixedchain();
   for (const tablecase& c : cases) {
-    std::filesystem::remove("SHEETS.LST");
-    if (c.bytes)
-      write_file("SHEETS.LST", c.bytes);
-    else
-      datadirs_set({});
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("SHEETS.LST");
+    std::filesystem::remove_all("lbx");
+    unsetenv("LBXPATH");
+    c.make();
     keys.script.clear();
     keys.bells = 0;
     ASSERT_TRUE(runs_out(wtpdf));
@@ -160,6 +179,74 @@ TEST_F(pdfdlg, sheet_table_errors_are_told_and_nothing_is_written) {
     EXPECT_EQ(keys.left(), 0u);
     EXPECT_FALSE(std::filesystem::exists("LABELS.PDF"));
   }
+  unsetenv("LBXPATH");
+}
+
+// Without SHEETS.LST anywhere the built-in sheets are offered; a table
+// with only comments offers them too.
+TEST_F(pdfdlg, the_built_in_sheets_need_no_table) {
+  mixedchain();
+  datadirs_set({});
+  for (const char* bytes : {static_cast<const char*>(nullptr), "; nothing but comments\n"}) {
+    std::filesystem::remove("SHEETS.LST");
+    if (bytes) write_file("SHEETS.LST", bytes);
+    keys.script.clear();
+    keys.type("\r");
+    ASSERT_TRUE(runs_out(wtpdf));
+    EXPECT_EQ(screen_text(28, 4, 16), "LABEL SHEET MENU");
+    EXPECT_EQ(row(7), "A  Avery L7160              A4            3 x 7   63.5 x 38.1 mm");
+    EXPECT_EQ(row(19), "G  Label printer 89 x 36    89 x 36 mm    1 x 1   89 x 36 mm");
+  }
+  keys.script.clear();
+  keys.type("\rG\r ");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(readpdf("LABELS.PDF").pages, 6);
+}
+
+// With no calls there is nothing to lay out: the dialogue says so and
+// writes nothing.
+TEST_F(pdfdlg, no_calls_give_no_pdf) {
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(11), "No labels to print");
+  EXPECT_EQ(row(13), "Press any key to continue.");
+  EXPECT_EQ(keys.bells, 1);
+  keys.script.clear();
+  keys.type("x");
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+// With LBXPDFPRN set the dialogue offers to print the sheets: Y sends the
+// PDF's bytes through the command, what it prints going to a log beside
+// the file; N (or ENTER) prints nothing; a failure is told with the
+// command's status and the last line it wrote.
+TEST_F(pdfdlg, the_sheets_are_printed_through_LBXPDFPRN) {
+  mixedchain();
+  setenv("LBXPDFPRN", "cat > printed.pdf; echo queued", 1);
+  keys.type("\rA\r\r ");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(5), "Print the sheets now? (Y/N) N");
+  keys.type("\rYA\r\r \r");  // overwrite, sheet, first label, covers, the count, then N
+  EXPECT_EQ(wtpdf(), 0);
+  EXPECT_FALSE(std::filesystem::exists("printed.pdf"));
+
+  keys.type("\rYA\r\r Y");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(4), "LABELS.PDF was sent to the printer");
+  EXPECT_EQ(read_file("printed.pdf"), read_file("LABELS.PDF"));
+  EXPECT_EQ(read_file("LABELS.PDF.log"), "queued\n");
+
+  setenv("LBXPDFPRN", "echo lp: no such printer >&2; exit 3", 1);
+  keys.script.clear();
+  keys.bells = 0;
+  keys.type("\rYA\r\r Y");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(row(4), "ERROR printing the sheets - they were not printed!");
+  EXPECT_EQ(row(5), "printer command failed with exit status 3: lp: no");
+  EXPECT_EQ(row(6), "such printer");
+  EXPECT_EQ(keys.bells, 1);
+  unsetenv("LBXPDFPRN");
 }
 
 TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {

@@ -91,7 +91,7 @@ TEST_F(labels_test, sheet_table_is_refused_at_its_first_wrong_line) {
   EXPECT_EQ(t.why, "the labels do not fit the page down");
 
   std::string many;
-  for (int i = 0; i < 17; ++i) many += good + std::string("\n");
+  for (int i = 0; i < 17; ++i) many += "S" + std::to_string(i) + std::string(good).substr(11) + "\n";
   t = tableof(many);
   EXPECT_EQ(t.badline, 17);
   EXPECT_EQ(t.why, "the menu holds at most 16 sheets");
@@ -99,8 +99,67 @@ TEST_F(labels_test, sheet_table_is_refused_at_its_first_wrong_line) {
   EXPECT_EQ(t.badline, 0);
   EXPECT_EQ(t.sheets.size(), 16u);
   // The last line without its line end counts.
-  t = tableof(std::string(good) + "\n" + good);
+  t = tableof("One" + std::string(good).substr(11) + "\n" + good);
   EXPECT_EQ(t.sheets.size(), 2u);
+  // One name twice is a wrong line.
+  t = tableof(std::string(good) + "\n" + good);
+  EXPECT_EQ(t.badline, 2);
+  EXPECT_EQ(t.why, "a sheet of this name stands on an earlier line");
+}
+
+// The built-in sheets are those of data/SHEETS.LST; a table's sheet of a
+// built-in name takes its place, others come after them, and the menu's
+// 16 count them all.
+TEST_F(labels_test, a_table_lays_its_sheets_onto_the_built_in_ones) {
+  std::vector<sheet> built = builtin_sheets(), shipped = shippedsheets();
+  ASSERT_EQ(built.size(), shipped.size());
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    EXPECT_EQ(built[i].name, shipped[i].name);
+    EXPECT_EQ(sheetitem(built[i], 0), sheetitem(shipped[i], 0));
+    EXPECT_EQ(built[i].left, shipped[i].left);
+    EXPECT_EQ(built[i].vpitch, shipped[i].vpitch);
+  }
+  write_file("SHEETS.LST", "Avery L7160: mm 210 297 3 7 63.5 38.1 8 15.15 66.0 38.1\nMine: mm 100 50 1 1 89 36 0 0 89 36\n");
+  std::FILE* f = std::fopen("SHEETS.LST", "r");
+  sheettable t = readsheets(f, built);
+  std::fclose(f);
+  ASSERT_EQ(t.sheets.size(), built.size() + 1);
+  EXPECT_EQ(t.sheets[0].name, "Avery L7160");
+  EXPECT_DOUBLE_EQ(t.sheets[0].left, 8 * pt_per_mm);
+  EXPECT_EQ(t.sheets.back().name, "Mine");
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += "S" + std::to_string(i) + std::string(good).substr(11) + "\n";
+  write_file("SHEETS.LST", ten);
+  f = std::fopen("SHEETS.LST", "r");
+  t = readsheets(f, built);
+  std::fclose(f);
+  EXPECT_EQ(t.badline, 10);  // 7 built in and 9 of the table make 16
+  EXPECT_EQ(t.why, "the menu holds at most 16 sheets");
+}
+
+// A table is read within bounds: a line longer than 1024 characters is a
+// wrong line (shown cut), a table larger than 256 KiB is refused as a
+// whole, and no length may pass A0's long side.
+TEST_F(labels_test, a_table_is_read_within_bounds) {
+  sheettable t = tableof(std::string(good) + "\n; " + std::string(5000, 'x') + "\n");
+  EXPECT_EQ(t.badline, 2);
+  EXPECT_EQ(t.why, "the line is longer than 1024 characters");
+  EXPECT_EQ(t.text, "; " + std::string(55, 'x') + "...");
+  EXPECT_TRUE(t.sheets.empty());
+  std::string big;
+  while (big.size() <= 256 * 1024) big += "; " + std::string(1000, 'c') + "\n";
+  t = tableof(std::string(good) + "\n" + big);
+  EXPECT_EQ(t.badline, 0);
+  EXPECT_EQ(t.fault, "it is larger than 256 KiB");
+  EXPECT_TRUE(t.sheets.empty());
+  for (const char* line : {"X: mm 1000000000000000000000000 297 3 7 63.5 38.1 7.25 15.15 66.0 38.1",
+                           "X: mm 1190 1190 1 1 1190 1190 0 0 0 0", "X: in 47 11 1 1 4 2 0 0 0 0",
+                           "X: mm 210 297 1 1 50 30 5000 0 0 0"}) {
+    sheet s;
+    EXPECT_EQ(sheetline(line, s), "lengths may be at most 1189 mm (46.8 in), the long side of A0") << line;
+  }
+  sheet s;
+  EXPECT_EQ(sheetline("A0: mm 841 1189 1 1 841 1189 0 0 0 0", s), "");
 }
 
 TEST_F(labels_test, shipped_sheets_are_the_common_ones) {

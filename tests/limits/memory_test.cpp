@@ -135,7 +135,7 @@ TEST_F(memory_test, labels_and_the_save_go_through_when_no_page_is_left) {
     rdimport("MANY.LBL");
     write_file("count.txt", std::to_string(totrec));
     eat_address_space();
-    keys.type("WOUT.LBL\rR");  // a label file, back to the main menu
+    keys.type("WOUT.LBL\r R");  // a label file, its count, back to the main menu
     keys.type("\r");           // Save changes? Y
     try {
       prnmenu();

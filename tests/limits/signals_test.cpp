@@ -20,6 +20,7 @@
 #include "labrix/import/readers.h"
 #include "labrix/output/comdel.h"
 #include "labrix/output/labels.h"
+#include "labrix/output/sheets.h"
 #include "limits/child.h"
 #include "platform/signals.h"
 
@@ -79,12 +80,13 @@ TEST_F(limits_test, a_stop_signal_ends_an_endless_load) {
 }
 
 // Every long run looks at the signal as it goes: one that has arrived
-// ends the label outputs, the bureau list's reading and a label import
-// (its lines read on a thread of their own) at their first steps, not
-// after them.
+// ends the label outputs, the bureau list's and the sheet table's reading
+// and a label import (its lines read on a thread of their own) at their
+// first steps, not after them.
 TEST_F(limits_test, every_long_run_looks_at_the_stop_signal) {
   fill(50);
   write_file("BUREAU.LST", "*A: AA;\n*B: BB;\n");
+  write_file("SHEETS.LST", "Mine: mm 89 36 1 1 89 36 0 0 89 36\n");
   std::string labels;
   for (int i = 0; i < 20000; ++i) labels += "\"DL" + std::to_string(i) + "\",\"a\",\"b\",\"c\",\"d\"\n";
   write_file("IN.TXT", labels);
@@ -93,6 +95,7 @@ TEST_F(limits_test, every_long_run_looks_at_the_stop_signal) {
       {"comma-delimited file", [] { wtcomdel(std::fopen("OUT.TXT", "wb")); }},
       {"bureau list", [] { maketbl(); }},
       {"label import", [] { generic1("IN.TXT"); }},
+      {"sheet table", [] { readsheets(std::fopen("SHEETS.LST", "r")); }},
   };
   for (const auto& [what, run] : runs) {
     pid_t pid = start_child([&] {

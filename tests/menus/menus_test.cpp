@@ -252,6 +252,7 @@ std::string screen_after(F menu, const std::vector<int>& k) {
 
 TEST_F(menus, print_menu_control_keys_act_as_their_letters) {
   datadirs_set({LBX_SOURCE_DIR "/data"});  // the sheet table of the PDF dialogue
+  storecall("DL1ABC");                     // a label for the PDF dialogue to lay out
   struct sames {
     std::vector<std::vector<int>> ways;
   };

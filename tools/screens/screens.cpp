@@ -251,15 +251,16 @@ void tour(camera& cam) {
   cam.press({pckey::esc}).snap("mainmenu-held", "The main menu with calls held");
   cam.type("P").snap("printmenu", "The print labels menu");
   cam.type("W").snap("outfile", "The output-file dialogue").type("QSL.LBL\r");
+  cam.snap("written", "The count of labels written").type(" ");
   cam.type("W").type("QSL.LBL\r").snap("overwrite", "The overwrite question").type("N");
   cam.press({pckey::esc});
-  cam.type("C").type("QSL.CSV\r");
+  cam.type("C").type("QSL.CSV\r ");
   cam.type("S").snap("pdf-name", "PDF label sheets: the file name").type("\r");
   cam.snap("pdf-sheet", "PDF label sheets: the sheet menu").type("A");
   cam.snap("pdf-first", "PDF label sheets: the first free label").type("4\r");
-  cam.snap("pdf-covers", "PDF label sheets: cover labels?").type("\r");
+  cam.snap("pdf-covers", "PDF label sheets: cover labels?").type("\r ");
   cam.then([] { fs::copy_file("LABELS.PDF", sheetpdf, fs::copy_options::overwrite_existing); });
-  cam.type("S").type("COVERS.PDF\rA4\rY");
+  cam.type("S").type("COVERS.PDF\rA4\rY ");
   cam.then([] { fs::copy_file("COVERS.PDF", coverpdf, fs::copy_options::overwrite_existing); });
   cam.type("P").snap("printer", "Printing labels: the alignment question").type("Y");
   cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
@@ -333,11 +334,23 @@ void sheeterr(camera& cam) {
             "; my sheets\r\n"
             "Avery L7160: mm 210 297 3 7 63.5 38.1 7.25 15.15 66.0 38.1\r\n"
             "Avery L7161: mm 210 297 3 7 63.5 46.6 7.25 8.7 66.0 46.6\r\n");
-  cam.type(" \rYPS").snap("pdf-tablerr", "PDF label sheets: a wrong line in SHEETS.LST").type(" ");
+  cam.type(" \rYE").type("DL1ABC\r").type(qsorow({"5", "JAN", "24", "1234", "14", "CW", "599"}));
+  cam.press({pckey::down, pckey::down}).type("\r\r").press({pckey::esc});
+  cam.type("PS").snap("pdf-tablerr", "PDF label sheets: a wrong line in SHEETS.LST").type(" ");
 }
 
-// No bureau list anywhere: the fatal exit.
-void fatal(camera& cam) { cam.type(" ").snap("fatal", "The fatal exit screen"); }
+// No bureau list anywhere, the installed place as the package has it:
+// the fatal exit.
+void fatal(camera& cam) {
+  datadirs_set({"/usr/share/labrix"});
+  cam.type(" ").snap("fatal", "The fatal exit screen");
+}
+
+// LBXPATH naming a directory without the list: a message of two rows.
+void fatallbxpath(camera& cam) {
+  setenv("LBXPATH", "qsl", 1);
+  cam.type(" ").snap("fatal-lbxpath", "The fatal exit screen: LBXPATH without the bureau list");
+}
 
 // Hands labels on to the reader frame and stops for a picture once the
 // progress line shows.
@@ -441,6 +454,7 @@ int main(int argc, char** argv) {
       {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},           {"journal", journal, {}, {}},
       {"diskfull", diskfull, {}, {}}, {"memory", memory, {}, {}},           {"bureauerr", bureauerr, {}, {}},
       {"fatal", fatal, {}, {}},       {"reading", reading, {}, readingrun}, {"sheeterr", sheeterr, {}, {}},
+      {"fatallbxpath", fatallbxpath, {}, {}},
       {"packing", packing, {}, packingrun},
   };
   int missed = 0, taken = 0;

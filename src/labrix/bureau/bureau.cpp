@@ -283,6 +283,7 @@ int maketbl() {
   cptr = table.get();
   con_clear();
   ctext(12, "Creating Prefix and Country Tables");
+  con_flush();  // on the screen while the list is read
   file_ptr f = openlist();
   int n = 0;
   rawline ln;

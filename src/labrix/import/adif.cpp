@@ -27,6 +27,9 @@ struct bandrow {
 
 constexpr std::uint64_t khz = 1000, mhz = 1000000;
 
+// The widest line a label takes (the PDF label sheets set 34 columns).
+constexpr std::size_t line_most = 34;
+
 const bandrow bands[] = {
     {"2190M", 135700, 137800, "0.136"},         {"630M", 472 * khz, 479 * khz, "0.472"},
     {"560M", 501 * khz, 504 * khz, "0.5"},      {"160M", 1800 * khz, 2000 * khz, "1.8"},
@@ -135,8 +138,11 @@ std::string bandfig(std::string_view freq, std::string_view band) {
   bool given = parsefreq(trim(freq), hz);
   if (const bandrow* b = given ? bandat(hz) : nullptr) return b->fig;
   if (const bandrow* b = bandnamed(trim(band))) return b->fig;
-  if (!given) return "";
-  return hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
+  if (given) return hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
+  std::string name = clean(band);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
 }
 
 std::string modecard(std::string_view mode, std::string_view submode) {
@@ -382,6 +388,24 @@ std::uint64_t whenof(std::string_view date, std::string_view time) {
   return packtime(y, m, d, hh, mm, ss);
 }
 
+// True when the date a QSO's word packs is in the calendar, from 1930,
+// ADIF's first year, on.
+bool incalendar(std::uint64_t when) {
+  static constexpr int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  auto y = static_cast<int>(when >> 26), m = static_cast<int>(when >> 22 & 15), d = static_cast<int>(when >> 17 & 31);
+  if (y < 1930 || d > days[m - 1]) return false;
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m != 2 || d <= 28 || leap;
+}
+
+// True when a band column holds a band's name (a BAND without a figure),
+// not a figure.
+bool bandname(const char* band) {
+  for (; *band; ++band)
+    if ((*band < '0' || *band > '9') && *band != '.') return true;
+  return false;
+}
+
 // Writes v as n digits, leading zeros kept.
 void putdigits(char* at, std::uint64_t v, int n) {
   for (int i = n - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
@@ -398,6 +422,27 @@ void qsotext(char* line, const adifqso& q) {
   putdigits(utc, h * 100 + mi, 4);
   const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
   buildqso(line, row);
+  // A band's name stands without the "MHz" of a figure, the columns after
+  // it where they are.
+  if (char* unit = bandname(band) ? std::strstr(line, band) : nullptr) {
+    unit += std::strlen(band);
+    if (std::strncmp(unit, "MHz", 3) == 0) std::memset(unit, ' ', 3);
+  }
+}
+
+// Cuts the mode of a QSO whose line would be wider than a label's
+// line_most columns (a band figure of five digits and a mode of four);
+// true when it did.
+bool fitline(adifqso& q) {
+  if (strnlen(q.mhz, sizeof q.mhz) <= 3 || strnlen(q.mode, sizeof q.mode) <= 3) return false;
+  char line[36];
+  qsotext(line, q);
+  std::size_t over = std::strlen(line) > line_most ? std::strlen(line) - line_most : 0;
+  if (over == 0) return false;
+  std::size_t keep = strnlen(q.mode, sizeof q.mode);
+  keep = keep > over ? keep - over : 0;
+  std::memset(q.mode + keep, 0, sizeof q.mode - keep);
+  return true;
 }
 
 // Compares the band, mode and report columns, which stand side by side.
@@ -489,7 +534,9 @@ int gatherer::refusal(const rawrec& r) {
   std::string call = clean(r.get(f_call));
   if (call.empty()) return rf_nocall;
   if (call.size() > 11) return rf_longcall;
-  if (whenof(trim(r.get(f_date)), trim(r.get(f_time))) == 0) return rf_when;
+  std::uint64_t when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
+  if (when == 0) return rf_when;
+  if (!incalendar(when)) return rf_impossible;
   return -1;
 }
 
@@ -499,18 +546,25 @@ void gatherer::take(const rawrec& r) {
     ++t.refused[why];
     return;
   }
+  std::string band = bandfig(r.get(f_freq), r.get(f_band));
+  std::string mode = modecard(r.get(f_mode), r.get(f_submode));
+  if (band.empty() || mode.empty()) {
+    ++t.refused[rf_nobandmode];
+    return;
+  }
   if (!due(r)) {
     ++t.skipped;
     return;
   }
   adifqso q;
   putpad(q.call, clean(r.get(f_call)));
-  bool cut = putpad(q.mhz, bandfig(r.get(f_freq), r.get(f_band)));
-  cut |= putpad(q.mode, modecard(r.get(f_mode), r.get(f_submode)));
+  bool cut = putpad(q.mhz, band);
+  cut |= putpad(q.mode, mode);
   cut |= putpad(q.rst, clean(r.get(f_rst)));
   std::uint32_t via = manager(r, cut);
-  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1 |
-           (cut ? 1 : 0);
+  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1;
+  cut |= fitline(q);
+  q.word |= cut ? 1 : 0;
   qsos.push_back(q);
 }
 

@@ -44,6 +44,8 @@ enum adifwhy : int {
   rf_nocall,    // no CALL, or an empty one
   rf_longcall,  // a call longer than the 11 characters a record holds
   rf_when,      // QSO_DATE or TIME_ON missing or not a date or time
+  rf_impossible,  // a date no calendar has (31 FEB, the year 0) or before 1930
+  rf_nobandmode,  // no band (neither FREQ nor BAND) or no mode
   rf_tag,       // a tag without its ">", or a bad length
   rf_eof,       // cut short by the end of the file
   rf_kinds
@@ -76,8 +78,9 @@ int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t);
 bool isadx(std::string_view head);
 
 // The band figure a card shows for FREQ (MHz) or, when that is not in a
-// band of the table, for BAND; a frequency in no band as whole MHz; ""
-// when neither is given.
+// band of the table, for BAND; a frequency in no band as whole MHz; a BAND
+// without a figure as ADIF spells it (lower case); "" when neither is
+// given.
 std::string bandfig(std::string_view freq, std::string_view band);
 // The mode as a card names it: the SUBMODE where that is the name on the
 // card, else the MODE; a mode not in the table as it stands, upper case.

@@ -21,6 +21,18 @@
 
 void errwin(const char* msg, const std::string& why) { message_w(1, {msg, why, "Press any key to continue"}); }
 
+std::string grouped(int n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+void wrotelabels(const char* name, int labels) {
+  std::string text = grouped(labels) + (labels == 1 ? " label" : " labels") + " written to " + name;
+  message_w(0, {text, "", "Press any key to continue."}, false);
+}
+
 namespace {
 
 // The error number of a failed call, never 0.
@@ -83,10 +95,14 @@ void wtfile(const char* name, int format) {
   std::setvbuf(fp.get(), nullptr, _IONBF, 0);
   open_w(0);
   ctext_w(0, 1, "Now writing label file");
+  con_flush();  // on the screen while the labels are written
   int err = format == 1 ? wtcomdel(fp.get()) : wtlabel(fp.get());
   err = finish(fp.release(), err);
   close_w(0);
-  if (err) errwin("ERROR writing this file - it is incomplete!", std::strerror(err));
+  if (err)
+    errwin("ERROR writing this file - it is incomplete!", std::strerror(err));
+  else
+    wrotelabels(name, labcount());
 }
 
 // Why a name cannot take an output: it is no regular file, or one of the

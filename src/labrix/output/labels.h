@@ -16,6 +16,13 @@ bool lstname(char* name, const char* prompt);
 // is one) on its middle line, and waits for a key.
 void errwin(const char* msg, const std::string& why);
 
+// Tells in window slot 0 how many labels went to the file ("1,234 labels
+// written to LABELS.PDF") and waits for a key.
+void wrotelabels(const char* name, int labels);
+// The same count as the operator reads it: with a comma every three
+// digits ("1,234").
+std::string grouped(int n);
+
 // The output-file dialogue: asks for a name (and before overwriting), then
 // writes the label file (format 0) or the comma-delimited file (format 1).
 // Always 0.

@@ -20,6 +20,8 @@ struct lineend {
 
 }  // namespace
 
+int labcount() { return totrec + (sep && sep->next != tail ? 1 : 0); }
+
 std::string labtext(const qsl* rec, const char* eol, const char* end6) {
   char bytes[label_most];
   return {bytes, labbytes(bytes, rec, eol, end6)};

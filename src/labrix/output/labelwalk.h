@@ -14,6 +14,10 @@
 #include "labrix/chain/walk.h"
 #include "platform/text.h"
 
+// The labels the walk gives: every call, and the "NO BUREAU!" heading
+// when calls follow it.
+int labcount();
+
 // What the first line of every label begins with, the call after it.
 inline constexpr std::string_view labhead = "Confirming QSO with:  ";
 // The longest label: the head, the call, four lines and six line ends of

@@ -1,15 +1,20 @@
 // The PDF label sheets dialogue: the sheet table is read, then the
 // operator gives the file name, chooses the sheet and the first free
 // label; ESC at any question goes back with nothing written.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "labrix/output/labels.h"
+#include "labrix/output/labelwalk.h"
 #include "labrix/output/pdf.h"
+#include "platform/files.h"
+#include "platform/printer.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -33,22 +38,14 @@ std::string sentence(std::string why) {
   return why + ".";
 }
 
-// The sheets of the table; none (after telling why) when it is missing or
-// has a wrong line.
+// The sheets in force; none (after telling why) when SHEETS.LST cannot
+// be used or has a wrong line.
 std::optional<std::vector<sheet>> loadtable() {
-  std::FILE* f = opensheets();
-  if (!f) {
-    clrmain_w();
-    tablewin("ERROR: the label sheet table SHEETS.LST was not found!", "",
-             "It belongs in the current directory, in LBXPATH or beside BUREAU.LST.");
-    return std::nullopt;
-  }
-  sheettable t = readsheets(f);
-  std::fclose(f);
-  if (t.badline == 0 && !t.sheets.empty()) return t.sheets;
+  sheettable t = sheetsinforce();
+  if (t.badline == 0 && t.fault.empty()) return t.sheets;
   clrmain_w();
   if (t.badline == 0)
-    tablewin("ERROR: the label sheet table SHEETS.LST holds no sheets!", "", "");
+    tablewin("ERROR: the label sheet table SHEETS.LST cannot be used!", t.text, sentence(t.fault));
   else
     tablewin("ERROR in line " + std::to_string(t.badline) + " of the label sheet table SHEETS.LST!", t.text,
              sentence(t.why));
@@ -126,14 +123,65 @@ char askcovers() {
   return dynesc('N');
 }
 
-// Writes the PDF and puts it in place.
+// Sends the PDF's bytes through the print command, what the command
+// prints going to NAME.log beside the file; a failure is told with the
+// command's reason and the last line it wrote.
+void printpdf(const char* name, const std::string& path, const char* command) {
+  open_w(0);
+  ctext_w(0, 1, "Now printing the PDF label sheets");
+  con_flush();  // on the screen while the command takes the file
+  printer prn;
+  file_ptr f(open_file(path.c_str(), "rb"));
+  bool ok = f && prn.open_command(command, path + ".log");
+  char buf[1 << 16];
+  for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) ok = prn.send(buf, n);
+  ok = ok && f && !std::ferror(f.get());
+  bool closed = prn.close();
+  close_w(0);
+  if (ok && closed) {
+    message_w(0, {std::string(name) + " was sent to the printer", "", "Press any key to continue."}, false);
+    return;
+  }
+  std::string why = !f ? std::string(std::strerror(errno)) : prn.why().empty() ? "the file could not be read" : prn.why();
+  if (std::string said = prn.said(); !said.empty()) why += ": " + said;
+  errwin("ERROR printing the sheets - they were not printed!", why);
+}
+
+// Asks whether to print the sheets now, when LBXPDFPRN names a command
+// for it, and prints them on Y.
+void offerprint(const char* name, const std::string& path) {
+  const char* command = std::getenv("LBXPDFPRN");
+  if (!command || std::string_view(command).find_first_not_of(" \t") == std::string_view::npos) return;
+  open_w(1);
+  ctext_w(1, 2, "Print the sheets now? (Y/N) ");
+  char a = dynans('N');
+  close_w(1);
+  if (a == 'Y') printpdf(name, path, command);
+}
+
+// Writes the PDF and puts it in place, tells how many labels it holds
+// (the cover labels counted) and offers to print it.
 void writepdf(const char* name, const sheet& s, int first, const bundles* covers) {
-  putpdf(name, "Now writing PDF label sheets", [&](std::FILE* fp) { return wtsheets(fp, s, first, covers); });
+  if (!putpdf(name, "Now writing PDF label sheets", [&](std::FILE* fp) { return wtsheets(fp, s, first, covers); }))
+    return;
+  wrotelabels(name, labcount() + (covers ? static_cast<int>(covers->bureaus.size()) : 0));
+  offerprint(name, *host_path(name));
+}
+
+// Tells that the chain holds no calls, so no PDF is made.
+void nolabels() {
+  clrmain_w();
+  define_w(1, 15, 11, 65, 13, sclr.et, sclr.eb);
+  message_w(1, {"No labels to print", "", "Press any key to continue."});
 }
 
 }  // namespace
 
 int wtpdf() {
+  if (labcount() == 0) {
+    nolabels();
+    return 0;
+  }
   auto sheets = loadtable();
   if (!sheets) return 0;
   char name[outname_len + 1] = "LABELS.PDF";

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/console.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/pdf.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@ bool putpdf(const char* name, const char* doing, const std::function<std::string
   }
   open_w(0);
   ctext_w(0, 1, doing);
+  con_flush();  // on the screen while the PDF is written
   std::string why = write(rp.file());
   if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
   close_w(0);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/datadir.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ std::string figures(const std::vector<std::string>& w, sheet& s) {
     if (!number(x, *lengths[i])) return "\"" + x + "\" is not a number";
     if (*lengths[i] < 0) return "lengths may not be negative";
     *lengths[i] *= unit;
+    if (*lengths[i] > length_most + slack) return "lengths may be at most 1189 mm (46.8 in), the long side of A0";
   }
   return "";
 }
@@ -123,39 +127,138 @@ std::string sheetline(const std::string& line, sheet& s) {
   return badlayout(s);
 }
 
-sheettable readsheets(std::FILE* f) {
+namespace {
+
+// The sheets of data/SHEETS.LST, as it gives them.
+constexpr const char* builtin_lines[] = {
+    "Avery L7160: mm 210 297 3 7 63.5 38.1 7.25 15.15 66.0 38.1",
+    "Avery L7163: mm 210 297 2 7 99.1 38.1 4.65 15.15 101.6 38.1",
+    "Avery Zweckform 3475: mm 210 297 3 8 70 36 0 4.5 70 36",
+    "Avery Zweckform 3474: mm 210 297 3 8 70 37 0 0.5 70 37",
+    "Avery 5160: in 8.5 11 3 10 2.625 1 0.1875 0.5 2.75 1",
+    "Avery 5163: in 8.5 11 2 5 4 2 0.15625 0.5 4.1875 2",
+    "Label printer 89 x 36: mm 89 36 1 1 89 36 0 0 89 36",
+};
+
+// Reads one line of up to sheet_line_max characters (and one more, to
+// tell a longer one) into line; false at the end.  bytes counts what was
+// read.
+bool tableline(std::FILE* f, std::string& line, long& bytes) {
+  line.clear();
+  int c;
+  while ((c = std::getc(f)) != EOF) {
+    ++bytes;
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+    if (line.size() > sheet_line_max + 1 || bytes > sheets_bytes_max) return true;
+  }
+  return !line.empty();
+}
+
+// Lays s onto the sheets: in the place of the one of its name, else after
+// them.
+void layon(std::vector<sheet>& sheets, const sheet& s) {
+  for (sheet& t : sheets)
+    if (t.name == s.name) {
+      t = s;
+      return;
+    }
+  sheets.push_back(s);
+}
+
+// The line as a message shows it: without the CR of its line end, and a
+// line too long for the table cut, "..." marking it.
+std::string shownline(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  constexpr std::size_t shown_most = 60;
+  if (line.size() > sheet_line_max) line = line.substr(0, shown_most - 3) + "...";
+  return line;
+}
+
+}  // namespace
+
+sheettable readsheets(std::FILE* f, std::vector<sheet> base) {
   sheettable t;
+  t.sheets = std::move(base);
   std::string line;
-  int n = 0;
-  for (int c = 0; c != EOF;) {
-    line.clear();
-    while ((c = std::getc(f)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (c == EOF && line.empty()) break;
-    ++n;
+  std::vector<std::string> mine;  // the names of this table's sheets
+  long bytes = 0;
+  for (int n = 1; tableline(f, line, bytes); ++n) {
+    stopcheck();
+    if (bytes > sheets_bytes_max) {
+      t.sheets.clear();
+      t.fault = "it is larger than " + std::to_string(sheets_bytes_max / 1024) + " KiB";
+      return t;
+    }
     sheet s;
-    std::string why = sheetline(line, s);
-    if (why.empty() && t.sheets.size() == sheets_max)
+    std::string why = line.size() > sheet_line_max
+                          ? "the line is longer than " + std::to_string(sheet_line_max) + " characters"
+                          : sheetline(line, s);
+    if (why.empty() && std::find(mine.begin(), mine.end(), s.name) != mine.end())
+      why = "a sheet of this name stands on an earlier line";
+    if (why.empty()) {
+      mine.push_back(s.name);
+      layon(t.sheets, s);
+    }
+    if (why.empty() && t.sheets.size() > sheets_max)
       why = "the menu holds at most " + std::to_string(sheets_max) + " sheets";
-    if (why.empty()) t.sheets.push_back(s);
     if (why.empty() || why == "-") continue;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     t.badline = n;
-    t.text = line;
+    t.text = shownline(line);
     t.why = why;
     t.sheets.clear();
     return t;
   }
+  if (std::ferror(f)) {
+    t.sheets.clear();
+    t.fault = "it could not be read";
+  }
   return t;
 }
 
-std::FILE* opensheets() {
-  if (std::FILE* f = open_file(tablename, "r")) return f;
+std::vector<sheet> builtin_sheets() {
+  std::vector<sheet> sheets;
+  for (const char* line : builtin_lines) {
+    sheet s;
+    sheetline(line, s);
+    sheets.push_back(s);
+  }
+  return sheets;
+}
+
+std::string findsheets() {
+  int err = 0;
+  if (auto here = host_path(tablename); here && path_kind(*here, nullptr, &err) != file_kind::missing) return *here;
   if (const char* dir = std::getenv("LBXPATH"); dir && *dir) {
     std::string name = dir;
     if (name.back() != '/' && name.back() != '\\') name += '/';
-    if (std::FILE* f = open_file((name + tablename).c_str(), "r")) return f;
+    name += tablename;
+    if (path_kind(name, nullptr, &err) != file_kind::missing) return name;
   }
-  return open_datafile(tablename, "r");
+  return datafile(tablename).value_or("");
+}
+
+sheettable sheetsinforce() {
+  std::string path = findsheets();
+  sheettable t;
+  if (path.empty()) {
+    t.sheets = builtin_sheets();
+    return t;
+  }
+  int err = 0;
+  t.text = path;
+  if (path_kind(path, nullptr, &err) != file_kind::regular) {
+    t.fault = "it is not a regular file";
+    return t;
+  }
+  file_ptr f(open_file(path.c_str(), "r"));
+  if (!f) {
+    t.fault = std::string("it does not open: ") + std::strerror(errno);
+    return t;
+  }
+  t = readsheets(f.get(), builtin_sheets());
+  if (!t.fault.empty()) t.text = path;
+  return t;
 }
 
 labelfit fitlabel(const sheet& s, const fontmetrics& m) {

@@ -16,6 +16,12 @@ inline constexpr double pt_per_mm = 72.0 / 25.4;
 
 inline constexpr std::size_t sheet_name_max = 24;  // characters of a name
 inline constexpr std::size_t sheets_max = 16;      // sheets the menu shows
+// The longest length a sheet may have: the long side of A0, the largest
+// page printers take.
+inline constexpr double length_most = 1189 * pt_per_mm;
+// The most a table may hold: bytes in all, and characters in one line.
+inline constexpr long sheets_bytes_max = 256 * 1024;
+inline constexpr std::size_t sheet_line_max = 1024;
 
 // One sheet; lengths in points (1/72 in), from the page's top left corner.
 struct sheet {
@@ -34,21 +40,37 @@ struct sheet {
 // "-" for a line without one (empty, comment), else why the line is wrong.
 std::string sheetline(const std::string& line, sheet& s);
 
-// A table as read: its sheets, or the first wrong line and why.
+// A table as read: its sheets, or the first wrong line and why, or why
+// the file as a whole cannot be used.
 struct sheettable {
   std::vector<sheet> sheets;
   int badline = 0;   // number of the wrong line, 0 for none
-  std::string text;  // that line as the file holds it
+  std::string text;   // that line as the file holds it; the file's path with a fault
   std::string why;
+  std::string fault;  // why the file cannot be used ("" when it can)
 };
 
-// Reads a whole table from a stream.
-sheettable readsheets(std::FILE* f);
+// Reads a whole table from a stream, with the stop check, onto base: a
+// sheet of the name of one of base's takes its place, any other is added
+// after them.  A line longer than sheet_line_max, and a second sheet of
+// one name, are wrong lines; a stream of more than sheets_bytes_max bytes
+// is a fault.
+sheettable readsheets(std::FILE* f, std::vector<sheet> base = {});
 
-// Opens SHEETS.LST where BUREAU.LST is found: the current directory, else
-// the directory LBXPATH names, else the list installed with the program;
-// nullptr when there is none.
-std::FILE* opensheets();
+// The sheets built into LABRIX: those of data/SHEETS.LST, which the PDF
+// label sheets offer when there is no SHEETS.LST anywhere.
+std::vector<sheet> builtin_sheets();
+
+// Where SHEETS.LST is found, as BUREAU.LST is: the first of the current
+// directory, the directory LBXPATH names and the copy installed with the
+// program that holds anything of that name (a FIFO or a directory too,
+// to be refused); "" when there is none.
+std::string findsheets();
+
+// The sheets in force: the built-in ones with those of the SHEETS.LST
+// found laid onto them.  A table that is no regular file, too large or
+// unreadable is a fault, named in the result.
+sheettable sheetsinforce();
 
 // Where the text of a label goes.  Six lines of label text, the widest
 // 34 characters, in a monospaced font: one size for every label of a
