@@ -101,8 +101,12 @@ TEST_F(bundles_test, one_before_each_bureau_group_from_the_first_label) {
 
 TEST_F(bundles_test, the_country_key_stands_large) {
   addcall("DL1ABC", "DL", "02-JAN-24  1200  20M  SSB  59");
-  keys.type("\rA\rY ");
+  keys.type("\rA\rY");
+  ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(trimmed(4), "2 labels written to LABELS.PDF");  // the cover label counted
+  keys.type("\rYA\rY ");
   EXPECT_EQ(wtpdf(), 0);
+  EXPECT_EQ(keys.left(), 0u);
   std::vector<pdfword> w = readpdf("LABELS.PDF").words;
   ASSERT_GE(w.size(), 7u);
   ASSERT_EQ(w[0].text, "DL");
