@@ -33,7 +33,7 @@ int labelfile() { return wtlst(0); }
 
 // Avery L7160 (the first sheet of the shipped table), from label 1.
 void wtpdf_l7160(benchmark::State& state) { outrun(state, "LABELS.PDF", "\rA\r\r ", wtpdf, "wtlabel_beside_pdf"); }
-void wtlabel_beside_pdf(benchmark::State& state) { outrun(state, "LABELS.TXT", "LABELS.TXT\r", labelfile, nullptr); }
+void wtlabel_beside_pdf(benchmark::State& state) { outrun(state, "LABELS.TXT", "LABELS.TXT\r ", labelfile, nullptr); }
 
 }  // namespace
 
