@@ -58,8 +58,10 @@ void rddat_log(benchmark::State& state) { loadrun(state, false); }
 
 // Saves the chain of n records over an existing data file, the records
 // stored in the chain's order or in log order (scattered in memory then,
-// as the load of a log-order file leaves them).
-void saverun(benchmark::State& state, bool sorted) {
+// as the load of a log-order file leaves them).  The data file on the disk
+// is made to differ before every save (a save that would write it as it
+// is writes nothing); with unchanged, it is left as the last save wrote it.
+void saverun(benchmark::State& state, bool sorted, bool unchanged = false) {
   bench_setup();
   std::size_t n = argn(state);
   std::size_t chain = builtchain(sorted ? sortedrecs(n) : logrecs(n));
@@ -67,8 +69,10 @@ void saverun(benchmark::State& state, bool sorted) {
   dfstat = df_existing;
   std::size_t peak = 0;
   peakmem pm;
+  if (unchanged && wtdata() != 0) state.SkipWithError("wtdata failed");  // the data file as the chain
   for (auto _ : state) {
     state.PauseTiming();
+    if (!unchanged) static_cast<void>(::truncate(scratch("QSL.DAT").c_str(), 0));  // none at the first save
     pm.start();
     state.ResumeTiming();
     int rc = wtdata();
@@ -84,6 +88,10 @@ void saverun(benchmark::State& state, bool sorted) {
 void wtdata_save(benchmark::State& state) { saverun(state, true); }
 
 void wtdata_save_log(benchmark::State& state) { saverun(state, false); }
+
+// A save with nothing changed: the new file written, compared with the
+// data file and dropped.
+void wtdata_unchanged(benchmark::State& state) { saverun(state, true, true); }
 
 // A stream with its own buffer of iobuf bytes, on a page boundary as the
 // data file's (the kernel copies into a buffer that starts a few bytes
@@ -184,6 +192,7 @@ BENCHMARK(rddat_log)->Apply(sizes);
 BENCHMARK(fread_173)->Apply(sizes);
 BENCHMARK(wtdata_save)->Apply(sizes);
 BENCHMARK(wtdata_save_log)->Apply(sizes);
+BENCHMARK(wtdata_unchanged)->Apply(sizes);
 BENCHMARK(fwrite_173)->Apply(sizes);
 BENCHMARK(fwrite_173_fsync)->Apply(sizes);
 BENCHMARK(progress)->Apply(sizes);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -162,13 +163,13 @@ int rename_file(const char* from, const char* to) {
   return std::rename(src->c_str(), dst->c_str());
 }
 
-std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size) {
-  constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
-  if (size != 0 && blocks > most / size) return static_cast<std::uint32_t>(most);
-  return static_cast<std::uint32_t>(std::min(blocks * size, most));
+std::uint64_t saturate_bytes(std::uint64_t blocks, std::uint64_t size) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  if (size != 0 && blocks > most / size) return most;
+  return blocks * size;
 }
 
-std::uint32_t free_bytes(const char* typed) {
+std::uint64_t free_bytes(const char* typed) {
   auto path = host_path(typed);
   if (!path) return 0;
   struct statvfs vfs;
@@ -206,6 +207,40 @@ file_kind path_kind(const std::string& path, long long* size, int* err) {
   if (S_ISREG(st.st_mode)) return file_kind::regular;
   return S_ISDIR(st.st_mode) ? file_kind::directory : file_kind::other;
 }
+
+std::optional<file_stamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return file_stamp{static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+namespace {
+
+// True when the file behind a begins with the bytes of the one behind b,
+// read to its end.
+bool startswith(std::FILE* a, std::FILE* b) {
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  for (;;) {
+    std::size_t nb = std::fread(bb.data(), 1, bb.size(), b);
+    std::size_t na = std::fread(ba.data(), 1, nb, a);
+    if (na != nb || std::memcmp(ba.data(), bb.data(), nb) != 0) return false;
+    if (nb < bb.size()) return !std::ferror(a) && !std::ferror(b);
+  }
+}
+
+}  // namespace
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  file_ptr fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
+  return fa && fb && stream_size(fa.get()) == stream_size(fb.get()) && startswith(fa.get(), fb.get());
+}
+
+bool begins_with(const std::string& path, const std::string& head) {
+  file_ptr fa(std::fopen(path.c_str(), "rb")), fb(std::fopen(head.c_str(), "rb"));
+  return fa && fb && stream_size(fa.get()) >= stream_size(fb.get()) && startswith(fa.get(), fb.get());
+}
+
+bool dir_writable(const std::string& path) { return ::access(parent_of(path).c_str(), W_OK) == 0; }
 
 int cut_file(const std::string& path, long long size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? 0 : errno;

@@ -55,6 +55,27 @@ file_kind path_kind(const std::string& path, long long* size, int* err);
 // exist (links and hard links count), else the same place once links and
 // "." and ".." are resolved.
 bool same_file(const std::string& a, const std::string& b);
+// True when this process may make files in the directory that holds the
+// Linux path (it is there, not read-only, not immutable, and ours to write).
+bool dir_writable(const std::string& path);
+// What tells one version of a file from the next: its size and the time
+// it was last written, to the nanosecond.  A file put in place by a rename
+// keeps both.
+struct file_stamp {
+  std::uint64_t size = 0;
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+  bool operator==(const file_stamp&) const = default;
+};
+// The stamp of the file at a Linux path (links followed); none when it
+// cannot be had.
+std::optional<file_stamp> stamp_of(const std::string& path);
+// True when the files at two Linux paths hold the same bytes (both read
+// to their ends); false also when either cannot be read.
+bool same_bytes(const std::string& a, const std::string& b);
+// True when the file at path begins with every byte of the file at head
+// (or is the same); false also when either cannot be read.
+bool begins_with(const std::string& path, const std::string& head);
 // Cuts the file at path to size bytes; 0 or the error number.
 int cut_file(const std::string& path, long long size);
 // Gets what was written to f onto the disk (after fflush); 0 or the error
@@ -86,8 +107,8 @@ std::uint64_t stream_size(std::FILE* f);
 std::size_t read_at(std::FILE* f, void* buf, std::size_t n, std::uint64_t at, int& err);
 
 // Free bytes for an unprivileged user on the file system that holds the
-// named file (or its directory), saturating at 2^32 - 1; 0 when it cannot
+// named file (or its directory), saturating at 2^64 - 1; 0 when it cannot
 // be queried.
-std::uint32_t free_bytes(const char* typed);
-// blocks x size in bytes, saturating at 2^32 - 1.
-std::uint32_t saturate_bytes(std::uint64_t blocks, std::uint64_t size);
+std::uint64_t free_bytes(const char* typed);
+// blocks x size in bytes, saturating at 2^64 - 1.
+std::uint64_t saturate_bytes(std::uint64_t blocks, std::uint64_t size);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -25,9 +26,20 @@ mode_t newmode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// The directory part of a path whose last slash is at slash (npos: none).
+std::string dirpart(const std::string& path, std::size_t slash) {
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The longest file name the directory dir takes.
+std::size_t namemax(const std::string& dir) {
+  long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : NAME_MAX;
+}
+
 // Makes a file with a unique name beginning with base; -1 on failure.
 int uniquefile(const std::string& base, std::string& name) {
-  std::string tmpl = base + ".XXXXXX";
+  std::string tmpl = temp_base(base) + temp_mark + "XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd >= 0) name = tmpl;
   return fd;
@@ -41,6 +53,35 @@ bool uniquename(const std::string& base, std::string& name) {
   ::unlink(name.c_str());
   return true;
 }
+
+// A lock held on the file open at fd for as long as its open file
+// description lives (a read lock, which any open file takes); false when
+// the file system has none.
+bool holdlock(int fd) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another open file description holds a lock on the file open
+// at fd.
+bool heldelsewhere(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// A descriptor of its own for the file open at fd, holding a lock on it;
+// -1 when either cannot be had.
+int holdfile(int fd) {
+  if (fd < 0 || !holdlock(fd)) return -1;
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// True for the letters and digits that mkstemp puts into a name.
+bool tempchar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Writes all of n bytes; 0 or the error number.
 int writeall(int fd, const char* p, std::size_t n) {
@@ -126,6 +167,75 @@ bool nolinks(int e) { return e == EPERM || e == EXDEV || e == EMLINK || e == ENO
 
 }  // namespace
 
+std::string temp_base(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t most = namemax(dirpart(path, slash));
+  std::size_t room = most > temp_suffix + 1 ? most - temp_suffix : 1;
+  return path.size() - start <= room ? path : path.substr(0, start + room);
+}
+
+namespace {
+
+// A temporary file that a killed replace left: its name and how many names
+// its file has.
+struct leftover {
+  std::string name;
+  nlink_t links;
+};
+
+// The temporary files of the replaces of path that no process holds, in
+// order.
+std::vector<leftover> leftovers(const std::string& path) {
+  std::string base = temp_base(path);
+  std::size_t slash = base.find_last_of('/');
+  std::string dir = dirpart(base, slash);
+  std::string prefix = base.substr(slash == std::string::npos ? 0 : slash + 1) + temp_mark;
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(), tempchar))
+      found.push_back(slash == std::string::npos ? name : base.substr(0, slash + 1) + name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<leftover> out;
+  for (const std::string& f : found) {
+    int fd = ::open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool held = regular && heldelsewhere(fd);
+    ::close(fd);
+    if (regular && !held) out.push_back({f, st.st_nlink});
+  }
+  return out;
+}
+
+}  // namespace
+
+void sweep_temps(const std::string& path) {
+  for (const leftover& f : leftovers(path)) ::unlink(f.name.c_str());
+}
+
+std::vector<std::string> sweep_replace(const std::string& path, const std::string& backup) {
+  sweep_temps(path);
+  std::vector<std::string> left;
+  bool placed = false;
+  for (const leftover& f : leftovers(backup)) {
+    if (f.links > 1 || begins_with(path, f.name)) {
+      ::unlink(f.name.c_str());
+    } else if (!placed && ::rename(f.name.c_str(), backup.c_str()) == 0) {
+      placed = true;
+      sync_dir_of(backup);
+    } else {
+      left.push_back(f.name);
+    }
+  }
+  return left;
+}
+
 int keep_copy(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) == 0) return 0;
   int e = errno;
@@ -145,14 +255,22 @@ replacer::replacer(std::string path) : dest(link_target(path)) {}
 
 replacer::~replacer() { abandon(); }
 
+void replacer::letgo() {
+  if (tmphold >= 0) ::close(tmphold);
+  if (bthold >= 0) ::close(bthold);
+  tmphold = bthold = -1;
+}
+
 void replacer::abandon() {
   untrack(this);
   if (out) std::fclose(out);
   out = nullptr;
+  sealed = false;
   if (!tmp.empty()) ::unlink(tmp.c_str());
   if (!bt.empty()) ::unlink(bt.c_str());
   tmp.clear();
   bt.clear();
+  letgo();
 }
 
 bool replacer::fail(replace_step s, int e) {
@@ -165,9 +283,11 @@ bool replacer::open() {
   struct stat st {};
   if (::stat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return fail(replace_step::target, S_ISDIR(st.st_mode) ? EISDIR : 0);
+  sweep_temps(dest);  // what a killed replace of the file left
   int fd = uniquefile(dest, tmp);
   if (fd < 0) return fail(replace_step::create, errno);
   track(this);
+  tmphold = holdfile(fd);
   ::fchmod(fd, newmode(dest));
   out = ::fdopen(fd, "wb");
   if (!out) {
@@ -178,23 +298,34 @@ bool replacer::open() {
   return true;
 }
 
-// Flushes the new file, gets it onto the disk and closes it.
-bool replacer::finish() {
+bool replacer::seal() {
+  if (sealed) return true;
+  if (!out) return false;
   errno = 0;
   if (std::fflush(out) != 0 || std::ferror(out)) return fail(replace_step::write, errno ? errno : EIO);
   if (::fsync(::fileno(out)) != 0) return fail(replace_step::sync, errno);
   int rc = std::fclose(out);
   out = nullptr;
   if (rc != 0) return fail(replace_step::close, errno);
+  sealed = true;
   return true;
 }
+
+bool replacer::unchanged() const { return sealed && same_bytes(tmp, dest); }
+
+std::optional<file_stamp> replacer::stamp() const { return sealed ? stamp_of(tmp) : std::nullopt; }
 
 // Gives the previous file a second name beside the backup; nothing when
 // there is no previous file.
 bool replacer::linkprev(const std::string& backup) {
   if (!uniquename(backup, bt)) return fail(replace_step::backup, errno);
   int e = keep_copy(dest, bt);
-  if (e == 0) return true;
+  if (e == 0) {
+    int fd = ::open(bt.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bthold = holdfile(fd);
+    if (fd >= 0) ::close(fd);
+    return true;
+  }
   bt.clear();
   if (e == ENOENT) return true;
   return fail(replace_step::backup, e);
@@ -215,10 +346,11 @@ bool replacer::swap(const std::string* backup) {
 }
 
 bool replacer::commit(const std::string* backup) {
-  if (!out || !finish()) return false;
+  if (!seal()) return false;
   if (backup && !linkprev(*backup)) return false;
   if (!swap(backup)) return false;
   untrack(this);
+  letgo();
   sync_dir_of(dest);
   return true;
 }

@@ -14,7 +14,11 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 // The steps of a replace, to say which one failed.
 enum class replace_step {
@@ -44,6 +48,14 @@ class replacer {
   bool open();
   // The temporary file's stream, for the caller's writes.
   std::FILE* file() const { return out; }
+  // Flushes, syncs and closes the new file; false when a step fails.
+  // commit does it when it was not done.
+  bool seal();
+  // After seal: true when the new file holds the same bytes as the file
+  // it would replace.
+  bool unchanged() const;
+  // After seal: the stamp the new file will have under the file's name.
+  std::optional<file_stamp> stamp() const;
   // Flushes, syncs and closes the new file, keeps the previous file under
   // backup (when given and when there is a previous file), renames the new
   // file into place and syncs the directory.  false at the first failed
@@ -61,7 +73,7 @@ class replacer {
 
  private:
   bool fail(replace_step s, int e);
-  bool finish();
+  void letgo();
   bool linkprev(const std::string& backup);
   bool swap(const std::string* backup);
 
@@ -69,9 +81,34 @@ class replacer {
   std::string tmp;  // the new file while it is written
   std::string bt;   // the previous file's second name before it is the backup
   std::FILE* out = nullptr;
+  bool sealed = false;
+  int tmphold = -1;  // the locks held on the temporary files
+  int bthold = -1;
   replace_step failed = replace_step::none;
   int err = 0;
 };
+
+// The temporary files of a replace are named from the file's path: the
+// path itself, or its file name cut to leave room in the directory for
+// the mark and the six letters or digits that make the name unique
+// ("QSL.DAT.~lbxa1B2c3").  While a replace lives it holds a lock on each of
+// its temporary files, so that another process can tell them in use.
+inline constexpr char temp_mark[] = ".~lbx";
+inline constexpr std::size_t temp_suffix = sizeof temp_mark - 1 + 6;
+std::string temp_base(const std::string& path);
+// Removes the temporary files that replaces of path left when their
+// process was killed (kill -9, a power loss): the files under the names a
+// replace of path gives them that no process holds.
+void sweep_temps(const std::string& path);
+// The same for the replaces of path that keep the previous file under
+// backup, finishing what such a replace left half done.  A previous file
+// under its temporary name is removed when it is a second name of a file,
+// or when its bytes begin the file under path (a copy cut short, or the
+// replace killed before the new file took the name); else the new file was
+// in place, and the previous one takes the backup name, as the replace
+// would have given it.  A second such file is left where it is: the names
+// of those left, in order.
+std::vector<std::string> sweep_replace(const std::string& path, const std::string& backup);
 
 // Gives the file at from a second name to, by a hard link or else by a
 // copy on the disk; never replaces an existing to.  0 or the error number

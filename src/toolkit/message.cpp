@@ -26,6 +26,20 @@ std::vector<std::string> wraptext(const std::string& text, int width) {
   return pieces;
 }
 
+std::string visible(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      out += '^';
+      out += static_cast<char>(u ^ 0x40);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // A row as drawn: where its piece starts (0 centred) and the piece.
@@ -50,7 +64,7 @@ std::vector<drawn> layout(const std::vector<msgrow>& rows, int width, int height
   std::vector<std::vector<std::string>> pieces;
   int total = height;
   for (const msgrow& row : rows) {
-    pieces.push_back(wraptext(row.text, room(row, width)));
+    pieces.push_back(wraptext(visible(row.text), room(row, width)));
     total += std::max<int>(static_cast<int>(pieces.back().size()), 1) - 1;
   }
   for (int excess = total - con_rows; excess > 0;) {

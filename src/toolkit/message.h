@@ -15,11 +15,17 @@ struct msgrow {
   int col;
 };
 
+// The text with each control character shown as a caret and a letter
+// (a line feed as ^J, ESC as ^[, DEL as ^?), so that a name holding one
+// stays on its row and sends nothing to the terminal.
+std::string visible(const std::string& text);
+
 // Shows rows[i] on row i + 1 of slot n, which keeps its rectangle and
-// colours as defined; rings the bell when bell is set; waits for any key
-// and closes the slot.  Each further row that a wide text needs makes the
-// window one row taller, the rows below moving down with it; a window
-// that would leave the screen moves up.  The slot is left as defined.
+// colours as defined, control characters shown visibly; rings the bell
+// when bell is set; waits for any key and closes the slot.  Each further
+// row that a wide text needs makes the window one row taller, the rows
+// below moving down with it; a window that would leave the screen moves
+// up.  The slot is left as defined.
 void message_w(int n, const std::vector<msgrow>& rows, bool bell = true);
 // The error, warning and question box: slot 1 defined over the rectangle
 // (screen columns l to r, rows u to d) in the entry colours, then shown as

@@ -14,7 +14,7 @@ int ckfile(const char* fname) {
   return 1;
 }
 
-std::uint32_t diskavail(const char* drive) {
+std::uint64_t diskavail(const char* drive) {
   if (!drive) return 0;
   std::string name(drive, strnlen(drive, 80));
   // A name with a drive is measured through that drive's mapping; any

@@ -1,6 +1,9 @@
 // The data file dialogue at start-up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "datafile/dffix.h"
+#include "datafile/mount.h"
 #include "labrix/datafile/datafile.h"
 #include "toolkit/colours.h"
 
@@ -34,6 +38,19 @@ class dialogue_test : public df_test {
 
   char name[81] = "QSL.DAT";
 };
+
+// Sets or clears a file's immutable flag (chattr +i); false when the
+// process or the file system cannot.
+bool immutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
 
 int inverse() { return sclr.ib << 4 | sclr.it; }
 int entrycolours() { return sclr.eb << 4 | sclr.et; }
@@ -210,6 +227,60 @@ TEST_F(dialogue_test, data_file_in_use_by_another_copy_is_refused_until_it_ends)
   keys.type("\r");
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(trimmed(8), "");
+}
+
+// A lock file that is there but cannot be opened, in a directory this copy
+// may write in, is another copy's lock as far as anyone can tell: the data
+// file is refused, the lock file named (immutable for root, chattr +i; of
+// no access for anyone else, as another user's is).  In a read-only
+// directory no copy writes, and the data file opens without a lock.
+TEST_F(dialogue_test, lock_file_that_cannot_be_opened_refuses_the_data_file) {
+  write_file("QSL.DAT", image("DL1A"));
+  write_file("QSL.DAT.LCK", "");
+  bool root = geteuid() == 0;
+  if (root ? !immutable("QSL.DAT.LCK", true) : chmod("QSL.DAT.LCK", 0) != 0)
+    GTEST_SKIP() << "cannot make the lock file one that does not open";
+  keys.type("\r");
+  int result = run();
+  if (root) immutable("QSL.DAT.LCK", false);
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(trimmed(8), "The lock file of this data file can't be opened.");
+  EXPECT_EQ(trimmed(9), root ? "QSL.DAT.LCK: Operation not permitted" : "QSL.DAT.LCK: Permission denied");
+  EXPECT_EQ(trimmed(10), "Enter a new file name.");
+
+  tmpmount ro(dir.file("ro"), "size=64k");
+  if (!ro.mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  write_file(dir.file("ro/QSL.DAT"), image("DL1A"));
+  if (!ro.readonly()) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  std::strcpy(name, "ro/QSL.DAT");
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);
+}
+
+// A save killed between putting the new data file in place and putting
+// the previous one under the backup name: the next start puts it there.
+// Of two such files (two saves killed so) the second is named and kept.
+TEST_F(dialogue_test, previous_data_file_left_by_a_killed_save_becomes_the_backup) {
+  write_file("QSL.DAT", image("DL1A"));
+  write_file("QSL.BAK.~lbxAb12Cd", image("K1OLD"));
+  write_file("QSL.BAK.~lbxZz12Cd", image("K2OLD"));
+  keys.type("\r");
+  EXPECT_EQ(run(), -2);
+  EXPECT_EQ(trimmed(10), "WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!");
+  EXPECT_EQ(trimmed(11), "The data file as it was before that save is kept as");
+  EXPECT_EQ(trimmed(12), "QSL.BAK.~lbxZz12Cd");
+  EXPECT_EQ(trimmed(15), "Press any key to continue.");
+  EXPECT_EQ(read_file("QSL.BAK"), image("K1OLD"));
+  EXPECT_EQ(read_file("QSL.BAK.~lbxZz12Cd"), image("K2OLD"));
+
+  std::filesystem::remove("QSL.BAK.~lbxZz12Cd");
+  write_file("QSL.BAK.~lbxAb12Cd", image("K3OLD"));
+  keys.script.clear();
+  keys.type("\r");
+  EXPECT_EQ(run(), 1);  // no window
+  EXPECT_EQ(read_file("QSL.BAK"), image("K3OLD"));
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT", "QSL.DAT.LCK"}));
 }
 
 }  // namespace

@@ -69,6 +69,27 @@ TEST_F(save_test, existing_data_file_becomes_the_backup) {
   EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
 }
 
+// A save that would write the data file as it is (nothing changed since
+// the load) writes nothing: the backup, the only copy of the state before,
+// stays.  The next save with a change makes the backup as ever.
+TEST_F(save_test, save_with_nothing_changed_keeps_the_backup) {
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  const std::string saved = read_file("QSL.DAT");
+  write_file("QSL.BAK", "the state before");
+  newrun();
+  dfstat = df_existing;
+  ASSERT_EQ(rddat(datname, 0), 3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), "the state before");
+  EXPECT_EQ(read_file("QSL.DAT"), saved);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.BAK", "QSL.DAT"}));
+  storecall("K1NEW");
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.BAK"), saved);
+  EXPECT_EQ(read_file("QSL.DAT").size(), 4 * recsize);
+}
+
 TEST_F(save_test, new_data_file_is_saved_without_backup) {
   write_file("QSL.BAK", "other backup");
   dfstat = df_new;
@@ -115,6 +136,24 @@ TEST_F(save_test, symlinked_data_file_saves_its_target) {
   EXPECT_EQ(files("store"), (std::vector<std::string>{"LOG.BAK", "LOG.DAT"}));
 }
 
+// A link whose target's name leaves no room for the temporary file's six
+// characters (and the dot) still saves: the temporary name is cut to fit.
+// Every name the save makes is as long as the directory takes, or shorter.
+TEST_F(save_test, symlink_to_a_name_of_the_longest_length_saves) {
+  std::filesystem::create_directories("store");
+  const std::string target = std::string(246, 'L') + ".DAT";  // 250 bytes; 255 is the most
+  const std::string old = records(2);
+  write_file("store/" + target, old);
+  std::filesystem::create_symlink("store/" + target, "QSL.DAT");
+  dfstat = df_existing;
+  fill(3);
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("QSL.DAT"));
+  EXPECT_EQ(read_file("store/" + target).size(), 3 * recsize);
+  EXPECT_EQ(read_file("store/" + std::string(246, 'L') + ".BAK"), old);
+  EXPECT_EQ(files("store").size(), 2u);
+}
+
 // A directory or a FIFO under the data file's name is reported as what it
 // is, and nothing is written.
 TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
@@ -128,6 +167,25 @@ TEST_F(save_test, data_file_that_is_no_regular_file_is_reported) {
   EXPECT_EQ(failed_save(), "The data file is not a regular file");
   EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
   EXPECT_EQ(totrec, 2);
+}
+
+// A name with control characters (a directory named with a line feed and
+// an ESC) stands on one row of the window, the characters shown as ^J and
+// ^[, never sent to the terminal.
+TEST_F(save_test, control_characters_in_a_name_are_shown_visibly) {
+  const std::string sub = "a\nb\x1b[2J";
+  std::filesystem::create_directories(sub);
+  write_file(sub + "/QSL.DAT", records(1) + std::string(recsize, 'x'));
+  std::strcpy(datname, (sub + "/QSL.DAT").c_str());
+  dfstat = df_existing;
+  keys.type(" ");
+  ASSERT_EQ(rddat(datname, 0), 1);
+  keys.script.clear();
+  EXPECT_THROW(wtdata(), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "The data file as it was loaded, damaged, is kept as");
+  EXPECT_EQ(trimmed(11), "a^Jb^[[2J/QSL.DMG");
+  EXPECT_EQ(trimmed(12), "");
+  EXPECT_EQ(trimmed(14), "Press any key to continue.");
 }
 
 // A data file that loaded with refused records is kept as it was under a
@@ -193,6 +251,67 @@ TEST_F(save_test, save_under_a_name_another_copy_holds_is_refused) {
   EXPECT_EQ(read_file("bdrive/QSL.DAT").size(), 2 * recsize);
   EXPECT_FALSE(std::filesystem::exists("QSL.DAT.LCK"));  // the lock moved with the name
   unsetenv("LBXDRIVE_B");
+}
+
+// The lock moves to another name only with a save there that succeeded: a
+// save that fails there (the name is a directory) leaves the lock where it
+// was, held, and makes no lock file at the other name.
+TEST_F(save_test, failed_save_under_another_name_keeps_the_lock_where_it_was) {
+  std::filesystem::create_directories("bdrive/QSL.DAT");
+  setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
+  char name[81] = "QSL.DAT";
+  keys.type("\rY");
+  ASSERT_EQ(ginfnam(name), 0);  // this copy holds QSL.DAT.LCK
+  std::strcpy(datname, "B:QSL.DAT");
+  fill(2);
+  EXPECT_EQ(failed_save(), "The data file is a directory");
+  unsetenv("LBXDRIVE_B");
+  EXPECT_TRUE(std::filesystem::exists("QSL.DAT.LCK"));
+  EXPECT_FALSE(std::filesystem::exists("bdrive/QSL.DAT.LCK"));
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    filelock lock;
+    _exit(lock.take(dir.file("QSL.DAT.LCK")) == filelock::busy ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second copy could take the lock";
+}
+
+// A save killed (kill -9) while it writes leaves its temporary file; the
+// next start removes it once the data file is chosen, and the data file is
+// the old one.
+TEST_F(save_test, temporary_file_of_a_killed_save_goes_at_the_next_start) {
+  auto temps = [this] {
+    std::vector<std::string> v;
+    for (const std::string& n : files())
+      if (n.compare(0, 8, "QSL.DAT.") == 0 && n != "QSL.DAT.LCK") v.push_back(n);
+    return v;
+  };
+  const std::string old = records(2);
+  write_file("QSL.DAT", old);
+  dfstat = df_existing;
+  fill(60000);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    wtdata();
+    _exit(0);
+  }
+  int looks = 0;
+  while (temps().empty() && ++looks < 1000000) continue;  // kill it as soon as the file is there
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+  ASSERT_EQ(temps().size(), 1u);
+  EXPECT_EQ(read_file("QSL.DAT"), old);
+  char name[81] = "QSL.DAT";
+  keys.type("\r");
+  EXPECT_EQ(ginfnam(name), 1);
+  EXPECT_EQ(files(), (std::vector<std::string>{"QSL.DAT", "QSL.DAT.LCK"}));
+  EXPECT_EQ(read_file("QSL.DAT"), old);
 }
 
 TEST_F(save_test, full_disk_keeps_the_old_files_and_the_calls) {

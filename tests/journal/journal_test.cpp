@@ -113,7 +113,7 @@ TEST_F(journal_test, successful_save_removes_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   typed("K1ABC");
-  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 0xffffffffffffull; };
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
   EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT"});
@@ -125,7 +125,7 @@ TEST_F(journal_test, failed_save_keeps_the_journal) {
   journal_open(datname);
   typed("DL1ABC");
   std::filesystem::create_directory("SUB/QSL.DAT");  // the new file cannot take its name
-  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 0xffffffffffffull; };
   keys.type("\r ");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
   EXPECT_EQ(totrec, 1);
@@ -137,7 +137,7 @@ TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) 
   setenv("LBXDRIVE_B", dir.file("bdrive").c_str(), 1);
   journal_open(datname);
   typed("DL1ABC");
-  static std::uint32_t space = 0;
+  static std::uint64_t space = 0;
   quit_diskavail = [](const char*) { return space; };
   keys.type("\rB");
   EXPECT_EQ(exit_code_of([] { EXPECT_EQ(quit(), 0); }), -1);
@@ -145,7 +145,7 @@ TEST_F(journal_test, journal_stays_where_it_was_when_the_data_file_moves_drive) 
   typed("K1ABC");                    // still journalled beside the old name
   EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 2 * recsize);
 
-  space = 0xffffffffu;
+  space = 0xffffffffffffull;
   keys.type("\r");
   EXPECT_EQ(exit_code_of([] { quit(); }), 0);
   EXPECT_STREQ(datname, "B:QSL.DAT");
@@ -245,56 +245,152 @@ TEST_F(journal_test, journal_is_offered_only_to_its_own_data_file) {
   EXPECT_EQ(calls(), std::vector<std::string>{"DL1ABC"});
 }
 
-// Whatever else lies under the journal's name is left as it is, reported
-// as a journal matter, and neither written to nor removed at Quit.
-TEST_F(journal_test, foreign_file_under_the_journals_name_is_left_alone_and_reported) {
+// Whatever else lies under the journal's name (this journal with one
+// damaged byte in its header, another data file's journal, a data file,
+// text) is kept whole under a name of its own and told once; typed calls
+// go into a new journal, which the next run offers without a word about
+// the old one.
+TEST_F(journal_test, file_under_the_journals_name_that_is_not_its_journal_is_kept_aside) {
+  std::string damaged_header = qsl_header;
+  damaged_header[4] = 'X';
   std::string other_header = qsl_header;
   other_header.replace(10, 7, "LOG.DAT");
   const struct {
     const char* what;
     std::string bytes;
-    const char* line2;
   } cases[] = {
-      {"journal without a header", image("K1OLD") + image("K2OLD"), "Not the journal of this data file; left alone"},
-      {"another data file's journal", other_header + image("K1OLD"), "Not the journal of this data file; left alone"},
-      {"text", "some notes\n", "Not the journal of this data file; left alone"},
-      {"directory", "", "Reading the journal: Is a directory"},
+      {"one damaged byte in the header", damaged_header + image("K1OLD")},
+      {"another data file's journal", other_header + image("K1OLD")},
+      {"journal without a header", image("K1OLD") + image("K2OLD")},
+      {"text", "some notes\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     newrun();
-    std::filesystem::remove_all("QSL.DAT.JNL");
-    if (std::string(c.what) == "directory")
-      std::filesystem::create_directory("QSL.DAT.JNL");
-    else
-      write_file("QSL.DAT.JNL", c.bytes);
+    std::filesystem::remove("QSL.DAT.JNL");
+    std::filesystem::remove("QSL.DAT.JN1");
+    write_file("QSL.DAT.JNL", c.bytes);
     keys.script.clear();
     keys.bells = 0;
     EXPECT_THROW(journal_open(datname), keys_exhausted);
-    EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL OF TYPED CALLS FAILED!");
-    EXPECT_EQ(trimmed(11), c.line2);
-    EXPECT_EQ(trimmed(12), "Your calls are kept in memory until you save them at Quit.");
-    keys.type(" ");
-    journal_open(datname);
+    EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL IS DAMAGED!");
+    EXPECT_EQ(trimmed(11), "It is not this data file's journal; it is kept as");
+    EXPECT_EQ(trimmed(12), "QSL.DAT.JN1");
+    EXPECT_EQ(trimmed(13), "Typed calls go into a new journal.");
+    EXPECT_EQ(trimmed(15), "Press any key to continue.");
+    EXPECT_EQ(read_file("QSL.DAT.JN1"), c.bytes);
+    EXPECT_FALSE(std::filesystem::exists("QSL.DAT.JNL"));
     typed("DL1ABC");
-    journal_clear();
-    EXPECT_EQ(totrec, 1);
-    EXPECT_EQ(keys.bells, 2);  // once per open, never for the typed call
-    if (!c.bytes.empty()) {
-      EXPECT_EQ(read_file("QSL.DAT.JNL"), c.bytes);
-    }
-    EXPECT_TRUE(std::filesystem::exists("QSL.DAT.JNL"));
+    EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + recsize);
+    newrun();
+    keys.type("Y");
+    journal_open(datname);
+    EXPECT_EQ(calls(), std::vector<std::string>{"DL1ABC"});
+    EXPECT_EQ(keys.bells, 2);  // the warning once, then the question
+    EXPECT_EQ(read_file("QSL.DAT.JN1"), c.bytes);
   }
 }
 
-// A damaged journal is told as the journal, never as the data file.
-TEST_F(journal_test, damaged_journal_is_told_as_the_journal) {
-  write_file("QSL.DAT.JNL", qsl_header + std::string(recsize, 'x') + image("K1ABC"));
+// A directory under the journal's name cannot be kept aside: it is left
+// as it is and reported, and the calls stay in memory.
+TEST_F(journal_test, directory_under_the_journals_name_is_left_alone_and_reported) {
+  std::filesystem::create_directory("QSL.DAT.JNL");
+  keys.script.clear();
+  EXPECT_THROW(journal_open(datname), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL OF TYPED CALLS FAILED!");
+  EXPECT_EQ(trimmed(11), "Reading the journal: Is a directory");
+  EXPECT_EQ(trimmed(12), "Your calls are kept in memory until you save them at Quit.");
+  keys.type(" ");
+  journal_open(datname);
+  typed("DL1ABC");
+  journal_clear();
+  EXPECT_EQ(totrec, 1);
+  EXPECT_EQ(keys.bells, 2);  // once per open, never for the typed call
+  EXPECT_TRUE(std::filesystem::is_directory("QSL.DAT.JNL"));
+}
+
+// Records of the journal that cannot be read are kept: the journal as it
+// was found goes under a name of its own, which is told with the counts,
+// and the journal goes on with the calls loaded; removing the journal at
+// the next save leaves the kept one alone.
+TEST_F(journal_test, damaged_records_of_the_journal_are_kept_and_told) {
+  const std::string found = qsl_header + std::string(recsize, 'x') + image("K1ABC");
+  write_file("QSL.DAT.JNL", found);
   keys.type("Y");
   EXPECT_THROW(journal_open(datname), keys_exhausted);
   EXPECT_EQ(trimmed(10), "WARNING - THE JOURNAL IS DAMAGED!");
   EXPECT_EQ(trimmed(11), "Records loaded: 1   Records refused: 1");
+  EXPECT_EQ(trimmed(12), "The journal as it was found is kept as");
+  EXPECT_EQ(trimmed(13), "QSL.DAT.JN1");
+  EXPECT_EQ(trimmed(15), "Press any key to continue.");
   EXPECT_EQ(calls(), std::vector<std::string>{"K1ABC"});
+  EXPECT_EQ(read_file("QSL.DAT.JN1"), found);
+  EXPECT_EQ(read_file("QSL.DAT.JNL"), qsl_header + image("K1ABC"));
+  typed("K2ABC");
+  journal_clear();  // the save
+  EXPECT_EQ(files(), std::vector<std::string>{"QSL.DAT.JN1"});
+  EXPECT_EQ(read_file("QSL.DAT.JN1"), found);
+
+  // Nothing but damage: kept and told without a question.
+  write_file("QSL.DAT.JNL", qsl_header + std::string(recsize, 'y'));
+  newrun();
+  keys.script.clear();
+  keys.bells = 0;
+  EXPECT_THROW(journal_open(datname), keys_exhausted);
+  EXPECT_EQ(trimmed(11), "Records loaded: 0   Records refused: 1");
+  EXPECT_EQ(trimmed(13), "QSL.DAT.JN2");
+  EXPECT_EQ(keys.bells, 1);
+}
+
+// The count asked about is of the calls that will be loaded: blank records
+// at the end (room a crash left unwritten) are no calls and no damage.
+TEST_F(journal_test, blank_records_are_not_counted_as_calls) {
+  write_file("QSL.DAT.JNL",
+             qsl_header + image("DL1ABC") + image("K1ABC") + image("K2ABC") + std::string(recsize, '\0'));
+  keys.script.clear();
+  EXPECT_THROW(journal_open(datname), keys_exhausted);
+  EXPECT_EQ(trimmed(10), "3 calls typed since the last save were found in the journal.");
+  newrun();
+  keys.type("Y");
+  journal_open(datname);
+  EXPECT_EQ(totrec, 3);
+  EXPECT_EQ(keys.bells, 2);  // the two questions' only: no damage told
+  EXPECT_EQ(read_file("QSL.DAT.JNL").size(), hdr + 3 * recsize);
+}
+
+// A crash after the save put the new data file in place and before the
+// journal was removed: the journal knows the save, and the calls saved
+// are never offered again (answering Y would double them).  With the data
+// file as it was before the save (the crash came before the rename) the
+// same journal offers them.
+TEST_F(journal_test, calls_saved_before_a_crash_that_kept_the_journal_are_not_offered_again) {
+  write_file("QSL.DAT", image("K1OLD"));
+  dfstat = df_existing;
+  rddat(datname, 0);
+  journal_open(datname);
+  typed("DL1ABC");
+  typed("K1ABC");
+  const std::string before = read_file("QSL.DAT");
+  ASSERT_EQ(wtdata(), 0);  // in place; the crash comes before journal_clear
+  ASSERT_TRUE(std::filesystem::exists("QSL.DAT.JNL"));
+  const std::string jnl = read_file("QSL.DAT.JNL");
+
+  newrun();
+  rddat(datname, 0);
+  keys.script.clear();
+  journal_open(datname);
+  EXPECT_EQ(keys.keys_read, 0);  // no question
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC", "K1OLD"}));
+  EXPECT_FALSE(std::filesystem::exists("QSL.DAT.JNL"));  // it held nothing unsaved
+
+  write_file("QSL.DAT", before);
+  write_file("QSL.DAT.JNL", jnl);
+  newrun();
+  rddat(datname, 0);
+  keys.type("Y");
+  journal_open(datname);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DL1ABC", "K1ABC", "K1OLD"}));
+  EXPECT_EQ(read_file("QSL.DAT.JNL"), jnl.substr(0, hdr + 2 * recsize));
 }
 
 // A journal cut short in its header or in its first record holds no call:

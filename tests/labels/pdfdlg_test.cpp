@@ -1,6 +1,9 @@
 // The PDF label sheets dialogue: its screens, the sheet table's errors,
 // ESC at each question, and files that cannot be written.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "labrix/output/pdf.h"
 #include "pdffix.h"
 #include "platform/datadir.h"
+#include "platform/replace.h"
 #include "toolkit/colours.h"
 
 namespace {
@@ -269,4 +273,27 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   keys.type("nodir/X.PDF\rA\r\r");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR opening this file!"), 13u);
+}
+
+// A PDF killed (kill -9) while it was written leaves its temporary file
+// beside LABELS.PDF or PACKING.PDF; the next run removes it at its start.
+TEST_F(pdfdlg, temporary_file_of_a_killed_pdf_goes_at_the_next_start) {
+  for (std::string name : {"LABELS.PDF", "PACKING.PDF"}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      replacer r(*host_path(name.c_str()));
+      if (r.open()) {
+        std::fputs("%PDF-1.4\n", r.file());
+        std::fflush(r.file());
+      }
+      kill(getpid(), SIGKILL);
+      _exit(1);
+    }
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(names().size(), 1u);
+    ASSERT_EQ(names()[0].compare(0, name.size() + 5, name + ".~lbx"), 0) << names()[0];
+    pdf_sweep();
+    EXPECT_TRUE(names().empty()) << name;
+  }
 }

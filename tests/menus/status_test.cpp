@@ -93,7 +93,7 @@ TEST_F(status_test, typed_and_imported_calls_until_the_save) {
   EXPECT_EQ(menu("IDOTHER.DAT\rR"), "6 calls held, 4 not saved");
 
   // A save that fails keeps the count; one that succeeds ends it.
-  quit_diskavail = [](const char*) -> std::uint32_t { return 0xffffffffu; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 0xffffffffffffull; };
   std::filesystem::create_directory("QSL.DAT.NEW");
   std::strcpy(datname, "QSL.DAT.NEW");
   EXPECT_EQ(menu("Q\r\r"), "6 calls held, 4 not saved");

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/mount.h"
 #include "platform/files.h"
 #include "support/harness.h"
 #include "toolkit/probes.h"
@@ -117,17 +118,17 @@ TEST_F(files_test, ckfile_tells_whether_a_file_opens) {
 }
 
 // The free bytes that statvfs reports for a path, saturated.
-std::uint32_t statvfs_bytes(const std::string& path) {
+std::uint64_t statvfs_bytes(const std::string& path) {
   struct statvfs vfs;
   if (statvfs(path.c_str(), &vfs) != 0) return 0;
   return saturate_bytes(vfs.f_bavail, vfs.f_frsize);
 }
 
 TEST_F(files_test, diskavail_measures_the_drive) {
-  std::uint32_t here = statvfs_bytes(".");
+  std::uint64_t here = statvfs_bytes(".");
   ASSERT_GT(here, 0u);
   // Other writers share the disk: allow a little drift between the calls.
-  auto near = [](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) < (64u << 20); };
+  auto near = [](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) < (64u << 20); };
   EXPECT_TRUE(near(diskavail("QSL.DAT"), here));
   EXPECT_TRUE(near(diskavail("NEW.DAT"), here));
   EXPECT_TRUE(near(diskavail("c:QSL.DAT"), statvfs_bytes(cdrive)));
@@ -175,9 +176,19 @@ TEST(saturate_bytes, multiplies_and_saturates) {
   EXPECT_EQ(saturate_bytes(3, 4 * 512), 6144u);
   EXPECT_EQ(saturate_bytes(0, 4096), 0u);
   EXPECT_EQ(saturate_bytes(1048575, 4096), 4294963200u);
-  EXPECT_EQ(saturate_bytes(1048576, 4096), 0xFFFFFFFFu);
+  EXPECT_EQ(saturate_bytes(1048576, 4096), 4294967296u);
+  EXPECT_EQ(saturate_bytes(16113281, 4096), 65999998976u);  // 66 GB
   EXPECT_EQ(saturate_bytes(1, 0xFFFFFFFFu), 0xFFFFFFFFu);
-  EXPECT_EQ(saturate_bytes(0xFFFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(saturate_bytes(0xFFFFFFFFFFFFFFFFu, 0xFFFFFFFFFFFFFFFFu), 0xFFFFFFFFFFFFFFFFu);
+}
+
+// A drive with far more than 4 GiB free is measured in full (a tmpfs of
+// 66 GB, which takes no memory while empty; root only).
+TEST_F(files_test, free_space_beyond_4_GiB_is_measured_in_full) {
+  tmpmount big(tmp.file("big"), "size=66g");
+  if (!big.mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  EXPECT_GT(free_bytes("big/QSL.DAT"), std::uint64_t{65} << 30);
+  EXPECT_EQ(free_bytes("big/QSL.DAT"), statvfs_bytes(tmp.file("big")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafile/dffix.h"
+#include "datafile/mount.h"
 #include "labrix/app/quit.h"
 #include "labrix/datafile/datafile.h"
 #include "toolkit/colours.h"
@@ -15,14 +16,14 @@
 
 namespace {
 
-std::uint32_t freespace = 0xffffffffu;
-std::uint32_t fake_diskavail(const char*) { return freespace; }
+std::uint64_t freespace = 0xffffffffffffull;
+std::uint64_t fake_diskavail(const char*) { return freespace; }
 
 class quit_test : public df_test {
  protected:
   void SetUp() override {
     df_test::SetUp();
-    freespace = 0xffffffffu;
+    freespace = 0xffffffffffffull;
     quit_diskavail = fake_diskavail;
     quit_reset();
     unsetenv("LBXDRIVE_B");
@@ -107,6 +108,25 @@ TEST_F(quit_test, exactly_enough_space_saves) {
   EXPECT_EQ(read_file("QSL.DAT").size(), 17300u);
 }
 
+// Room is measured in 64 bits: a data file of 4.3 GB (25,000,001 calls)
+// saves on a drive with 66 GB free.  The drive is a tmpfs of 66 GB, which
+// takes no memory while empty (root only); the count of calls is set to
+// what so large a file holds, with a few calls in the chain.
+TEST_F(quit_test, data_file_beyond_4_GiB_saves_on_a_drive_with_room_for_it) {
+  tmpmount big(dir.file("big"), "size=66g");
+  if (!big.mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  quit_diskavail = diskavail;
+  std::strcpy(datname, "big/QSL.DAT");
+  fill(3);
+  totrec = 25'000'001;
+  keys.type("\r");
+  int code = run();
+  totrec = 3;
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(trimmed(8), "WARNING - INSUFFICIENT DISK SPACE!");
+  EXPECT_EQ(read_file(dir.file("big/QSL.DAT")).size(), 3 * recsize);
+}
+
 TEST_F(quit_test, one_byte_too_little_asks_for_another_drive) {
   fill(100);
   freespace = 17299;
@@ -137,7 +157,7 @@ TEST_F(quit_test, drive_letter_is_where_the_next_quit_tests_and_saves) {
       {"A:LOG.DAT", {'e', pckey::esc}, "A:LOG.DAT", 2},  // ESC: back, the own drive again
   };
   static std::vector<std::string> asked;
-  quit_diskavail = [](const char* d) -> std::uint32_t {
+  quit_diskavail = [](const char* d) -> std::uint64_t {
     asked.emplace_back(d);
     return 0;
   };
@@ -188,7 +208,7 @@ TEST_F(quit_test, second_quit_saves_on_the_new_drive) {
   EXPECT_EQ(run(), -1);
   EXPECT_STREQ(datname, "C:\\QSL\\QSL.DAT");
 
-  freespace = 0xffffffffu;
+  freespace = 0xffffffffffffull;
   keys.type("\r");
   EXPECT_EQ(run(), 0);
   EXPECT_STREQ(datname, "B:\\QSL\\QSL.DAT");
@@ -200,10 +220,10 @@ TEST_F(quit_test, second_quit_saves_on_the_new_drive) {
 // or a save there that fails) never becomes the data file's name, so once
 // room is freed on the data file's own drive, Quit saves there.
 TEST_F(quit_test, a_drive_that_cannot_take_the_file_leaves_the_name_as_it_was) {
-  static std::uint32_t ownroom = 0;
-  quit_diskavail = [](const char* d) -> std::uint32_t {
+  static std::uint64_t ownroom = 0;
+  quit_diskavail = [](const char* d) -> std::uint64_t {
     if (std::strncmp(d, "QSL", 3) == 0) return ownroom;
-    if (d[0] == 'B') return 0xffffffffu;
+    if (d[0] == 'B') return 0xffffffffffffull;
     return diskavail(d);
   };
   setenv("LBXDRIVE_B", dir.file("nothere").c_str(), 1);
@@ -222,7 +242,7 @@ TEST_F(quit_test, a_drive_that_cannot_take_the_file_leaves_the_name_as_it_was) {
   EXPECT_STREQ(datname, "QSL.DAT");
   EXPECT_EQ(totrec, 3);
 
-  ownroom = 0xffffffffu;  // room freed
+  ownroom = 0xffffffffffffull;  // room freed
   keys.type("\r");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(read_file("QSL.DAT").size(), 3 * recsize);
@@ -250,9 +270,9 @@ TEST_F(quit_test, failed_save_goes_back_to_the_menu_with_every_call) {
 
 TEST_F(quit_test, disk_space_is_asked_for_the_data_files_name) {
   static std::string asked;
-  quit_diskavail = [](const char* d) -> std::uint32_t {
+  quit_diskavail = [](const char* d) -> std::uint64_t {
     asked = d;
-    return 0xffffffffu;
+    return 0xffffffffffffull;
   };
   std::strcpy(datname, "A:LOG.DAT");
   setenv("LBXDRIVE_A", dir.path().c_str(), 1);

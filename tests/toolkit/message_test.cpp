@@ -69,6 +69,17 @@ TEST_F(message, short_rows_stand_as_on_the_window_as_defined) {
   EXPECT_EQ(keys.bells, 2);
 }
 
+// Control characters in a text (a name with a line feed, an ESC, a tab,
+// DEL) are shown visibly, as ^J, ^[, ^I, ^?; the bytes above them as they
+// are.
+TEST_F(message, control_characters_are_shown_visibly) {
+  define_w(1, 10, 10, 70, 14, 15, 4);
+  EXPECT_THROW(message_w(1, {"TITLE", "x\ny\x1b[2J\tz\x7f\x01\x9b", "", "", "Press"}), keys_exhausted);
+  EXPECT_EQ(rowtext(10, 70, 11), "x^Jy^[[2J^Iz^?^A\x9b");
+  EXPECT_EQ(rowtext(10, 70, 12), "");
+  EXPECT_EQ(rowtext(10, 70, 14), "Press");
+}
+
 TEST_F(message, a_long_reason_wraps_and_the_window_grows) {
   pattern();
   const std::string before = screen_dump();

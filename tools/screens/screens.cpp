@@ -306,7 +306,7 @@ void journal(camera& cam) {
 // Quit with too little room on the data file's drive.
 void diskfull(camera& cam) {
   shippedlist();
-  quit_diskavail = [](const char*) -> std::uint32_t { return 100; };
+  quit_diskavail = [](const char*) -> std::uint64_t { return 100; };
   cam.type(" \rYE").type("DL1ABC").press({pckey::up}).type("\r").press({pckey::esc});
   cam.type("Q").type("Y").snap("diskspace", "Quit: insufficient disk space").type("B");
 }

@@ -13,6 +13,7 @@
 #include "labrix/datafile/journal.h"
 #include "labrix/entry/entry.h"
 #include "labrix/output/bundles.h"
+#include "labrix/output/pdf.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
 #include "toolkit/errexit.h"
@@ -38,6 +39,7 @@ void startup(int argc, const char* const* argv) {
   if (dfstat == df_existing) rddat(datname, 0);
   dfmatch();
   journal_open(datname);
+  pdf_sweep();
   con_clear();
 }
 

@@ -15,7 +15,7 @@
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
-std::uint32_t (*quit_diskavail)(const char* drive) = diskavail;
+std::uint64_t (*quit_diskavail)(const char* drive) = diskavail;
 
 namespace {
 

@@ -71,18 +71,26 @@ std::optional<std::string> sidepath(const char* dname, const char* ext, bool who
 
 // The data file dialogue; name holds the default on entry and the chosen
 // name (upper case) on return.  df_gaveup: QUIT typed; df_new: a new
-// file; df_existing: an existing data file.
+// file; df_existing: an existing data file.  Once the name is chosen and
+// locked, what saves of it killed before they ended left beside it is
+// removed or put in place (sweep_replace), and a previous data file left
+// over besides is named.
 dfstate ginfnam(char* name);
 // The dialogue takes a lock on the chosen data file (its whole name with
 // ".LCK": QSL.DAT.LCK) and holds it to the end of the program; a name that
 // another copy holds is refused.  dfunlock removes the lock file and lets
 // go of the lock, when the program ends normally.
 void dfunlock();
-// Moves the lock to the data file name (after quit chose another drive
-// for it): 0 when this copy may write there (the lock is had, or there is
-// nowhere to lock), else the process id of the copy that holds it (-1 when
-// unknown); the lock held stays as it was then.
+// Takes the lock of the data file name beside the lock held (after quit
+// chose another drive for it): 0 when this copy may write there (the lock
+// is had, or there is nowhere to lock), else the process id of the copy
+// that holds it (-1 when unknown).  The lock held stays held until
+// dfrelocked.
 long dfrelock(const char* name);
+// Ends what dfrelock began, after the save under the name: saved, the lock
+// moves there (the old lock file removed); not saved, the new lock is let
+// go and its file removed, and the old one stays held.
+void dfrelocked(bool saved);
 // Draws the dialogue's screen with the default name.
 void wtdfs(const char* dftxt);
 // 1 when the file's first record carries the marker 1234, else 0.

@@ -2,18 +2,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/files.h"
 #include "platform/lock.h"
+#include "platform/replace.h"
 #include "platform/text.h"
+#include "toolkit/beep.h"
 #include "toolkit/colours.h"
 #include "toolkit/editors.h"
 #include "toolkit/errexit.h"
 #include "toolkit/keys.h"
+#include "toolkit/message.h"
 #include "toolkit/probes.h"
 #include "toolkit/windows.h"
 
@@ -28,7 +33,8 @@ void upcase(char* s) {
 // data file, a file that cannot be created; and the names refused with a
 // window left on screen: a directory, a file that is no regular file, a
 // file that cannot be read, a data file in use by another copy, a data
-// file whose lock cannot be made.
+// file whose lock cannot be made, a data file whose lock file is there but
+// cannot be opened.
 enum {
   ds_again = 0,
   ds_new = 1,
@@ -40,10 +46,13 @@ enum {
   ds_noread = 7,
   ds_inuse = 8,
   ds_nolock = 9,
+  ds_lockshut = 10,
 };
 
-// The lock this copy holds on its data file, from the dialogue to the end.
+// The lock this copy holds on its data file, from the dialogue to the end,
+// and the lock of another name for it while a save there is under way.
 filelock dflock;
+filelock dfnext;
 // The second line of the window of a refused name (a reason, a process).
 std::string dfwhy;
 
@@ -95,6 +104,7 @@ const char* refusal(int status) {
     case ds_noread: return "This file can't be read.";
     case ds_inuse: return "This data file is in use by another copy of LABRIX.";
     case ds_nolock: return "The lock file of this data file can't be made.";
+    case ds_lockshut: return "The lock file of this data file can't be opened.";
     default: return nullptr;
   }
 }
@@ -105,10 +115,33 @@ bool dfact(int status) {
   return status == ds_new || status == ds_data;
 }
 
+// The lock file's name and why it cannot be had, for the window.
+std::string lockwhy(const std::string& path, int err) {
+  return visible(std::filesystem::path(path).filename().string()) + ": " + std::strerror(err);
+}
+
+// A lock the file system cannot give (it has no locks, or no room for the
+// lock file): the operator is warned and goes on without it, or names
+// another file; the status kept, or ask again.
+int lockless(const std::string& path, int err, int status) {
+  define_w(1, 10, 8, 70, 12, sclr.et, sclr.eb);
+  open_w(1);
+  beep();
+  ctext_w(1, 1, "WARNING - THIS DATA FILE CAN'T BE LOCKED!");
+  ctext_w(1, 2, lockwhy(path, err).c_str());
+  ctext_w(1, 3, "Another copy of LABRIX could use it at the same time.");
+  ctext_w(1, 5, "Go on without the lock? (Y/N): ");
+  char ans = ynans();
+  close_w(1);
+  return ans == 'Y' ? status : ds_again;
+}
+
 // Takes the lock on the named data file; status kept when it is had.  A
 // directory where no lock file can be made (read-only, not ours, not
 // there) is one where this copy writes nothing either, so it goes on
-// without a lock.
+// without a lock.  A lock file that is there but cannot be opened in a
+// directory this copy may write in (another user's, or immutable) is
+// refused: another copy may hold the data file.
 int lockdf(const char* name, int status) {
   std::optional<std::string> path = sidepath(name, ".LCK", true);
   if (!path) return status;
@@ -120,7 +153,13 @@ int lockdf(const char* name, int status) {
     case filelock::failed: break;
   }
   int e = dflock.error();
-  if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR) return status;
+  if (e == EROFS || e == ENOENT || e == ENOTDIR) return status;
+  if (e == EACCES || e == EPERM) {
+    if (!dir_writable(*path)) return status;
+    dfwhy = lockwhy(*path, e);
+    return ds_lockshut;
+  }
+  if (e == ENOLCK || e == ENOSPC || e == EDQUOT) return lockless(*path, e, status);
   dfwhy = std::strerror(e);
   return ds_nolock;
 }
@@ -166,6 +205,24 @@ int dfpass(char* buf, int last) {
   return status == ds_data ? lockdf(buf, status) : status;
 }
 
+// Removes what saves of the data file name that were killed before they
+// ended left beside it, or puts the previous data file under the backup
+// name as such a save would have; a second previous data file is named:
+// its only copy, kept.
+void sweep(const char* name) {
+  std::optional<std::string> data = host_path(name);
+  std::optional<std::string> bak = sidepath(name, ".BAK", false);
+  if (!data) return;
+  std::string target = link_target(*data);
+  if (!bak) return sweep_temps(target);
+  std::vector<std::string> left = sweep_replace(target, *bak);
+  if (left.empty()) return;
+  std::string more = left.size() > 1 ? "(and " + std::to_string(left.size() - 1) + " more beside it)" : "";
+  alert_w(10, 10, 70, 15,
+          {"WARNING - A SAVE THAT WAS STOPPED LEFT A FILE!", "The data file as it was before that save is kept as",
+           left.front(), more, "", "Press any key to continue."});
+}
+
 }  // namespace
 
 void wtdfs(const char* dftxt) {
@@ -202,23 +259,26 @@ dfstate ginfnam(char* name) {
     con_puts("Enter a new file name followed by <CR>");
   }
   std::strcpy(name, buf);
+  sweep(buf);
   return status == ds_data ? df_existing : df_new;
 }
 
-void dfunlock() { dflock.release(); }
+void dfunlock() {
+  dfnext.release();
+  dflock.release();
+}
 
 long dfrelock(const char* name) {
+  dfnext.release();
   if (!dflock.held()) return 0;
   std::optional<std::string> path = sidepath(name, ".LCK", true);
   if (!path || *path == dflock.path()) return 0;
-  filelock next;
-  switch (next.take(*path)) {
-    case filelock::busy: return next.holder() > 0 ? next.holder() : -1;
-    case filelock::taken:
-      dflock.swap(next);
-      next.release();
-      break;
-    case filelock::failed: break;  // nowhere to lock: as the dialogue, go on
-  }
+  // Nowhere to lock (failed): as the dialogue, go on.
+  if (dfnext.take(*path) == filelock::busy) return dfnext.holder() > 0 ? dfnext.holder() : -1;
   return 0;
+}
+
+void dfrelocked(bool saved) {
+  if (saved && dfnext.held()) dflock.swap(dfnext);
+  dfnext.release();
 }

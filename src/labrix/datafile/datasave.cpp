@@ -14,6 +14,7 @@
 #include "labrix/chain/batchwalk.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
+#include "labrix/datafile/journal.h"
 #include "platform/files.h"
 #include "platform/pagebuf.h"
 #include "platform/replace.h"
@@ -261,6 +262,15 @@ bool savefiles(failure& f) {
     f = {"Writing the data file", errno ? errno : EIO};
     return false;
   }
+  if (!r.seal()) {
+    f = stepfail(r);
+    return false;
+  }
+  if (dfstat == df_existing && r.unchanged()) {
+    r.abandon();  // nothing changed: the data file and its backup stay as they are
+    return true;
+  }
+  if (std::optional<file_stamp> stamp = r.stamp()) journal_saving(*stamp);
   if (!r.commit(dfstat == df_existing ? &*bak : nullptr)) {
     f = stepfail(r);
     return false;
@@ -277,7 +287,9 @@ int wtdata() {
   open_w(1);
   ctext_w(1, 1, "** Saving Data File **");
   failure f;
-  if (!savefiles(f)) {
+  bool saved = savefiles(f);
+  dfrelocked(saved);
+  if (!saved) {
     savefail(f);
     return -1;
   }

@@ -1,9 +1,12 @@
 #include "labrix/datafile/journal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,8 +75,9 @@ bool askback(long long n) {
 }
 
 // Renames an old journal to the first free name .JN1, .JN2, ... after the
-// data file's whole name.
-void setaside() {
+// data file's whole name; the name, or empty when it could not be renamed
+// (then reported, and the journal left alone).
+std::string setaside() {
   int err = EEXIST;
   for (int i = 1; i < 1000; ++i) {
     std::string ext = ".JN" + std::to_string(i);
@@ -83,12 +87,13 @@ void setaside() {
     if (path_kind(*cand, nullptr, &e) != file_kind::missing || link_target(*cand) != *cand) continue;
     if (rename_file(jname.c_str(), cand->c_str()) == 0) {
       sync_dir_of(*cand);
-      return;
+      return *cand;
     }
     err = errno;
     break;
   }
   leavealone("Renaming the old journal", err);
+  return "";
 }
 
 // Cuts a part-record off the journal's end, so that new records line up.
@@ -100,27 +105,160 @@ void trim(long long size) {
   if (int e = cut_file(jname, whole)) jfail("Repairing the journal", e);
 }
 
-// Offers the records of our journal back; size is the file's size.
+// A save writes a record of its own into the journal just before it puts
+// the new data file in place: the mark, then the stamp the new data file
+// has (its size, the seconds and the nanoseconds of its time, 8 bytes each
+// with the low byte first), zeros after it.  Its marker is no call's, so
+// the record is never taken for one.
+constexpr char save_mark[8] = {'L', 'B', 'X', 'S', 'A', 'V', 'E', 1};
+constexpr std::size_t save_at = sizeof save_mark;
+
+void put64(unsigned char* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+std::uint64_t get64(const unsigned char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The record of a save whose new data file has stamp s.
+void saveimage(const file_stamp& s, unsigned char* img) {
+  std::memset(img, 0, recsize);
+  std::memcpy(img, save_mark, sizeof save_mark);
+  put64(img + save_at, s.size);
+  put64(img + save_at + 8, static_cast<std::uint64_t>(s.sec));
+  put64(img + save_at + 16, static_cast<std::uint64_t>(s.nsec));
+}
+
+// True when img is the record of a save; its stamp goes to s.
+bool saverecord(const unsigned char* img, file_stamp& s) {
+  if (std::memcmp(img, save_mark, sizeof save_mark) != 0 || imagemark(img) == qsl_mark) return false;
+  s = {get64(img + save_at), static_cast<std::int64_t>(get64(img + save_at + 8)),
+       static_cast<std::int64_t>(get64(img + save_at + 16))};
+  return true;
+}
+
+// True for a record of zeros alone: room a crash left unwritten.
+bool blank(const unsigned char* img) {
+  return std::all_of(img, img + recsize, [](unsigned char c) { return c == 0; });
+}
+
+// What the records of a journal hold.
+struct jrecords {
+  std::string calls;      // the images of the calls the data file does not hold
+  long long good = 0;     // their count
+  long long damaged = 0;  // records that are no call, no save and not blank
+  bool other = false;     // records besides those calls: calls saved, saves, blanks, damage
+};
+
+// Sorts the records that follow the header.  A save whose stamp the data
+// file has (saved) holds every call before it: those are never offered.
+jrecords sortout(const std::string& body, const std::optional<file_stamp>& saved) {
+  jrecords r;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  for (std::size_t at = 0; at + recsize <= body.size(); at += recsize) {
+    const unsigned char* img = bytes + at;
+    file_stamp s;
+    if (imagemark(img) == qsl_mark) {
+      r.calls.append(body, at, recsize);
+      ++r.good;
+      continue;
+    }
+    r.other = true;
+    if (saverecord(img, s)) {
+      if (saved && s == *saved) {
+        r.calls.clear();
+        r.good = 0;
+      }
+    } else if (!blank(img)) {
+      ++r.damaged;
+    }
+  }
+  return r;
+}
+
+// Tells that the journal held records that cannot be read, and where the
+// journal as it was found is kept.
+void tolddamage(int loaded, long long refused, const std::string& kept) {
+  alert_w(10, 10, 70, 15,
+          {"WARNING - THE JOURNAL IS DAMAGED!",
+           "Records loaded: " + std::to_string(loaded) + "   Records refused: " + std::to_string(refused),
+           "The journal as it was found is kept as", kept, "", "Press any key to continue."});
+}
+
+// Loads the images of calls, as a journal's records are loaded.
+int loadcalls(std::string& calls) {
+  file_ptr m(fmemopen(calls.data(), calls.size(), "rb"));
+  if (!m) return 0;
+  return rdjournal(m.get());
+}
+
+// Writes the journal anew with the header and the images of calls: every
+// call it holds is one the data file does not.
+void rewrite(const std::string& calls) {
+  replacer r(jname);
+  bool ok = r.open() && std::fwrite(jheader.data(), 1, jheader.size(), r.file()) == jheader.size() &&
+            std::fwrite(calls.data(), 1, calls.size(), r.file()) == calls.size() && r.commit(nullptr);
+  if (!ok) jfail("Repairing the journal", r.error() ? r.error() : errno ? errno : EIO);
+}
+
+// Offers the calls of our journal back that the data file does not hold;
+// size is the file's size.  A journal that held records which cannot be
+// read is kept as it was found under a name of its own, and the journal
+// goes on with the calls loaded alone.
 void offer(file_ptr f, long long size) {
-  long long n = (size - static_cast<long long>(jheader.size())) / static_cast<long long>(recsize);
-  if (n == 0) {
-    f.reset();
-    remove_file(jname.c_str());  // a header, perhaps a torn record: no call
+  std::string body;
+  try {
+    body.resize(static_cast<std::size_t>(size) - jheader.size());
+  } catch (const std::bad_alloc&) {
+    return leavealone("Reading the journal", ENOMEM);
+  }
+  std::size_t got = std::fread(body.data(), 1, body.size(), f.get());
+  bool bad = std::ferror(f.get()) != 0;
+  f.reset();
+  if (bad) return leavealone("Reading the journal", errno ? errno : EIO);
+  body.resize(got);
+  std::optional<std::string> data = host_path(jdname.c_str());
+  jrecords r = sortout(body, data ? stamp_of(link_target(*data)) : std::nullopt);
+  body.clear();
+  if (r.good == 0) {
+    if (r.damaged == 0) {
+      remove_file(jname.c_str());  // no call the data file does not hold
+      return;
+    }
+    std::string kept = setaside();
+    if (!kept.empty()) tolddamage(0, r.damaged, kept);
     return;
   }
-  if (!askback(n)) {
-    f.reset();
+  if (!askback(r.good)) {
     setaside();
     return;
   }
-  rdjournal(f.get());
-  f.reset();
+  std::string kept = r.damaged ? setaside() : "";
+  int loaded = loadcalls(r.calls);
+  if (r.damaged && kept.empty()) return;  // left alone, as reported
   jkept = true;
-  trim(size);
+  if (r.other)
+    rewrite(r.calls);
+  else
+    trim(size);
+  if (r.damaged) tolddamage(loaded, r.damaged, kept);
+}
+
+// A file under the journal's name that is not this data file's journal
+// (a damaged header, another file's): kept under a name of its own, told
+// once, and typed calls go into a new journal.
+void notours() {
+  std::string kept = setaside();
+  if (kept.empty()) return;
+  alert_w(10, 10, 70, 15,
+          {"WARNING - THE JOURNAL IS DAMAGED!", "It is not this data file's journal; it is kept as", kept,
+           "Typed calls go into a new journal.", "", "Press any key to continue."});
 }
 
 // Looks at the file under the journal's name: our journal is offered, an
-// empty or torn start of one removed, anything else left alone.
+// empty or torn start of one removed, anything else kept aside.
 void examine(long long size) {
   file_ptr f(open_file(jname.c_str(), "rb"));
   if (!f) return leavealone("Reading the journal", errno);
@@ -133,7 +271,7 @@ void examine(long long size) {
   if (static_cast<long long>(n) == size && jheader.compare(0, n, got) == 0)
     remove_file(jname.c_str());  // a journal cut short in its header
   else
-    leavealone("Not the journal of this data file; left alone", 0);
+    notours();
 }
 
 // Opens the journal for appending; a new one starts with its header.
@@ -191,6 +329,17 @@ void journal_add(const qsl* rec) {
     jfail("Writing the journal", errno ? errno : EIO);
   else if (int e = sync_file(jfile.get()))
     jfail("Writing the journal to disk", e);
+}
+
+void journal_saving(const file_stamp& stamp) {
+  if (!jkept || jbroken || jforeign) return;
+  if (!jfile && !jopen()) return;
+  unsigned char img[recsize];
+  saveimage(stamp, img);
+  // A record that does not reach the disk leaves the journal as it was:
+  // the save goes on, and a crash before the journal is removed would
+  // offer the calls again, as it always did.
+  if (std::fwrite(img, 1, recsize, jfile.get()) == recsize && std::fflush(jfile.get()) == 0) sync_file(jfile.get());
 }
 
 void journal_clear() {

@@ -3,22 +3,32 @@
 // calls typed since the last save survive a crash or a lost terminal.  The
 // journal carries the data file's whole name with ".JNL" (QSL.DAT.JNL) and
 // begins with a header naming the data file (jnlheader); it is offered
-// only to that data file, and any other file under its name is reported
-// and left alone.  A save removes it, and so does quitting without saving.
+// only to that data file.  Any other regular file under its name (a
+// damaged header too) is renamed out of the way, as a declined journal is,
+// and told; what cannot be renamed is reported and left alone.  A save
+// removes it, and so does quitting without saving.
 // It stays where it was opened when quit moves the data file to another
 // drive.
 #pragma once
 
 #include "labrix/chain/chain.h"
+#include "platform/files.h"
 
 // Starts the journal for the data file dname.  A journal left by an
-// earlier run is offered back: its calls are loaded (and it is kept), or
-// it is renamed out of the way (QSL.DAT.JN1, QSL.DAT.JN2, ...).  A torn last
-// record is left out without a word.
+// earlier run offers back the calls that the data file does not hold (none
+// from before a save whose data file is in place): they are loaded (and
+// the journal kept, with those calls alone), or the journal is renamed out
+// of the way (QSL.DAT.JN1, QSL.DAT.JN2, ...).  A torn last record and
+// records of zeros are left out without a word; a journal with records
+// that cannot be read is kept as found under the next such name, told.
 void journal_open(const char* dname);
 // Appends a stored record; a journal that cannot be written is reported
 // once and then left alone.
 void journal_add(const qsl* rec);
+// Notes in the journal, just before the save puts the new data file in
+// place, the stamp the new data file has: a journal that outlives a save
+// (a crash before journal_clear) then offers none of the calls saved.
+void journal_saving(const file_stamp& stamp);
 // Removes the journal this run kept, after the calls were saved or
 // dropped.
 void journal_clear();

@@ -184,7 +184,8 @@ int packlist() {
     nothingwin();
     return 0;
   }
-  char name[outname_len + 1] = "PACKING.PDF";
+  char name[outname_len + 1];
+  std::snprintf(name, sizeof name, "%s", packing_default);
   if (!lstname(name, "Enter name of packing list PDF file (<ENTER> for PACKING.PDF).")) return 0;
   clrmain_w();
   bool letter = letterpaper();

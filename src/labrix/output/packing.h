@@ -30,6 +30,9 @@ inline constexpr double letter_w = 8.5 * 72, letter_h = 11 * 72;
 // when letter is set.  Returns "" when every byte went out, else why not.
 std::string wtpacking(std::FILE* fp, const bundles& b, bool letter);
 
+// The name the packing list goes under when the operator types none.
+inline constexpr char packing_default[] = "PACKING.PDF";
+
 // The packing list of the chain: the file name (PACKING.PDF, the overwrite
 // question as for the label file), the PDF on the locale's paper, then
 // the list on the screen until ESC or ENTER.  An empty chain is told in a

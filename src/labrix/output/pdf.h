@@ -20,6 +20,12 @@ std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* co
 // The PDF label sheets dialogue of the print menu: the file name, the
 // sheet, the first label to use; then the labels are written.  Always 0.
 int wtpdf();
+// Removes, at the start of a run, the temporary files that PDFs killed
+// before they were done (kill -9, a power loss) left beside the names a
+// PDF takes when none is typed (LABELS.PDF, PACKING.PDF), those no running
+// copy holds.  A PDF under another name has them removed when the next one
+// is written there.
+void pdf_sweep();
 
 // Writes a PDF with write under a temporary name beside the file name and
 // puts it in place, doing shown in window 0 meanwhile; when anything fails

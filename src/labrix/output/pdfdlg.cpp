@@ -12,9 +12,11 @@
 #include "console/console.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/labelwalk.h"
+#include "labrix/output/packing.h"
 #include "labrix/output/pdf.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/replace.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -177,6 +179,9 @@ void nolabels() {
 
 }  // namespace
 
+// The name a PDF goes under when the operator types none.
+constexpr char pdf_default[] = "LABELS.PDF";
+
 int wtpdf() {
   if (labcount() == 0) {
     nolabels();
@@ -184,7 +189,8 @@ int wtpdf() {
   }
   auto sheets = loadtable();
   if (!sheets) return 0;
-  char name[outname_len + 1] = "LABELS.PDF";
+  char name[outname_len + 1];
+  std::snprintf(name, sizeof name, "%s", pdf_default);
   if (!lstname(name, "Enter name of output PDF file (<ENTER> for LABELS.PDF).")) return 0;
   int which = asksheet(*sheets);
   if (which < 0) return 0;
@@ -198,4 +204,9 @@ int wtpdf() {
   clrmain_w();
   writepdf(name, s, first, covers == 'Y' ? &b : nullptr);
   return 0;
+}
+
+void pdf_sweep() {
+  for (const char* name : {pdf_default, packing_default})
+    if (std::optional<std::string> path = host_path(name)) sweep_temps(link_target(*path));
 }

@@ -8,6 +8,11 @@
 //                        with saving; "saving" on stdout just before
 //   faultsave again NEW  the same, and after a failed save the operator
 //                        saves once more
+//   faultsave typed NEW  starts as the program does, with the journal,
+//                        types NEW calls (journalled) and quits with saving
+//   faultsave offer 0    starts as the program does, answers Y when the
+//                        journal's calls are offered, and prints "calls N"
+//                        with the count of calls held then
 //
 // The exit status tells what happened, with every call checked in memory
 // afterwards by walking the chain: 10 saved; 11 the save failed and every
@@ -28,6 +33,7 @@
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
+#include "labrix/datafile/journal.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
 #include "toolkit/errexit.h"
@@ -67,10 +73,11 @@ std::string callof(char series, int i) {
   return call;
 }
 
-// Stores one call with its QSO lines, as the entry form does.
-bool addcall(const std::string& call, int i) {
+// Stores one call with its QSO lines, as the entry form does; the record,
+// or nullptr without memory.
+qsl* addcall(const std::string& call, int i) {
   qsl* rec = newrec(4);
-  if (!rec) return false;
+  if (!rec) return nullptr;
   std::snprintf(rec->call, sizeof rec->call, "%s", call.c_str());
   std::snprintf(rec->q1, sizeof rec->q1, "14-MAR-24 %04d 20M CW 599", i % 2400);
   std::snprintf(rec->q2, sizeof rec->q2, " ");
@@ -78,7 +85,7 @@ bool addcall(const std::string& call, int i) {
   std::snprintf(rec->q4, sizeof rec->q4, "      TNX QSO %d", i);
   std::snprintf(rec->cty, sizeof rec->cty, "%s", findcty(rec->call));
   store(rec);
-  return true;
+  return rec;
 }
 
 // Writes a data file of n calls of a series, through the program's save.
@@ -156,11 +163,43 @@ int save(int added, bool again) {
   return walk() == before ? st_resaved : st_lost;
 }
 
+// Starts with the journal, types calls into it and quits with saving.
+int typed(int added) {
+  setup();
+  if (!startup()) return st_other;
+  dfmatch();
+  journal_open(datname);
+  for (int i = 0; i < added; ++i) {
+    qsl* rec = addcall(callof('T', i), i);
+    if (!rec) return st_other;
+    journal_add(rec);
+  }
+  keys.type("Y\r");
+  return savenow() ? st_saved : st_failed;
+}
+
+// Starts with the journal, takes back what it offers and tells the count.
+// A file that a save killed between its renames left is told at the
+// start: a key goes on (the journal's question takes no blank).
+int offer() {
+  setup();
+  keys.type(ckfile("QSL.DAT") ? "\r " : "\rY ");
+  std::snprintf(datname, sizeof datname, "QSL.DAT");
+  dfstat = ginfnam(datname);
+  if (dfstat < 0) return st_other;
+  if (dfstat == 1) rddat(datname, 0);
+  dfmatch();
+  keys.type("Y");
+  journal_open(datname);
+  std::printf("calls %d\n", totrec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: faultsave init OLD | save NEW | again NEW\n");
+    std::fprintf(stderr, "usage: faultsave init OLD | save NEW | again NEW | typed NEW | offer 0\n");
     return st_other;
   }
   std::string mode = argv[1];
@@ -168,6 +207,8 @@ int main(int argc, char** argv) {
   try {
     if (mode == "init") return init(n) == st_saved ? 0 : st_other;
     if (mode == "save" || mode == "again") return save(n, mode == "again");
+    if (mode == "typed") return typed(n);
+    if (mode == "offer") return offer();
   } catch (const exit_event&) {
     return st_other;
   } catch (const keys_exhausted&) {
