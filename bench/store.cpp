@@ -5,20 +5,23 @@
 #include <cstring>
 #include <vector>
 
+#include "labrix/chain/route.h"
 #include "support/benchkit.h"
 
 namespace {
 
-// The part of a record that orders it: country key and call.
+// The part of a record that orders it: country key, routing call and call.
 struct sortkey {
   char cty[7];
+  char route[12];
   char call[12];
 };
 
 // The order of the chain, on two keys.
 bool keyless(const sortkey& a, const sortkey& b) {
-  int c = std::strcmp(a.cty, b.cty);
-  return c < 0 || (c == 0 && std::strcmp(a.call, b.call) < 0);
+  if (int c = std::strcmp(a.cty, b.cty)) return c < 0;
+  if (int c = std::strcmp(a.route, b.route)) return c < 0;
+  return std::strcmp(a.call, b.call) < 0;
 }
 
 // Stores copies of src into a fresh chain, timing only the stores.
@@ -56,7 +59,8 @@ void store_sorted(benchmark::State& state) {
   storerun(state, sortedrecs(static_cast<std::size_t>(state.range(0))));
 }
 
-// The baseline: a stable sort of the records' keys (country key and call).
+// The baseline: a stable sort of the records' keys (country key, routing
+// call and call; the routing calls made before the timing).
 void sort_keys(benchmark::State& state) {
   bench_setup();
   const std::vector<qsl>& src = logrecs(static_cast<std::size_t>(state.range(0)));
@@ -72,6 +76,7 @@ void sort_keys(benchmark::State& state) {
     for (std::size_t i = 0; i < src.size(); ++i) {
       std::memcpy(keys[i].cty, src[i].cty, sizeof keys[i].cty);
       std::memcpy(keys[i].call, src[i].call, sizeof keys[i].call);
+      std::memcpy(keys[i].route, routeof(&src[i]).call, sizeof keys[i].route);
     }
     state.ResumeTiming();
     std::stable_sort(keys.begin(), keys.end(), keyless);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,14 @@
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
 #include "labrix/output/sheets.h"
 #include "platform/datadir.h"
+#include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
 
@@ -128,10 +131,50 @@ bool hasctrl(const char (&field)[N]) {
   return false;
 }
 
-// True when b sorts before a: by country key, then by call.
+// True when b sorts before a: by country key, then by routing call, then
+// by call.
 bool before(const qsl* b, const qsl* a) {
-  int c = std::strcmp(b->cty, a->cty);
-  return c < 0 || (c == 0 && std::strcmp(b->call, a->call) < 0);
+  if (int c = std::strcmp(b->cty, a->cty)) return c < 0;
+  if (int c = std::strcmp(routeof(b).call, routeof(a).call)) return c < 0;
+  return std::strcmp(b->call, a->call) < 0;
+}
+
+// True when part is s or one of the parts of s between its slashes.
+bool partof(std::string_view part, std::string_view s) {
+  if (part == s) return true;
+  for (std::size_t from = 0; from <= s.size();) {
+    std::size_t to = std::min(s.find('/', from), s.size());
+    if (s.substr(from, to - from) == part) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+// Checks the routing of a label of call with fourth line q4: the routing
+// call is ended, holds a slash only when it is the whole call it came
+// from, and is the worked call, its home call, or the manager the fourth
+// line names (upper case) or that one's home call; a card that goes
+// direct only says "direct" last.
+void checkroute(const char (&call)[12], const char (&q4)[36]) {
+  routing rt = routeof(call, q4);
+  require(std::memchr(rt.call, 0, sizeof rt.call) != nullptr, "a routing call runs past its field");
+  std::string_view line(q4, strnlen(q4, sizeof q4));
+  std::string up;
+  for (char c : line) up += upper(c);
+  std::string_view worked(call, strnlen(call, 11)), route(rt.call);
+  bool fromcall = partof(route, worked);
+  bool frommanager = false;
+  if (std::size_t via = up.find("VIA "); via != std::string::npos) {
+    std::size_t from = up.find_first_not_of(" \t", via + 4);
+    std::size_t to = from == std::string::npos ? std::string::npos : up.find_first_of(" \t", from);
+    if (from != std::string::npos) frommanager = partof(route, std::string_view(up).substr(from, to - from));
+  }
+  require(fromcall || frommanager, "a routing call that is neither the call nor the manager");
+  require(route.find('/') == std::string_view::npos || route == worked || frommanager,
+          "a routing call keeps a slash of a part");
+  std::size_t last = up.find_last_not_of(" \t");
+  require(!rt.direct || (last != std::string::npos && last >= 5 && up.compare(last - 5, 6, "DIRECT") == 0),
+          "a card goes direct only without its fourth line saying so");
 }
 
 // Checks one record of the chain.
@@ -142,6 +185,13 @@ void checkrec(const qsl* r, const qsl* prev, bool imported) {
   require(ended(r->call) && ended(r->q1) && ended(r->q2) && ended(r->q3) && ended(r->q4) && ended(r->cty),
           "a text runs past its field");
   require(prev == head || !before(r, prev), "the chain is out of order");
+  if (r != sep) {
+    checkroute(r->call, r->q4);
+    routing rt = routeof(r);
+    char cty[sizeof r->cty];
+    putcty(cty, sizeof cty, rt.call, rt.direct);
+    require(std::strcmp(cty, r->cty) == 0, "a record's country key is not its routing call's");
+  }
   if (!imported || r == sep) return;
   require(!hasctrl(r->call) && !hasctrl(r->q1) && !hasctrl(r->q2) && !hasctrl(r->q3) && !hasctrl(r->q4),
           "an imported record holds a control character");
@@ -175,8 +225,24 @@ void checklookup(const char* apx) {
   require(e != nullptr && std::strcmp(e->apx, apx) == 0, "a listed prefix is not found");
   require(e == cptr || std::strcmp(e[-1].apx, apx) != 0, "not the first entry of a prefix");
   const char* slash = std::strchr(apx, '/');
-  if (slash && (std::strlen(slash + 1) != 1 || !std::strchr("0123456789AMP", slash[1]))) return;
-  require(std::strcmp(findcty(apx), e->dpx) == 0, "a listed prefix gets another country");
+  if (!slash || (std::strlen(slash + 1) == 1 && std::strchr("0123456789AMP", slash[1])))
+    require(std::strcmp(findcty(apx), e->dpx) == 0, "a listed prefix gets another country");
+  // The prefix as a worked call, as a guest's prefix, and as a manager.
+  char call[12] = {}, q4[36] = {};
+  std::snprintf(call, sizeof call, "%s", apx);
+  checkroute(call, q4);
+  std::snprintf(call, sizeof call, "%.4s/DL1ABC", apx);
+  checkroute(call, q4);
+  if (!std::strchr(call, '/') || std::strchr(call, '/') != std::strrchr(call, '/')) return;
+  routing rt = routeof(call, q4);
+  require(std::strcmp(rt.call, "DL1ABC") == 0 || strnlen(apx, 4) >= 4 || std::strchr(apx, '/'),
+          "a guest call of a short prefix does not go home");
+  std::snprintf(q4, sizeof q4, "   via %s direct  ", apx);
+  std::snprintf(call, sizeof call, "3B8CF");
+  checkroute(call, q4);
+  rt = routeof(call, q4);
+  if (!std::strpbrk(apx, " \t"))
+    require(rt.direct == iscall(apx, std::strlen(apx)), "via CALL direct does not go direct");
 }
 
 // Checks the prefix table that maketbl made.

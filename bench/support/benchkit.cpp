@@ -16,6 +16,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
@@ -231,7 +232,8 @@ std::vector<qsl> makerecs(std::size_t n) {
     if (rng() % 2 == 0) qsoline(r.q3, rng);
     if (rng() % 4 == 0) qsoline(r.q1, rng);
     if (rng() % 3 == 0) comment(r.q4, rng);
-    std::snprintf(r.cty, sizeof r.cty, "%s", findcty(r.call));
+    routing rt = routeof(&r);
+    putcty(r.cty, sizeof r.cty, rt.call, rt.direct);
     r.ck = qsl_mark;
   }
   return out;
@@ -249,8 +251,9 @@ const std::vector<std::string>& calls(std::size_t n) {
 bool real_calls() { return fromscp; }
 
 bool chainless(const qsl& a, const qsl& b) {
-  int c = std::strcmp(a.cty, b.cty);
-  return c < 0 || (c == 0 && std::strcmp(a.call, b.call) < 0);
+  if (int c = std::strcmp(a.cty, b.cty)) return c < 0;
+  if (int c = std::strcmp(routeof(&a).call, routeof(&b).call)) return c < 0;
+  return std::strcmp(a.call, b.call) < 0;
 }
 
 const std::vector<qsl>& logrecs(std::size_t n) {

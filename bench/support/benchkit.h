@@ -64,7 +64,8 @@ bool real_calls();
 // n records in log order: calls, one to three QSO lines and a comment
 // now and then, and the country key the table gives for the call.
 const std::vector<qsl>& logrecs(std::size_t n);
-// The same records in the chain's order (stable: country key, then call).
+// The same records in the chain's order (stable: country key, routing
+// call, then call).
 const std::vector<qsl>& sortedrecs(std::size_t n);
 // The order of the chain, on two records.
 bool chainless(const qsl& a, const qsl& b);

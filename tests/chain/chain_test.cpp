@@ -8,6 +8,7 @@
 
 #include "labrix/chain/chain.h"
 #include "labrix/chain/chainindex.h"
+#include "labrix/chain/route.h"
 #include "support/harness.h"
 
 namespace {
@@ -144,10 +145,19 @@ struct refrec {
   const qsl* rec;
 };
 
-// Orders reference records as the chain does: key, then call.
+// The routing call of a reference record's call (its fourth line empty).
+std::string homeof(const std::string& call) {
+  char home[12];
+  homecall(call.data(), call.size(), home);
+  return home;
+}
+
+// Orders reference records as the chain does: key, then routing call,
+// then call.
 bool refbefore(const refrec& a, const refrec& b) {
-  int c = std::strcmp(a.cty.c_str(), b.cty.c_str());
-  return c < 0 || (c == 0 && std::strcmp(a.call.c_str(), b.call.c_str()) < 0);
+  if (int c = std::strcmp(a.cty.c_str(), b.cty.c_str())) return c < 0;
+  if (int c = homeof(a.call).compare(homeof(b.call))) return c < 0;
+  return std::strcmp(a.call.c_str(), b.call.c_str()) < 0;
 }
 
 // n random keys and calls from small alphabets, so that ties abound.
@@ -266,21 +276,22 @@ TEST_F(chain_test, gathered_records_agree_with_stable_sort) {
 }
 
 // A text's key is its bytes up to its NUL, whatever follows the NUL, and
-// all of its field when there is none.
+// all of its text when it fills its field (six characters of the country
+// key, eleven of the call: the last byte of a field is its NUL).
 TEST_F(chain_test, keys_ignore_what_follows_the_nul) {
   qsl* a = chain_test_rec("DL", "DL1ABC", true);
   qsl* b = chain_test_rec("DL", "DL1ABC");
-  qsl* full = chain_test_rec("DL", "");
-  std::memcpy(full->cty, "^^^^^^^", 7);
-  std::memcpy(full->call, "ABCDEFGHIJKL", 12);
-  qsl* less_full = chain_test_rec("^^^^^^", "ABCDEFGHIJKL");
+  qsl* full = chain_test_rec("^^^^^^", "ABCDEFGHIJL");
+  qsl* less_full = chain_test_rec("^^^^^]", "ABCDEFGHIJL");
+  qsl* shorter = chain_test_rec("^^^^^^", "ABCDEFGHIJK");
   qsl* high = chain_test_rec("DL", "DL1AB\xff");
   EXPECT_FALSE(less(keyof(a), keyof(b)));
   EXPECT_FALSE(less(keyof(b), keyof(a)));
   EXPECT_TRUE(less(keyof(less_full), keyof(full)));
+  EXPECT_TRUE(less(keyof(shorter), keyof(full)));
   EXPECT_TRUE(less(keyof(b), keyof(high)));
   EXPECT_TRUE(less(keyof(a), keyof(full)));
-  for (qsl* r : {a, b, full, less_full, high}) freerec(r);
+  for (qsl* r : {a, b, full, less_full, shorter, high}) freerec(r);
 }
 
 // Only records a store reaches are tested: the starting record, its

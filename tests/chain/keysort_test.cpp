@@ -18,7 +18,7 @@ std::vector<entry> keys(std::size_t n, std::uint64_t seed, std::vector<std::uint
   std::mt19937_64 rnd(seed);
   std::vector<entry> e(n);
   for (std::size_t i = 0; i < n; ++i) {
-    key3 k{{word0[rnd() % word0.size()], word1[rnd() % word1.size()], rnd() << rank_bits}};
+    key4 k{{word0[rnd() % word0.size()], word1[rnd() % word1.size()], word1[rnd() % word1.size()], rnd() << rank_bits}};
     e[i] = entry{ranked(k, i + 1), nullptr};
   }
   std::shuffle(e.begin(), e.end(), rnd);
@@ -54,6 +54,7 @@ TEST(keysort, gives_the_order_of_less) {
       ASSERT_EQ(got[i].k.w[0], want[i].k.w[0]) << c.name << " " << i;
       ASSERT_EQ(got[i].k.w[1], want[i].k.w[1]) << c.name << " " << i;
       ASSERT_EQ(got[i].k.w[2], want[i].k.w[2]) << c.name << " " << i;
+      ASSERT_EQ(got[i].k.w[3], want[i].k.w[3]) << c.name << " " << i;
     }
   }
 }

@@ -137,19 +137,43 @@ TEST_F(image_test, chain_with_both_groups_comes_back_in_the_same_order) {
   storecall("DL1ABC", "dl first", "l2", "l3", "l4");
   storecall("K1XYZ", "k");
   storecall("DL1ABC", "dl second");
-  storecall("W9ABC/MM", "maritime");
+  storecall("3B8CF", "no bureau");
   storecall("ZS6ABC", "zs two");
   std::vector<std::string> before = chaindump();
   ASSERT_EQ(wtdata(), 0);
   std::string file = read_file("QSL.DAT");
   ASSERT_EQ(file.size(), 6 * recsize);
   EXPECT_EQ(file.substr(0, 6), std::string("DL1ABC"));
-  EXPECT_EQ(file.substr(5 * recsize, 8), std::string("W9ABC/MM"));  // "^^^" last
+  EXPECT_EQ(file.substr(5 * recsize, 6), std::string("3B8CF\0", 6));  // "^^^" last
   EXPECT_EQ(file.find("NO BUREAU!"), std::string::npos);
   newrun();
   EXPECT_EQ(rddat("QSL.DAT", 0), 6);
   EXPECT_EQ(chaindump(), before);
   EXPECT_EQ(totrec, 6);
+}
+
+// A data file an earlier run saved, in its order of country key and call
+// with the keys it gave (a managed card and guest calls without a
+// bureau), loads into the order of the routing calls: each card under the
+// bureau it travels to, by routing call and then by call.
+TEST_F(image_test, a_file_of_an_earlier_run_loads_in_the_routing_order) {
+  auto old = [](const char* call, const char* q4, const char* cty) {
+    std::string img = image(call);
+    img.replace(img_q4, std::strlen(q4), q4);
+    img.replace(img_cty, std::strlen(cty), cty);
+    return img;
+  };
+  write_file("QSL.DAT", old("DL1ABC", "", "DL") + old("DL2ABC", "", "DL") + old("K1XYZ", "", "K") +
+                            old("ZS6ABC", "           via DL2ABC", "^ZS") + old("3B8CF", "  via K1XYZ direct", "^^^") +
+                            old("EA8/DL1ABC", "", "^^^") + old("W9ABC/MM", "", "^^^"));
+  EXPECT_EQ(rddat("QSL.DAT", 0), 7);
+  std::vector<std::string> got;
+  for (const qsl* r = head->next; r != tail; r = r->next)
+    if (r != sep) got.push_back(std::string(r->call) + "|" + r->cty);
+  EXPECT_EQ(got, (std::vector<std::string>{"DL1ABC|DL", "EA8/DL1ABC|DL", "DL2ABC|DL", "ZS6ABC|DL", "K1XYZ|K",
+                                           "W9ABC/MM|K", "3B8CF|^^^"}));
+  ASSERT_EQ(wtdata(), 0);
+  EXPECT_EQ(read_file("QSL.DAT"), chainimages());
 }
 
 TEST_F(image_test, loading_finds_the_country_anew_and_ignores_links) {
@@ -166,7 +190,8 @@ TEST_F(image_test, whole_records_load_and_a_part_record_at_the_end_is_reported) 
     int n, k;
   };
   // Records are read in blocks of 64: whole blocks, one more, and parts after them.
-  for (row c : {row{0, 0}, row{3, 0}, row{0, 100}, row{1, 1}, row{3, 172}, row{64, 0}, row{64, 1}, row{65, 0}, row{128, 172}}) {
+  for (row c :
+       {row{0, 0}, row{3, 0}, row{0, 100}, row{1, 1}, row{3, 172}, row{64, 0}, row{64, 1}, row{65, 0}, row{128, 172}}) {
     SCOPED_TRACE(testing::Message() << c.n << " records + " << c.k << " bytes");
     newrun();
     std::string bytes;

@@ -61,6 +61,25 @@ TEST_F(entry_test, confirmed_qso_is_stored_with_its_four_lines_and_key) {
   EXPECT_EQ(eqso[1][0], '\0');
 }
 
+// A comment "via CALL" names the manager: 3B8CF via DL1ABC goes to the
+// Germans, after DK1ZZ and before DL1ABC's own label (ordered by the
+// manager, then by the call); the comment that stays for the next call
+// routes it too, until it is changed.
+TEST_F(entry_test, comment_via_a_manager_routes_the_label) {
+  keys.type("dl1abc\r" + first_row + emptyrow() + emptyrow() + "\r" + confirm);
+  keys.type("dk1zz\r" + first_row + emptyrow() + emptyrow() + "\r" + confirm);
+  keys.type("3b8cf\r" + first_row + emptyrow() + emptyrow() + "via dl1abc\r" + confirm);
+  keys.type("5r8ab\r" + first_row + emptyrow() + emptyrow() + "\r" + confirm);
+  keys.type("3b8xy\r" + first_row + emptyrow() + emptyrow() + "tnx\r" + confirm);
+  keys.press({pckey::esc});
+  run();
+  std::vector<std::string> got;
+  for (const qsl* r : chain()) got.push_back(std::string(r->call) + "|" + r->cty);
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"DK1ZZ|DL", "3B8CF|DL", "5R8AB|DL", "DL1ABC|DL", "NO BUREAU!|^", "3B8XY|^^^"}));
+  EXPECT_STREQ(chain()[1]->q4, "           VIA DL1ABC");  // typed in lower case
+}
+
 TEST_F(entry_test, third_qso_comes_first_on_the_label) {
   keys.type("W9ABC\r" + first_row + qsorow({"15", "DEC", "91", "1234", "7", "SSB", "59"}) +
             qsorow({"3", "6", "92", "1234", "144", "RTTY", "579"}) + "\r" + confirm);

@@ -202,6 +202,86 @@ TEST(adif, qsl_via_and_comment_make_the_fourth_line) {
   EXPECT_EQ(std::string(run.raw[2].q2).substr(0, 3), "3  ");
 }
 
+// QSL_VIA taken apart into route words and one manager's call, with
+// QSL_SENT_VIA: the fourth line it gives, and what is counted.
+TEST(adif, qsl_via_route_words_and_managers) {
+  struct {
+    const char* via;
+    const char* sentvia;
+    const char* line;
+    bool electronic, unclear;
+  } cases[] = {
+      {"BURO", "", "", false, false},
+      {"bureau", "", "", false, false},
+      {"[B]", "", "", false, false},
+      {"W1ABC (buro)", "", "via W1ABC", false, false},
+      {"via EA5XYZ", "", "via EA5XYZ", false, false},
+      {"VIA: ea5xyz.", "", "via EA5XYZ", false, false},
+      {"EA8/DL1ABC", "", "via EA8/DL1ABC", false, false},
+      {"W1ABC, W1ABC", "", "via W1ABC", false, false},
+      {"EA5XYZ direct", "", "via EA5XYZ direct", false, false},
+      {"EA5XYZ", "D", "via EA5XYZ direct", false, false},
+      {"DIRECT", "", "direct", false, false},
+      {"D", "", "direct", false, false},
+      {"direct only", "", "direct", false, false},
+      {"NO BURO", "", "direct", false, false},
+      {"No Bureau!", "", "direct", false, false},
+      {"", "d", "direct", false, false},
+      {"LOTW", "", "", false, false},
+      {"E", "", "", false, false},
+      {"OQRS", "", "", false, false},
+      {"ClubLog", "", "", false, false},
+      {"LOTW ONLY", "", "", true, false},
+      {"eQSL only", "", "", true, false},
+      {"", "E", "", true, false},
+      {"", "B", "", false, false},
+      {"QRZ.COM", "", "", false, true},
+      {"see qrz", "", "", false, true},
+      {"W1ABC K2XYZ", "", "", false, true},
+      {"NO", "", "", false, true},
+      {"ONLY", "", "", false, true},
+      {"LOTW ONLY DIRECT", "", "", false, true},
+      {"1234", "", "", false, true},
+  };
+  for (const auto& c : cases) {
+    qslvia v = readvia(c.via, c.sentvia);
+    EXPECT_EQ(vialine(v), c.line) << c.via << " " << c.sentvia;
+    EXPECT_EQ(v.electronic, c.electronic) << c.via << " " << c.sentvia;
+    EXPECT_EQ(v.unclear, c.unclear) << c.via << " " << c.sentvia;
+  }
+}
+
+// Direct-only cards get "direct" on their fourth line; electronic-only
+// ones are left out by the Q selection; both, and the values not
+// understood, are counted.
+TEST(adif, direct_and_electronic_only_cards) {
+  auto rec = [](const char* call, int day, std::initializer_list<std::pair<const char*, std::string>> more) {
+    std::string r = qso(call, day, "1200");
+    r.resize(r.size() - 6);  // before its <EOR>
+    for (const auto& [name, value] : more)
+      r += "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + value + " ";
+    return r + "<EOR>\n";
+  };
+  std::string bytes = rec("K1ABC", 1, {{"QSL_SENT", "Q"}, {"QSL_VIA", "DIRECT"}}) +
+                      rec("K2ABC", 2, {{"QSL_SENT", "Q"}, {"QSL_SENT_VIA", "E"}}) +
+                      rec("K3ABC", 3, {{"QSL_SENT", "R"}, {"QSL_VIA", "LoTW only"}}) +
+                      rec("K4ABC", 4, {{"QSL_SENT", "Q"}, {"QSL_VIA", "see QRZ.com"}}) +
+                      rec("K5ABC", 5, {{"QSL_SENT", "N"}, {"QSL_VIA", "LOTW ONLY"}});
+  adifopts opt;
+  opt.queued = true;
+  opt.comment = "TNX";
+  adifrun run = readadif(bytes, opt);
+  EXPECT_EQ(run.labels,
+            (std::vector<std::string>{"K1ABC| |1  JAN 24 1200Z 14MHz  2xCW  599| |" + std::string(13, ' ') + "direct",
+                                      "K4ABC| |4  JAN 24 1200Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX"}));
+  EXPECT_EQ(run.t.skipped, 3);
+  EXPECT_EQ(run.t.electronic, 2);  // K5ABC is not queued
+  EXPECT_EQ(run.t.unclear, 1);
+  adifrun all = readadif(bytes);
+  EXPECT_EQ(all.t.taken, 5);
+  EXPECT_EQ(all.t.electronic, 0);
+}
+
 TEST(adif, choice_by_qsl_sent) {
   std::string bytes;
   for (const char* sent : {"Q", "r", "N", "Y", "I", ""})
@@ -484,23 +564,55 @@ TEST_F(import_test, adif_import_screens_and_figures) {
   EXPECT_EQ(trimmed(6), figrow("QSOs read:", 15));
   EXPECT_EQ(trimmed(7), figrow("Labels made:", 2));
   EXPECT_EQ(trimmed(8), figrow("QSOs left out by the choice:", 3));
-  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 0));
-  EXPECT_EQ(trimmed(10), figrow("QSOs refused:", 10));
-  EXPECT_EQ(trimmed(11), figrow("  without a call:", 1));
-  EXPECT_EQ(trimmed(12), figrow("  call longer than 11 characters:", 1));
-  EXPECT_EQ(trimmed(13), figrow("  date or time missing or wrong:", 3));
-  EXPECT_EQ(trimmed(14), figrow("  a date not in the calendar:", 1));
-  EXPECT_EQ(trimmed(15), figrow("  no band or no mode:", 1));
-  EXPECT_EQ(trimmed(16), figrow("  a broken tag or length:", 3));
-  EXPECT_EQ(trimmed(17), figrow("  cut short by the end of the file:", 0));
-  EXPECT_EQ(trimmed(18), figrow("QSOs with a value cut to its column:", 0));
-  EXPECT_EQ(trimmed(20), "Press any key to continue.");
+  EXPECT_EQ(trimmed(9), figrow("  electronic only:", 0));
+  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 0));
+  EXPECT_EQ(trimmed(11), figrow("QSOs refused:", 10));
+  EXPECT_EQ(trimmed(12), figrow("  without a call:", 1));
+  EXPECT_EQ(trimmed(13), figrow("  call longer than 11 characters:", 1));
+  EXPECT_EQ(trimmed(14), figrow("  date or time missing or wrong:", 3));
+  EXPECT_EQ(trimmed(15), figrow("  a date not in the calendar:", 1));
+  EXPECT_EQ(trimmed(16), figrow("  no band or no mode:", 1));
+  EXPECT_EQ(trimmed(17), figrow("  a broken tag or length:", 3));
+  EXPECT_EQ(trimmed(18), figrow("  cut short by the end of the file:", 0));
+  EXPECT_EQ(trimmed(19), figrow("QSOs with a value cut to its column:", 0));
+  EXPECT_EQ(trimmed(20), figrow("QSL via not understood:", 0));
+  EXPECT_EQ(trimmed(22), "Press any key to continue.");
   EXPECT_EQ(cell_attr(16, 4), attr(sclr.it, sclr.ib));
-  EXPECT_EQ(cell_attr(65, 20), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(65, 22), attr(sclr.it, sclr.ib));
   EXPECT_EQ(cell_attr(15, 4), attr(sclr.tx, sclr.bk));
   EXPECT_EQ(chaindump(), (std::vector<std::string>{
                              "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX|K",
                              "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR|K"}));
+}
+
+// A managed card lands under the manager's bureau, ordered by the manager
+// (ZS6ABC via W1MGR before W3ABC), a direct one after the
+// "NO BUREAU!" label; the figures count the electronic-only QSO and the
+// QSL_VIA not understood, and ring the bell.
+TEST_F(import_test, adif_routes_the_cards_and_counts_the_rest) {
+  auto rec = [](const char* call, const char* sent, const char* via) {
+    return record({{"CALL", call},
+                   {"QSO_DATE", "20240105"},
+                   {"TIME_ON", "1234"},
+                   {"BAND", "20m"},
+                   {"MODE", "CW"},
+                   {"RST_SENT", "599"},
+                   {"QSL_SENT", sent},
+                   {"QSL_VIA", via}});
+  };
+  write_file("LOG.ADI", rec("ZS6ABC", "Q", "W1MGR (buro)") + rec("W1ABC", "Q", "NO BURO") +
+                            rec("W2ABC", "Q", "LOTW ONLY") + rec("W3ABC", "Q", "W1MGR K1MGR"));
+  keys.type("LOG.ADI\rQ\r");
+  keys.bells = 0;
+  EXPECT_THROW(imprd(6), keys_exhausted);
+  EXPECT_EQ(trimmed(7), figrow("Labels made:", 3));
+  EXPECT_EQ(trimmed(8), figrow("QSOs left out by the choice:", 1));
+  EXPECT_EQ(trimmed(9), figrow("  electronic only:", 1));
+  EXPECT_EQ(trimmed(20), figrow("QSL via not understood:", 1));
+  EXPECT_EQ(keys.bells, 1);
+  std::vector<std::string> order;
+  for (const qsl* r = head->next; r != tail; r = r->next) order.push_back(std::string(r->call) + "|" + r->cty);
+  EXPECT_EQ(order, (std::vector<std::string>{"ZS6ABC|K", "W3ABC|K", "NO BUREAU!|^", "W1ABC|^^^"}));
 }
 
 TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
@@ -513,7 +625,7 @@ TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
   keys.type("LOG.ADI\r\r\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
   EXPECT_EQ(trimmed(7), figrow("Labels made:", 0));
-  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 3));
+  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 3));
   EXPECT_EQ(chaindump(), once);
   EXPECT_EQ(keys.bells, 0);
 }

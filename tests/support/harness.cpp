@@ -11,6 +11,7 @@
 #include "labrix/app/frame.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "toolkit/beep.h"
 #include "toolkit/windows.h"
@@ -64,7 +65,8 @@ qsl* storecall(const char* call, const char* q1, const char* q2, const char* q3,
   std::strcpy(r->q2, q2);
   std::strcpy(r->q3, q3);
   std::strcpy(r->q4, q4);
-  std::strcpy(r->cty, findcty(call));
+  routing rt = routeof(r);
+  putcty(r->cty, sizeof r->cty, rt.call, rt.direct);
   store(r);
   return r;
 }

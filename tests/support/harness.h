@@ -61,8 +61,8 @@ std::string trimmed(int row);
 // The attribute of colours fg on bg.
 int attr(int fg, int bg);
 
-// Stores a call with its four lines and the country key that findcty
-// gives it, as the entry form does; nullptr (and a failure) when newrec
+// Stores a call with its four lines and the country key of its routing
+// (routeof), as the entry form does; nullptr (and a failure) when newrec
 // refused.
 qsl* storecall(const char* call, const char* q1 = "", const char* q2 = "", const char* q3 = "", const char* q4 = "");
 // The call records of the chain as "call|q1|q2|q3|q4|cty", in order, the

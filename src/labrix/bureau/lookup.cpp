@@ -112,8 +112,10 @@ const char* findcty(const char* call) {
   return found ? found->dpx : "^^^";
 }
 
-void putcty(char* cty, std::size_t size, const char* call) {
-  const char* key = findcty(call);
+void putcty(char* cty, std::size_t size, const char* call) { putcty(cty, size, call, false); }
+
+void putcty(char* cty, std::size_t size, const char* call, bool direct) {
+  const char* key = direct ? "^^^" : findcty(call);
   std::size_t len = strnlen(key, size - 1);
   std::memcpy(cty, key, len);
   cty[len] = '\0';

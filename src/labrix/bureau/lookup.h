@@ -11,6 +11,9 @@ const char* findcty(const char* call);
 // Copies the country key of call into a field of size bytes, cut to fit
 // and ended by a NUL.
 void putcty(char* cty, std::size_t size, const char* call);
+// The same for a card routed to call, and "^^^" (no bureau) for one that
+// goes direct only.
+void putcty(char* cty, std::size_t size, const char* call, bool direct);
 // The table entry whose prefix equals s1 exactly (the first of equal
 // ones), or nullptr.
 const cpx* pxcmp(const char* s1);

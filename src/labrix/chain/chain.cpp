@@ -236,7 +236,7 @@ void store(qsl* rec) {
   const qsl* start = std::strcmp(rec->cty, "^") > 0 ? sep : head;
   check(start, "POINTER ERROR IN ROUTINE STORE");
   check(start->next, "POINTER ERROR IN ROUTINE STORE");
-  key3 k = keyof(rec);
+  key4 k = keyof(rec);
   place p = findplace(k);
   // Only the first leaf can take a key at its front (a later leaf's first
   // key is its separator, which the key does not sort below).
@@ -259,7 +259,7 @@ namespace {
 
 // True when a key's record starts its search at the separator rather
 // than at head: its country key sorts after "^".
-bool aftersep(const key3& k) {
+bool aftersep(const key4& k) {
   auto c0 = static_cast<unsigned char>(k.w[0] >> 56);
   auto c1 = static_cast<unsigned char>(k.w[0] >> 48);
   return c0 > '^' || (c0 == '^' && c1 != 0);
@@ -305,9 +305,9 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 // made and made resident while the rest come.
 void gather(qsl* rec) { gather(rec, keyof(rec)); }
 
-void gather(qsl* rec, const key3& key) {
+void gather(qsl* rec, const key4& key) {
   if (promised > 0) --promised;
-  key3 k = ranked(key, gathered.size() + 1);
+  key4 k = ranked(key, gathered.size() + 1);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
     gathered.push_back(entry{k, rec});

@@ -1,6 +1,7 @@
 // The QSL records and the chain that holds them, sorted at every moment by
-// country key and then by call, between the head and tail records, with the
-// separator record ahead of the calls that have no bureau.
+// country key, then by routing call (route.h) and then by call, between the
+// head and tail records, with the separator record ahead of the calls that
+// have no bureau.
 #pragma once
 
 #include <cstddef>
@@ -20,16 +21,20 @@ struct qsl {
 
 inline constexpr short qsl_mark = 1234;
 
-// A record's place in the order of the chain: the country key and the
-// call, each padded with NUL bytes to its field's width, as big-endian
-// words.  Comparing the words compares as strcmp does (unsigned codes, a
-// leading part first) on the key and then on the call.
-struct key3 {
-  std::uint64_t w[3];
+// A record's place in the order of the chain: the country key (six
+// characters), the routing call and the call (eleven each), each padded
+// with NUL bytes to its width, as big-endian words.  Comparing the words
+// compares as strcmp does (unsigned codes, a leading part first) on the
+// key, then on the routing call, then on the call.  A record's fields hold
+// no more (the last byte of each is its NUL).
+struct key4 {
+  std::uint64_t w[4];
 };
+struct routing;
 // The key of a record; its texts are taken up to their NUL or their
-// field's width.
-key3 keyof(const qsl* r);
+// field's width.  The routing, when given, is the record's own (routeof).
+key4 keyof(const qsl* r);
+key4 keyof(const qsl* r, const routing& rt);
 
 extern qsl* head;
 extern qsl* sep;
@@ -59,7 +64,7 @@ void store(qsl* rec);
 // many records at once; k, when given, is its key, made where the record
 // was filled.
 void gather(qsl* rec);
-void gather(qsl* rec, const key3& k);
+void gather(qsl* rec, const key4& k);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
 // size, exact, or an import from its file's size over the fewest bytes a

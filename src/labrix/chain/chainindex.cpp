@@ -6,21 +6,28 @@
 #include <new>
 
 #include "labrix/chain/blockpool.h"
+#include "labrix/chain/route.h"
 #include "platform/text.h"
 #include "toolkit/errexit.h"
 
-// The seven bytes of the country key and the first byte of the call make
-// the first word, the call's next eight the second, its last three the
-// top of the third; the words are built in registers.
-static_assert(sizeof(qsl::cty) == 7 && sizeof(qsl::call) == 12);
+// The six characters of the country key and the first two of the routing
+// call make the first word, the routing call's next eight the second, its
+// last one and the call's first seven the third, the call's last four the
+// top of the fourth; the words are built in registers.
+static_assert(sizeof(qsl::cty) == 7 && sizeof(qsl::call) == 12 && sizeof(routing::call) == 12);
 
-key3 keyof(const qsl* r) {
+key4 keyof(const qsl* r) { return keyof(r, routeof(r)); }
+
+key4 keyof(const qsl* r, const routing& rt) {
   bool ended = false;
-  std::uint64_t cty = textbits<7>(r->cty, ended);
+  std::uint64_t cty = textbits<6>(r->cty, ended);
+  ended = false;
+  std::uint64_t r0 = textbits<8>(rt.call, ended);
+  std::uint64_t r1 = textbits<3>(rt.call + 8, ended);
   ended = false;
   std::uint64_t c0 = textbits<8>(r->call, ended);
-  std::uint64_t c1 = textbits<4>(r->call + 8, ended);
-  return key3{{cty | c0 >> 56, c0 << 8 | c1 >> 56, c1 << 8}};
+  std::uint64_t c1 = textbits<3>(r->call + 8, ended);
+  return key4{{cty | r0 >> 48, r0 << 16 | r1 >> 48, r1 << 16 | c0 >> 8, c0 << 56 | c1 >> 8}};
 }
 
 // The ordered index of every stored record, so that store finds the place
@@ -41,7 +48,7 @@ struct leaf {
 
 struct inner {
   int n;  // children
-  key3 sep[fanout + 1];
+  key4 sep[fanout + 1];
   void* child[fanout + 1];
 };
 
@@ -50,7 +57,7 @@ namespace {
 // The count of the first n keys that do not sort after k (key(i) gives
 // key i): where k goes after the keys equal to it.
 template <class F>
-int notafter(int n, const key3& k, F key) {
+int notafter(int n, const key4& k, F key) {
   int lo = 0;
   while (n > 0) {
     int half = n / 2;
@@ -94,10 +101,10 @@ int splitat(int pos) { return pos >= fanout - 1 ? fanout : (fanout + 1) / 2; }
 // Puts the separator and new right child at index ci of the inner node at
 // level l; returns a new right sibling (its first key in sep) when the
 // node had to be split, else nullptr.
-inner* addchild(const place& p, int l, key3& sepkey, void* right) {
+inner* addchild(const place& p, int l, key4& sepkey, void* right) {
   inner* in = p.up[l];
   int ci = p.at[l] + 1;
-  std::memmove(&in->sep[ci + 1], &in->sep[ci], sizeof(key3) * static_cast<std::size_t>(in->n - ci));
+  std::memmove(&in->sep[ci + 1], &in->sep[ci], sizeof(key4) * static_cast<std::size_t>(in->n - ci));
   std::memmove(&in->child[ci + 1], &in->child[ci], sizeof(void*) * static_cast<std::size_t>(in->n - ci));
   in->sep[ci] = sepkey;
   in->child[ci] = right;
@@ -105,7 +112,7 @@ inner* addchild(const place& p, int l, key3& sepkey, void* right) {
   int keep = splitat(ci);
   auto* r = newnode<inner>(inners);
   r->n = in->n - keep;
-  std::memcpy(r->sep, &in->sep[keep], sizeof(key3) * static_cast<std::size_t>(r->n));
+  std::memcpy(r->sep, &in->sep[keep], sizeof(key4) * static_cast<std::size_t>(r->n));
   std::memcpy(r->child, &in->child[keep], sizeof(void*) * static_cast<std::size_t>(r->n));
   in->n = keep;
   sepkey = r->sep[0];
@@ -115,19 +122,19 @@ inner* addchild(const place& p, int l, key3& sepkey, void* right) {
 }  // namespace
 
 // The place of a new key: after every key that does not sort after it.
-place findplace(const key3& k) {
+place findplace(const key4& k) {
   place p{};
   void* node = root;
   for (int l = 0; l < height; ++l) {
     auto* in = static_cast<inner*>(node);
-    int i = notafter(in->n - 1, k, [in](int j) -> const key3& { return in->sep[j + 1]; });
+    int i = notafter(in->n - 1, k, [in](int j) -> const key4& { return in->sep[j + 1]; });
     p.up[l] = in;
     p.at[l] = i;
     node = in->child[i];
     prefetch(node);
   }
   p.lf = static_cast<leaf*>(node);
-  p.pos = p.lf ? notafter(p.lf->n, k, [lf = p.lf](int j) -> const key3& { return lf->e[j].k; }) : 0;
+  p.pos = p.lf ? notafter(p.lf->n, k, [lf = p.lf](int j) -> const key4& { return lf->e[j].k; }) : 0;
   return p;
 }
 
@@ -154,7 +161,7 @@ void insertat(const place& p, const entry& e) {
   lf->n = keep;
   r->next = lf->next;
   lf->next = r;
-  key3 sepkey = r->e[0].k;
+  key4 sepkey = r->e[0].k;
   void* right = r;
   for (int l = height - 1; l >= 0 && right; --l) right = addchild(p, l, sepkey, right);
   if (!right) return;
@@ -287,7 +294,7 @@ class rebuild {
 
   // Adds a child under its first key to the node in hand at level l, which
   // goes up a level when full.
-  void addnode(int l, const key3& k, void* child) {
+  void addnode(int l, const key4& k, void* child) {
     inner*& in = up[l];
     if (in && in->n == fanout) {
       if (l + 1 >= maxheight) errexit("ERROR ALLOCATING MEMORY in routine STORE");

@@ -7,32 +7,35 @@
 
 #include "labrix/chain/chain.h"
 
-// The last bytes of a key, past the country key and the call, are free:
-// a rank put there orders records of equal keys among themselves.
-inline constexpr int rank_bits = 8 * static_cast<int>(sizeof(key3) - sizeof(qsl::cty) - sizeof(qsl::call));
+// The last bytes of a key, past the country key, the routing call and the
+// call, are free: a rank put there orders records of equal keys among
+// themselves.
+inline constexpr int rank_bits =
+    8 * static_cast<int>(sizeof(key4) - (sizeof(qsl::cty) - 1) - 2 * (sizeof(qsl::call) - 1));
 static_assert(rank_bits >= 32);
 // The key with a rank (below 2^rank_bits), and without one.
-inline key3 ranked(key3 k, std::uint64_t rank) {
-  k.w[2] |= rank;
+inline key4 ranked(key4 k, std::uint64_t rank) {
+  k.w[3] |= rank;
   return k;
 }
-inline key3 unranked(key3 k) {
-  k.w[2] &= ~((std::uint64_t{1} << rank_bits) - 1);
+inline key4 unranked(key4 k) {
+  k.w[3] &= ~((std::uint64_t{1} << rank_bits) - 1);
   return k;
 }
 
-// Order of the chain: country key, then call.
-inline bool less(const key3& a, const key3& b) {
+// Order of the chain: country key, then routing call, then call.
+inline bool less(const key4& a, const key4& b) {
   if (a.w[0] != b.w[0]) return a.w[0] < b.w[0];
   if (a.w[1] != b.w[1]) return a.w[1] < b.w[1];
-  return a.w[2] < b.w[2];
+  if (a.w[2] != b.w[2]) return a.w[2] < b.w[2];
+  return a.w[3] < b.w[3];
 }
 
 // The index is a B+ tree that only grows; no level is deeper than this.
 inline constexpr int maxheight = 12;  // 16^11 records is far beyond any memory
 
 struct entry {
-  key3 k;
+  key4 k;
   qsl* rec;
 };
 
@@ -49,7 +52,7 @@ struct place {
 };
 
 // The place of a new key: after every key that does not sort after it.
-place findplace(const key3& k);
+place findplace(const key4& k);
 // The record just before the place, or nullptr at the front of the index.
 qsl* place_pred(const place& p);
 // The record just after the place within its leaf, or nullptr.

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr std::size_t huge = std::size_t{2} << 20;
-constexpr int keybytes = static_cast<int>(sizeof(key3));
+constexpr int keybytes = static_cast<int>(sizeof(key4));
+constexpr int key_words = keybytes / 8;
 // Groups up to this size are sorted by comparison: a radix pass costs a
 // few hundred steps beside its entries.
 constexpr std::size_t small = 64;
@@ -31,17 +32,17 @@ struct inorder {
 
 // Byte b of a key, counted from the most significant byte of its first
 // word.
-unsigned digit(const key3& k, int b) { return static_cast<unsigned>(k.w[b / 8] >> (56 - 8 * (b % 8))) & 0xffu; }
+unsigned digit(const key4& k, int b) { return static_cast<unsigned>(k.w[b / 8] >> (56 - 8 * (b % 8))) & 0xffu; }
 
 // The bits in which the keys of e[lo..hi) differ from key k.
-void differ(const entry* e, std::size_t lo, std::size_t hi, const key3& k, std::uint64_t (&x)[3]) {
+void differ(const entry* e, std::size_t lo, std::size_t hi, const key4& k, std::uint64_t (&x)[key_words]) {
   for (std::size_t i = lo; i < hi; ++i)
-    for (int w = 0; w < 3; ++w) x[w] |= e[i].k.w[w] ^ k.w[w];
+    for (int w = 0; w < key_words; ++w) x[w] |= e[i].k.w[w] ^ k.w[w];
 }
 
 // The first byte of the bits x from byte from on; keybytes when none.
-int firstbyte(const std::uint64_t (&x)[3], int from) {
-  for (int w = from / 8; w < 3; ++w)
+int firstbyte(const std::uint64_t (&x)[key_words], int from) {
+  for (int w = from / 8; w < key_words; ++w)
     if (x[w]) return std::max(from, 8 * w + std::countl_zero(x[w]) / 8);
   return keybytes;
 }
@@ -87,7 +88,7 @@ class sorter {
   void sort(const group& g) {
     if (g.n <= small) return bycompare(g);
     if (pool && g.n > cut) return dealshared(g);
-    std::uint64_t x[3] = {};
+    std::uint64_t x[key_words] = {};
     differ(g.a, 1, g.n, g.a[0].k, x);
     int b = firstbyte(x, g.from);
     if (b >= keybytes) return bycompare(g);
@@ -142,7 +143,7 @@ class sorter {
   // One slice of a group dealt by all threads, and what it found.
   struct slice {
     std::size_t lo, hi;
-    std::uint64_t x[3];
+    std::uint64_t x[key_words];
     counts count;
     counts at;
   };
@@ -173,9 +174,9 @@ class sorter {
     for (unsigned t = 0; t < threads; ++t) d.s[t] = slice{g.n * t / threads, g.n * (t + 1) / threads, {}, {}, {}};
     pool->run(differslices, &d, threads, 1);
     pool->wait();
-    std::uint64_t x[3] = {};
+    std::uint64_t x[key_words] = {};
     for (unsigned t = 0; t < threads; ++t)
-      for (int w = 0; w < 3; ++w) x[w] |= d.s[t].x[w];
+      for (int w = 0; w < key_words; ++w) x[w] |= d.s[t].x[w];
     d.b = firstbyte(x, g.from);
     if (d.b >= keybytes) return bycompare(g);
     pool->run(countslices, &d, threads, 1);

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "labrix/bureau/bureau.h"
 #include "labrix/bureau/lookup.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/datastream.h"
 #include "platform/files.h"
@@ -90,7 +91,7 @@ struct alignas(64) block {
   bool good[block_recs];  // whole images read with the marker 1234
   const unsigned char* from[block_recs];
   qsl* rec[block_recs];
-  key3 key[block_recs];  // of each record, made as it is filled
+  key4 key[block_recs];  // of each record, made as it is filled
   std::size_t n = 0;
 };
 
@@ -134,8 +135,9 @@ void fillrecs(block& b, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     new (b.rec[i]) qsl{};
     imagerec(b.from[i], b.rec[i]);
-    putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, b.rec[i]->call);
-    b.key[i] = keyof(b.rec[i]);
+    routing rt = routeof(b.rec[i]);
+    putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, rt.call, rt.direct);
+    b.key[i] = keyof(b.rec[i], rt);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/chain/qsoline.h"
+#include "labrix/chain/route.h"
 #include "labrix/datafile/journal.h"
 #include "platform/text.h"
 #include "toolkit/colours.h"
@@ -92,7 +93,8 @@ int editfld(int fld) {
 }
 
 // Fills a record from the form: call, QSO rows 3, 1, 2, the centred
-// comment and the country key.
+// comment and the country key of its routing (a comment "via CALL" names
+// the manager).
 void fillqso(qsl* rec) {
   copytext(rec->call, sizeof rec->call, eqso[fld_call]);
   xferqso(rec->q2, 1);
@@ -101,7 +103,8 @@ void fillqso(qsl* rec) {
   char centred[sizeof eqso[fld_comment] + 33];
   centstr(33, centred, eqso[fld_comment]);
   copytext(rec->q4, sizeof rec->q4, centred);
-  copytext(rec->cty, sizeof rec->cty, findcty(rec->call));
+  routing rt = routeof(rec);
+  putcty(rec->cty, sizeof rec->cty, rt.call, rt.direct);
 }
 
 // Stores the confirmed QSO and clears the form for the next call.

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "labrix/chain/qsoline.h"
+#include "labrix/chain/route.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
@@ -205,14 +207,102 @@ int adiftally::refusals() const {
   return n;
 }
 
+// ---- How the card goes --------------------------------------------------
+
+namespace {
+
+bool viachar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'; }
+
+// The words of a QSL_VIA value, upper case.
+std::vector<std::string> viawords(std::string_view s) {
+  std::vector<std::string> w;
+  for (std::size_t i = 0; i < s.size();) {
+    if (!viachar(s[i])) {
+      ++i;
+      continue;
+    }
+    std::string word;
+    for (; i < s.size() && viachar(s[i]); ++i) word += upper(s[i]);
+    w.push_back(std::move(word));
+  }
+  return w;
+}
+
+// How a route word sends the card; w_none for a word that is none.
+enum wayof { w_none, w_any, w_bureau, w_direct, w_online };
+wayof routeword(std::string_view w) {
+  for (std::string_view b : {"BURO", "BUREAU", "B"})
+    if (w == b) return w_bureau;
+  if (w == "DIRECT" || w == "D") return w_direct;
+  for (std::string_view e : {"LOTW", "EQSL", "E"})
+    if (w == e) return w_online;
+  if (w == "OQRS" || w == "CLUBLOG" || w == "VIA") return w_any;
+  return w_none;
+}
+
+}  // namespace
+
+// A word after NO must be BURO or BUREAU, ONLY must follow a route word;
+// the words alone say the card goes direct only (DIRECT, D) or nothing.
+qslvia readvia(std::string_view via, std::string_view sentvia) {
+  qslvia v;
+  std::vector<std::string> w = viawords(via);
+  bool online_only = false, understood = true;
+  for (std::size_t i = 0; i < w.size() && understood; ++i) {
+    wayof way = routeword(w[i]);
+    bool only = i + 1 < w.size() && w[i + 1] == "ONLY";
+    if (way == w_direct) {
+      v.direct = true;
+    } else if (way == w_online) {
+      online_only |= only;
+    } else if (way == w_none && w[i] == "NO" && i + 1 < w.size() && routeword(w[i + 1]) == w_bureau) {
+      v.direct = true;
+      ++i;
+      only = false;
+    } else if (way == w_none) {
+      understood = iscall(w[i].data(), w[i].size()) && (v.manager.empty() || v.manager == w[i]) && !only;
+      v.manager = w[i];
+    }
+    if (only) ++i;
+  }
+  v.electronic = online_only;
+  if (!understood || (v.direct && online_only)) {
+    v = qslvia{};
+    v.unclear = true;
+  }
+  std::string_view sent = trim(sentvia);
+  if (same_but_case(sent, "D")) v.direct = !v.electronic;
+  if (same_but_case(sent, "E")) v.electronic = !v.direct;
+  return v;
+}
+
+std::string vialine(const qslvia& v) {
+  std::string line = v.manager.empty() ? "" : "via " + v.manager;
+  if (v.direct) line += line.empty() ? "direct" : " direct";
+  return line;
+}
+
 // ---- Records ------------------------------------------------------------
 
 namespace {
 
 // The fields the reader uses.
-enum fieldid : int { f_call, f_date, f_time, f_freq, f_band, f_mode, f_submode, f_rst, f_sent, f_via, f_kinds };
-constexpr std::string_view fieldnames[f_kinds] = {"CALL", "QSO_DATE", "TIME_ON",  "FREQ",     "BAND",
-                                                  "MODE", "SUBMODE",  "RST_SENT", "QSL_SENT", "QSL_VIA"};
+enum fieldid : int {
+  f_call,
+  f_date,
+  f_time,
+  f_freq,
+  f_band,
+  f_mode,
+  f_submode,
+  f_rst,
+  f_sent,
+  f_via,
+  f_sentvia,
+  f_kinds
+};
+constexpr std::string_view fieldnames[f_kinds] = {"CALL",    "QSO_DATE", "TIME_ON",  "FREQ",    "BAND",        "MODE",
+                                                  "SUBMODE", "RST_SENT", "QSL_SENT", "QSL_VIA", "QSL_SENT_VIA"};
 
 constexpr std::size_t used_most = 255;       // a used field longer than this has a bad length
 constexpr std::size_t data_most = line_cap;  // so has any field longer than this
@@ -472,7 +562,7 @@ bool sameline(const adifqso& a, const adifqso& b) {
   return std::memcmp(a.call, b.call, sizeof a.call) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
 }
 
-// The order of a call's labels: by manager, then as byline.
+// The order of a call's labels: by the way the card goes, then as byline.
 bool byvia(const adifqso& a, const adifqso& b) { return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b); }
 
 // Gathers the QSOs of the records and makes the labels of them.
@@ -485,7 +575,7 @@ class gatherer {
  private:
   static int refusal(const rawrec& r);
   bool due(const rawrec& r) const;
-  std::uint32_t manager(const rawrec& r, bool& cut);
+  std::uint32_t route(const qslvia& v, bool& cut);
   void dropthere();
   bool putlabels(impsink& out, const adifqso* q, std::size_t n);
   bool lastcall(impsink& out);
@@ -505,17 +595,12 @@ bool gatherer::due(const rawrec& r) const {
   return same_but_case(sent, "Q") || same_but_case(sent, "R");
 }
 
-// The index of the record's manager (QSL_VIA), 0 for none; an index is
-// given to each manager when first met (past via_most managers, the
-// manager is dropped and counted as a value cut).
-std::uint32_t gatherer::manager(const rawrec& r, bool& cut) {
-  std::string via = clean(r.get(f_via));
-  if (via.size() > 4 && via.compare(0, 4, "VIA ") == 0) via = clean(std::string_view(via).substr(4));
+// The index of the fourth line that tells how the card goes, 0 for none;
+// an index is given to each line when first met (past via_most lines, the
+// line is dropped and counted as a value cut).
+std::uint32_t gatherer::route(const qslvia& v, bool& cut) {
+  std::string via = vialine(v);
   if (via.empty()) return 0;
-  if (via.size() > 29) {
-    via.resize(29);
-    cut = true;
-  }
   auto found = vias.find(via);
   if (found != vias.end()) return found->second;
   if (vianames.size() > via_most) {
@@ -552,16 +637,19 @@ void gatherer::take(const rawrec& r) {
     ++t.refused[rf_nobandmode];
     return;
   }
-  if (!due(r)) {
+  qslvia v = readvia(r.get(f_via), r.get(f_sentvia));
+  if (!due(r) || (opt.queued && v.electronic)) {
     ++t.skipped;
+    t.electronic += due(r);
     return;
   }
+  t.unclear += v.unclear;
   adifqso q;
   putpad(q.call, clean(r.get(f_call)));
   bool cut = putpad(q.mhz, band);
   cut |= putpad(q.mode, mode);
   cut |= putpad(q.rst, clean(r.get(f_rst)));
-  std::uint32_t via = manager(r, cut);
+  std::uint32_t via = route(v, cut);
   q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1;
   cut |= fitline(q);
   q.word |= cut ? 1 : 0;
@@ -600,7 +688,7 @@ bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
     else
       std::strcpy(place[i], " ");
   }
-  std::string fourth = viaof(*q) ? "via " + vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
+  std::string fourth = viaof(*q) ? vianames[viaof(*q)] : std::string(opt.comment.substr(0, 32));
   char centred[80];
   centstr(33, centred, fourth.c_str());
   putcol(lab.q4, centred);

@@ -53,11 +53,13 @@ enum adifwhy : int {
 
 // What an import read and made.
 struct adiftally {
-  int read = 0;     // records (QSOs) in the file
-  int labels = 0;   // labels the sink took
-  int taken = 0;    // QSOs on those labels
-  int skipped = 0;  // QSOs the choice left out
-  int there = 0;    // QSOs already on a label
+  int read = 0;        // records (QSOs) in the file
+  int labels = 0;      // labels the sink took
+  int taken = 0;       // QSOs on those labels
+  int skipped = 0;     // QSOs the choice left out
+  int electronic = 0;  // of those, QSOs whose card is wanted electronically only
+  int there = 0;       // QSOs already on a label
+  int unclear = 0;     // QSOs taken whose QSL_VIA was not understood
   int refused[rf_kinds] = {};
   int cut = 0;       // QSOs taken with a value cut to its column
   bool adx = false;  // the file is ADX (XML), not ADIF: nothing was read
@@ -70,6 +72,26 @@ struct adifopts {
   std::string_view comment;        // the fourth line of the labels (at most 32 characters)
   const qsoindex* seen = nullptr;  // the lines already on labels (none: no check)
 };
+
+// How a QSO's card goes, from its QSL_VIA and QSL_SENT_VIA.  QSL_VIA is
+// taken apart into words (blanks and every character but letters, digits
+// and "/" part them, case aside) of which each is a route word (BURO,
+// BUREAU, B, DIRECT, D, LOTW, EQSL, E, OQRS, CLUBLOG, VIA; ONLY after one
+// of them; NO before BURO or BUREAU) or the manager's call (iscall), at
+// most one.  DIRECT, D, NO BURO, NO BUREAU and QSL_SENT_VIA D send the
+// card direct only; LOTW ONLY, EQSL ONLY, E ONLY and QSL_SENT_VIA E want
+// it electronically only.  A value with anything else, a second call, or
+// both ways only, is not understood and says nothing.
+struct qslvia {
+  std::string manager;      // the manager's call, upper case; "" for none
+  bool direct = false;      // the card goes direct only
+  bool electronic = false;  // the card is wanted electronically only
+  bool unclear = false;     // QSL_VIA was not understood
+};
+qslvia readvia(std::string_view via, std::string_view sentvia);
+// The fourth line that tells how a card goes: "via CALL", "via CALL
+// direct" or "direct"; "" when it says nothing.
+std::string vialine(const qslvia& v);
 
 // Reads an ADIF file: 0 at its end (or after an ADX file, nothing read),
 // -1 when the sink stopped the reader.

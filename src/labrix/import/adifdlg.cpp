@@ -83,21 +83,23 @@ msgrow figrow(const char* text, int count) {
 }
 
 // Shows what the import read and made, and waits for a key; the bell
-// when QSOs were refused or cut.
+// when QSOs were refused or cut, or a QSL_VIA was not understood.
 void figures(const adiftally& t) {
-  define_w(1, 16, 4, 65, 20, sclr.it, sclr.ib);
+  define_w(1, 16, 4, 65, 22, sclr.it, sclr.ib);
   message_w(1,
             {"ADIF IMPORT", "", figrow("QSOs read:", t.read), figrow("Labels made:", t.labels),
-             figrow("QSOs left out by the choice:", t.skipped), figrow("QSOs already on a label:", t.there),
-             figrow("QSOs refused:", t.refusals()), figrow("  without a call:", t.refused[rf_nocall]),
+             figrow("QSOs left out by the choice:", t.skipped), figrow("  electronic only:", t.electronic),
+             figrow("QSOs already on a label:", t.there), figrow("QSOs refused:", t.refusals()),
+             figrow("  without a call:", t.refused[rf_nocall]),
              figrow("  call longer than 11 characters:", t.refused[rf_longcall]),
              figrow("  date or time missing or wrong:", t.refused[rf_when]),
              figrow("  a date not in the calendar:", t.refused[rf_impossible]),
              figrow("  no band or no mode:", t.refused[rf_nobandmode]),
              figrow("  a broken tag or length:", t.refused[rf_tag]),
              figrow("  cut short by the end of the file:", t.refused[rf_eof]),
-             figrow("QSOs with a value cut to its column:", t.cut), "", "Press any key to continue."},
-            t.refusals() > 0 || t.cut > 0);
+             figrow("QSOs with a value cut to its column:", t.cut), figrow("QSL via not understood:", t.unclear), "",
+             "Press any key to continue."},
+            t.refusals() > 0 || t.cut > 0 || t.unclear > 0);
 }
 
 // Tells that the file turned out to be ADX (its XML start came after

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
+#include "labrix/chain/route.h"
 #include "labrix/import/labelpipe.h"
 #include "platform/files.h"
 #include "platform/workers.h"
@@ -64,7 +65,7 @@ class chainsink : public impsink {
   struct waiting {
     implabel lab[batch_labels];
     qsl* rec[batch_labels];
-    key3 key[batch_labels];
+    key4 key[batch_labels];
     std::size_t n = 0;
   };
 
@@ -72,7 +73,7 @@ class chainsink : public impsink {
   qsl* nextrec();
   void makebatch();
   void giveback();
-  static void fillrec(qsl* rec, const implabel& lab);
+  static routing fillrec(qsl* rec, const implabel& lab);
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
   const char* errname;
@@ -149,14 +150,17 @@ void chainsink::giveback() {
   pending->n = 0;
 }
 
-// Gives a record the texts of a label and its country key.
-void chainsink::fillrec(qsl* rec, const implabel& lab) {
+// Gives a record the texts of a label and the country key of its routing,
+// which it returns.
+routing chainsink::fillrec(qsl* rec, const implabel& lab) {
   std::memcpy(rec->call, lab.call, sizeof rec->call);
   std::memcpy(rec->q1, lab.q1, sizeof rec->q1);
   std::memcpy(rec->q2, lab.q2, sizeof rec->q2);
   std::memcpy(rec->q3, lab.q3, sizeof rec->q3);
   std::memcpy(rec->q4, lab.q4, sizeof rec->q4);
-  putcty(rec->cty, sizeof rec->cty, rec->call);
+  routing rt = routeof(rec);
+  putcty(rec->cty, sizeof rec->cty, rt.call, rt.direct);
+  return rt;
 }
 
 // Makes records lo to hi - 1 of a batch from their labels: what touches
@@ -166,8 +170,7 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     qsl* rec = new (w->rec[i]) qsl{};
     rec->ck = qsl_mark;
-    fillrec(rec, w->lab[i]);
-    w->key[i] = keyof(rec);
+    w->key[i] = keyof(rec, fillrec(rec, w->lab[i]));
   }
 }
 
