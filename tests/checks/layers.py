@@ -29,6 +29,7 @@ FLOORS = [
     ["labrix/bureau", "labrix/chain"],
     ["labrix/datafile"],
     ["labrix/entry", "labrix/import", "labrix/output"],
+    ["labrix/listing"],
     ["labrix/app"],
     ["main.cpp"],
 ]

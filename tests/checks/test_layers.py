@@ -66,11 +66,11 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(said, faults[0])
 
     def test_a_folder_in_no_floor_is_named_once(self):
-        os.makedirs(os.path.join(self.top, "labrix", "listing"))
-        with open(os.path.join(self.top, "labrix", "listing", "listing.cpp"), "w", encoding="utf-8") as f:
+        os.makedirs(os.path.join(self.top, "labrix", "roster"))
+        with open(os.path.join(self.top, "labrix", "roster", "roster.cpp"), "w", encoding="utf-8") as f:
             f.write('#include "labrix/chain/chain.h"\n#include "toolkit/keys.h"\n')
         (fault,) = layers.check(self.top)
-        self.assertIn("labrix/listing: a folder in no floor", fault)
+        self.assertIn("labrix/roster: a folder in no floor", fault)
 
     def test_a_circle_names_every_include_on_it(self):
         self.add_include("labrix/chain/chain.h", "labrix/chain/index.h")

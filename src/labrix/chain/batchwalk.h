@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "labrix/chain/chain.h"
+#include "labrix/chain/chainindex.h"
 #include "platform/workers.h"
 
 class batchwalk {

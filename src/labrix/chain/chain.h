@@ -5,36 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-struct qsl {
-  char call[12];
-  char q1[36];
-  char q2[36];
-  char q3[36];
-  char q4[36];
-  char cty[7];
-  short ck;  // 1234 in every record newrec makes
-  qsl* last;
-  qsl* next;
-};
-
-inline constexpr short qsl_mark = 1234;
-
-// A record's place in the order of the chain: the country key (six
-// characters), the routing call and the call (eleven each), each padded
-// with NUL bytes to its width, as big-endian words.  Comparing the words
-// compares as strcmp does (unsigned codes, a leading part first) on the
-// key, then on the routing call, then on the call.  A record's fields hold
-// no more (the last byte of each is its NUL).
-struct key4 {
-  std::uint64_t w[4];
-};
-struct routing;
-// The key of a record; its texts are taken up to their NUL or their
-// field's width.  The routing, when given, is the record's own (routeof).
-key4 keyof(const qsl* r);
-key4 keyof(const qsl* r, const routing& rt);
+#include "labrix/chain/record.h"
 
 extern qsl* head;
 extern qsl* sep;
@@ -76,40 +48,6 @@ void gather_room(std::size_t n, bool exact = true);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.
 void settle();
-
-struct leaf;
-
-// Asks memory for the records a walk of the chain from head to tail meets
-// next, some way ahead of it, as the ordered index lists them: a chain
-// stored in log order lies scattered in memory, and a walk along its
-// links would wait for every record in turn.  The walk calls step() as it
-// goes on to each record; the links stay what the walk follows.
-class chain_ahead {
- public:
-  chain_ahead();
-  void step();
-
- private:
-  void fetch();
-  const leaf* lf = nullptr;  // the leaf of the record to ask for next
-  int at = 0;
-};
-
-// The records of the chain as the ordered index lists them, from the
-// first on, a batch at a time: a walk of a large chain can have them
-// checked against the links on several threads at once, where following
-// the links one record after another would wait for each in turn.
-class chain_order {
- public:
-  chain_order();
-  // Puts up to n of the next records at out; the count, short only at the
-  // end.
-  std::size_t take(qsl** out, std::size_t n);
-
- private:
-  const leaf* lf = nullptr;  // the leaf of the next record
-  int at = 0;
-};
 
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).

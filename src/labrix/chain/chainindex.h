@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "labrix/chain/chain.h"
+#include "labrix/chain/record.h"
 
 // The last bytes of a key, past the country key, the routing call and the
 // call, are free: a rank put there orders records of equal keys among
@@ -80,3 +80,35 @@ bool index_full();
 void index_merge(const entry* add, std::size_t n, void (*link)(qsl* pred, const entry* run, std::size_t count));
 // Forgets every entry and gives the nodes back to the system.
 void index_clear();
+
+// Asks memory for the records a walk of the chain from head to tail meets
+// next, some way ahead of it, as the ordered index lists them: a chain
+// stored in log order lies scattered in memory, and a walk along its
+// links would wait for every record in turn.  The walk calls step() as it
+// goes on to each record; the links stay what the walk follows.
+class chain_ahead {
+ public:
+  chain_ahead();
+  void step();
+
+ private:
+  void fetch();
+  const leaf* lf = nullptr;  // the leaf of the record to ask for next
+  int at = 0;
+};
+
+// The records of the chain as the ordered index lists them, from the
+// first on, a batch at a time: a walk of a large chain can have them
+// checked against the links on several threads at once, where following
+// the links one record after another would wait for each in turn.
+class chain_order {
+ public:
+  chain_order();
+  // Puts up to n of the next records at out; the count, short only at the
+  // end.
+  std::size_t take(qsl** out, std::size_t n);
+
+ private:
+  const leaf* lf = nullptr;  // the leaf of the next record
+  int at = 0;
+};

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "labrix/chain/chain.h"
+#include "labrix/chain/record.h"
 #include "platform/text.h"
 
 namespace {

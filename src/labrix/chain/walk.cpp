@@ -1,5 +1,6 @@
 #include "labrix/chain/walk.h"
 
+#include "labrix/chain/chainindex.h"
 #include "platform/signals.h"
 #include "toolkit/errexit.h"
 
