@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "labrix/chain/chain.h"
+#include "labrix/chain/chainindex.h"
 #include "platform/text.h"
 
 namespace {
