@@ -49,6 +49,13 @@ python3 "$top/bench/summary.py" --brief "${results[@]}" > "$out/brief.md"
 python3 "$top/bench/summary.py" "${results[@]}" | tee "$out/summary.md"
 echo "One row per path (as in README.md): $out/brief.md" >&2
 
+# The keys of the list of calls at 10^4, 10^6 and 10^7 calls: the time of
+# one key (not of a record), so apart from the table.
+echo "== bench_listing" >&2
+"$build/bench/bench_listing" --benchmark_repetitions="${LBX_BENCH_REPS:-3}" --benchmark_report_aggregates_only=true \
+  "$@" | tee "$out/listing.txt"
+echo "The keys of the list of calls: $out/listing.txt" >&2
+
 # The same paths through the real binary on a pseudo-terminal, beside GNU
 # sort and plain reads and writes in the same run.
 echo "== bench_e2e" >&2

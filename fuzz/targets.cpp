@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,31 @@ void checkrec(const qsl* r, const qsl* prev, bool imported) {
 }
 
 // Walks the chain from head to tail: links, markers, order and the count.
+// The figures the chain keeps for every country key and for the calls
+// without a bureau are those of its records.
+void checkfigures() {
+  std::map<std::string, ctyfig> want;
+  ctyfig after;
+  int held = 0;
+  for (const qsl* r = head->next; r != tail; r = r->next) {
+    if (r == sep) continue;
+    ctyfig& f = want[r->cty];
+    ++f.labels;
+    f.qsos += qsolines(r);
+    if (std::strcmp(r->cty, sep->cty) > 0) {
+      ++after.labels;
+      after.qsos += qsolines(r);
+    }
+  }
+  for (const auto& [cty, f] : want) {
+    ctyfig got = ctycount(cty.c_str());
+    require(got.labels == f.labels && got.qsos == f.qsos, "a country key's figures are not its records'");
+    held += std::strcmp(cty.c_str(), sep->cty) < 0;
+  }
+  require(nobureau().labels == after.labels && nobureau().qsos == after.qsos, "the figures without a bureau are wrong");
+  require(bureaus() == held, "the count of bureaus is wrong");
+}
+
 void checkchain(bool imported) {
   require(head && tail && sep && head->ck == qsl_mark && tail->ck == qsl_mark, "the chain's fixed records are gone");
   int calls = 0;
@@ -214,6 +240,7 @@ void checkchain(bool imported) {
   require(sawsep, "the separator left the chain");
   require(tail->last == prev, "the tail's back link does not match");
   require(calls == totrec, "totrec does not count the chain's records");
+  checkfigures();
 }
 
 // Looks up a listed prefix as a call: the first entry of that prefix is
@@ -291,7 +318,9 @@ int loadrun(const std::string& path, int who, const std::uint8_t* data, std::siz
   require(outcome == fz_done || (who == 0 && outcome == fz_exit), "rddat ended the program or asked for many keys");
   if (outcome != fz_done) return outcome;
   int marked = markedrecords(data, size);
-  require(loaded == totrec && loaded <= marked, "rddat's count does not match the chain");
+  // A journal put aside takes out the records of its removals.
+  bool journal = records_at(data, size) > 0;
+  require((journal ? totrec <= loaded : loaded == totrec) && loaded <= marked, "rddat's count does not match the chain");
   require(marked > 30 || loaded == marked, "rddat dropped records that fit in memory");
   return outcome;
 }

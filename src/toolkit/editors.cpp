@@ -22,6 +22,7 @@ struct style {
 };
 
 constexpr style gg{true, true, true, false, false};
+constexpr style gt{true, false, true, false, false};
 constexpr style gl{false, false, true, false, false};
 constexpr style es{false, false, false, true, true};
 
@@ -105,11 +106,9 @@ int next_field_code() {
   return c == pckey::tab ? pckey::enter : c;
 }
 
-}  // namespace
-
-// Edits an entry form field; the result tells where to move next.
-int ggline(char* rstr, int maxlen) {
-  editor ed{gg, width(maxlen)};
+// The loop of the field editors: the result tells where to move next.
+int field_line(const style& how, char* rstr, int maxlen) {
+  editor ed{how, width(maxlen)};
   int result = 0;
   int c = next_field_code();
   if (c == pckey::esc) return mv_esc;
@@ -130,6 +129,14 @@ int ggline(char* rstr, int maxlen) {
   ed.finish(rstr);
   return result;
 }
+
+}  // namespace
+
+// Edits an entry form field; the result tells where to move next.
+int ggline(char* rstr, int maxlen) { return field_line(gg, rstr, maxlen); }
+
+// Edits a field of text, letters as typed; the result as ggline's.
+int ggtext(char* rstr, int maxlen) { return field_line(gt, rstr, maxlen); }
 
 namespace {
 

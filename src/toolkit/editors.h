@@ -9,6 +9,8 @@
 // for ENTER, TAB or Right; mv_down; mv_left for Shift-TAB, or Left with
 // nothing typed; mv_up; mv_esc.
 int ggline(char* rstr, int maxlen);
+// Field editor for label lines: as ggline, letters kept as typed.
+int ggtext(char* rstr, int maxlen);
 // Data file name editor; returns the count typed (0: rstr unchanged).
 int gline(char* rstr, int maxlen);
 // File name editor that ESC cancels; returns the count typed, or

@@ -50,14 +50,18 @@ class menus : public chain_fixture {
     }
     return found;
   }
-  bool main_menu_shown() { return shown(mmen[4], normal()); }
+  bool main_menu_shown() { return shown(mmen[5], normal()); }
   bool print_menu_shown() { return shown(prlmen[5], normal()); }
   bool import_menu_shown() { return shown(impmen[8], normal()); }
 };
 
 TEST_F(menus, tables) {
   EXPECT_STREQ(mmen[0].prompt, "Enter QSO information");
+  EXPECT_STREQ(mmen[3].prompt, "List and change calls");
   EXPECT_EQ(mmen[3].y, 16);
+  EXPECT_EQ(mmen[3].key, 'L');
+  EXPECT_STREQ(mmen[4].prompt, "Quit LABRIX");
+  EXPECT_EQ(mmen[4].y, 18);
   EXPECT_STREQ(prlmen[2].prompt, "Create comma delimiter format file");
   EXPECT_EQ(prlmen[2].y, 16);
   EXPECT_STREQ(prlmen[3].prompt, "Create PDF label sheets");
@@ -81,8 +85,8 @@ TEST_F(menus, tables) {
 
 TEST_F(menus, drawn_with_the_first_item_highlighted) {
   press({enter});
-  EXPECT_EQ(menuctl(mmen, 6, 4), 0);
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE(shown(mmen[i], i == 0 ? 0x71 : 0x1f)) << i;
+  EXPECT_EQ(menuctl(mmen, 7, 5), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(shown(mmen[i], i == 0 ? 0x71 : 0x1f)) << i;
   // Only the text is highlighted; the rest of the screen is normal blanks.
   EXPECT_EQ(cell_attr(24, 10), 0x1f);
   EXPECT_EQ(cell_attr(25 + 21, 10), 0x1f);
@@ -108,12 +112,12 @@ TEST_F(menus, arrows_move_the_highlight_with_wrap_around) {
     int index;
   };
   for (const movecase& c : std::vector<movecase>{
-           {mmen, 6, 4, {up}, 3},
-           {mmen, 6, 4, {left}, 3},
-           {mmen, 6, 4, {down, down, up}, 1},
-           {mmen, 6, 4, {right, right}, 2},
-           {mmen, 6, 4, {down, down, down, down}, 0},
-           {mmen, 6, 4, {up, down}, 0},
+           {mmen, 7, 5, {up}, 4},
+           {mmen, 7, 5, {left}, 4},
+           {mmen, 7, 5, {down, down, up}, 1},
+           {mmen, 7, 5, {right, right}, 2},
+           {mmen, 7, 5, {down, down, down, down, down}, 0},
+           {mmen, 7, 5, {up, down}, 0},
            {impmen, 10, 8, {up}, 7},
            {impmen, 10, 8, {down, down, down, down, down, down, down, down}, 0},
            {impmen, 10, 8, {down, left, left}, 7},

@@ -30,7 +30,7 @@ class status_test : public df_test {
     keys.script.clear();
     keys.type(typed);
     EXPECT_TRUE(runs_out(mainloop));
-    EXPECT_EQ(screen_text(mmen[4].x, mmen[4].y, 16), "LABRIX MAIN MENU");
+    EXPECT_EQ(screen_text(mmen[5].x, mmen[5].y, 16), "LABRIX MAIN MENU");
     return trimmed(status_row);
   }
   // The main menu's own lines at their places in the normal colours.

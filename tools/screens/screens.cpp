@@ -275,6 +275,10 @@ void tour(camera& cam) {
   cam.snap("adif-comment", "ADIF import: the comment of the labels").type("TNX QSO\r");
   cam.snap("adif-figures", "ADIF import: the figures").type(" ");
   cam.type("R");
+  cam.type("L").press({pckey::down, pckey::down, pckey::down}).type("K1");
+  cam.snap("list", "The list of calls").press({pckey::enter});
+  cam.snap("list-label", "The list of calls: the label window").press({pckey::esc, pckey::del});
+  cam.snap("list-remove", "The list of calls: removing a label").type("N").press({pckey::esc});
   cam.type("Q").snap("quit", "Quit: the save question").type("N");
   cam.snap("quit-sure", "Quit: are you sure?").type("N");
 }

@@ -9,7 +9,8 @@ inline constexpr mform mmen[] = {
     {25, 10, "Enter QSO information", 'E'},
     {25, 12, "Print labels", 'P'},
     {25, 14, "Import data", 'I'},
-    {25, 16, "Quit LABRIX", 'Q'},
+    {25, 16, "List and change calls", 'L'},
+    {25, 18, "Quit LABRIX", 'Q'},
     {28, 4, "LABRIX MAIN MENU"},
     {7, 23, "Press first letter to select, or highlight with arrow keys and <ENTER>"},
 };

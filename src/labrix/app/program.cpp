@@ -12,6 +12,7 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/entry/entry.h"
+#include "labrix/listing/listing.h"
 #include "labrix/output/bundles.h"
 #include "labrix/output/pdf.h"
 #include "toolkit/beep.h"
@@ -57,7 +58,7 @@ void lbx_main(int argc, const char* const* argv) {
 }
 
 std::string heldtext(int held, int notsaved) {
-  if (held <= 0) return "";
+  if (held <= 0 && notsaved <= 0) return "";
   std::string s = std::to_string(held) + (held == 1 ? " call held, " : " calls held, ");
   return s + (notsaved > 0 ? std::to_string(notsaved) + " not saved" : "all saved");
 }
@@ -85,6 +86,7 @@ void mainact(int fcnnumb) {
     case 'E': enterq(); break;
     case 'P': prnmenu(); break;
     case 'I': importmenu(); break;
+    case 'L': listcalls(); break;
     case 'Q': quit(); break;
     default: beep();
   }

@@ -12,5 +12,5 @@
 // The main menu's status row, centred on an empty row of the menu.
 inline constexpr int status_row = 20;
 // Its text: how many calls are held and how many of them are not saved
-// yet ("1234 calls held, 5 not saved"); empty without calls.
+// yet ("1234 calls held, 5 not saved"); empty without calls and changes.
 std::string heldtext(int held, int notsaved);

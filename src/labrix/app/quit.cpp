@@ -103,7 +103,7 @@ int save() {
 
 int quit() {
   con_clear();
-  if (totrec <= 0) leave();
+  if (totrec <= 0 && unsaved() <= 0) leave();
   define_w(1, 10, 8, 70, 10, sclr.et, sclr.eb);
   open_w(1);
   ctext_w(1, 2, "Save changes? (Y/N) ");

@@ -151,7 +151,80 @@ void check(const qsl* r, const char* msg) {
   if (!r || r->ck != qsl_mark) errexit(msg);
 }
 
+// ---- The figures of every country key ----------------------------------
+
+// A country key as the top six bytes of a key's first word.
+using ctybits = std::uint64_t;
+ctybits ctyof(const key4& k) { return k.w[0] >> 16; }
+constexpr ctybits sepbits = ctybits{'^'} << 40;
+
+// The figures of the keys that hold records, in the order of the keys
+// (a few hundred at most: the prefix table's countries and "^^^").
+std::vector<std::pair<ctybits, ctyfig>> figs;
+constexpr std::size_t figs_room = 4096;  // had at the start, beyond the keys any bureau list gives
+ctyfig afterfig;  // every key after the separator's
+int nbureaus = 0;  // keys before the separator's that hold records
+
+// Adds count records of one country key holding qsos QSO lines (both
+// negative to take them away).
+void addfig(ctybits c, int count, long long qsos) {
+  auto at = std::lower_bound(figs.begin(), figs.end(), c, [](const auto& f, ctybits b) { return f.first < b; });
+  if (at == figs.end() || at->first != c) at = figs.insert(at, {c, ctyfig{}});
+  bool held = at->second.labels > 0;
+  at->second.labels += count;
+  at->second.qsos += qsos;
+  if (c < sepbits && held != (at->second.labels > 0)) nbureaus += held ? -1 : 1;
+  if (c > sepbits) {
+    afterfig.labels += count;
+    afterfig.qsos += qsos;
+  }
+}
+
+// Counts a record in (sign 1) or out (sign -1) under its key k.
+void tally(const key4& k, const qsl* rec, int sign) { addfig(ctyof(k), sign, sign * qsolines(rec)); }
+
+// The last bits of a gathered key hold its record's QSO lines (0 to 4),
+// the rank of its record above them (below rank_room).
+constexpr int qso_bits = 3;
+constexpr std::uint64_t qso_mask = (std::uint64_t{1} << qso_bits) - 1;
+constexpr std::size_t rank_room = std::size_t{1} << (rank_bits - qso_bits);
+
+// Counts the records of gathered entries sorted by key: a run of one
+// country key at a time, the QSO lines from the keys.
+void tallyall(const entry* e, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    ctybits c = ctyof(e[i].k);
+    std::size_t j = i;
+    long long qsos = 0;
+    for (; j < n && ctyof(e[j].k) == c; ++j) qsos += static_cast<long long>(e[j].k.w[3] & qso_mask);
+    addfig(c, static_cast<int>(j - i), qsos);
+    i = j;
+  }
+}
+
 }  // namespace
+
+int qsolines(const qsl* r) {
+  int n = 0;
+  for (const char* q : {r->q1, r->q2, r->q3, r->q4}) {
+    std::size_t at = 0;
+    while (at < sizeof r->q1 && q[at] == ' ') ++at;
+    n += at < sizeof r->q1 && q[at] >= '0' && q[at] <= '9';
+  }
+  return n;
+}
+
+ctyfig ctycount(const char* cty) {
+  qsl probe{};
+  std::strncpy(probe.cty, cty, sizeof probe.cty - 1);
+  ctybits c = ctyof(keyof(&probe));
+  auto at = std::lower_bound(figs.begin(), figs.end(), c, [](const auto& f, ctybits b) { return f.first < b; });
+  return at != figs.end() && at->first == c ? at->second : ctyfig{};
+}
+
+ctyfig nobureau() { return afterfig; }
+
+int bureaus() { return nbureaus; }
 
 qsl* newrec(int size) {
   if (size < 0 || !reserve_free(static_cast<std::size_t>(size) * 1024)) return nullptr;
@@ -198,6 +271,7 @@ void freerec(qsl* rec) {
 }
 
 void initchn() {
+  figs.reserve(figs_room);
   head = newrec(4);
   tail = newrec(4);
   if (!head || !tail) errexit("ERROR ALLOCATING MEMORY in routine INITCHN");
@@ -238,11 +312,16 @@ void store(qsl* rec) {
   check(start->next, "POINTER ERROR IN ROUTINE STORE");
   key4 k = keyof(rec);
   place p = findplace(k);
-  // Only the first leaf can take a key at its front (a later leaf's first
-  // key is its separator, which the key does not sort below).
+  // A place at the front of a leaf has its predecessor before the record
+  // after it (a leaf whose first entries were taken out can take a key at
+  // its front); at the front of an empty index it is head.
   qsl* pred = place_pred(p);
-  if (!pred) pred = head;
   qsl* succ = place_succ(p);
+  if (!pred && succ) {
+    check(succ, "POINTER ERROR IN STORE");
+    pred = succ->last;
+  }
+  if (!pred) pred = head;
   check(pred, "POINTER ERROR IN STORE");
   if (!succ) succ = pred->next;
   check(succ, "POINTER ERROR IN STORE");
@@ -253,6 +332,46 @@ void store(qsl* rec) {
   rec->last = pred;
   rec->next = succ;
   ++totrec;
+  if (rec != sep) tally(k, rec, 1);
+}
+
+void unstore(qsl* rec) {
+  settle();
+  check(rec, "POINTER ERROR IN ROUTINE UNSTORE");
+  check(rec->last, "POINTER ERROR IN ROUTINE UNSTORE");
+  check(rec->next, "POINTER ERROR IN ROUTINE UNSTORE");
+  if (rec == head || rec == sep || rec == tail) errexit("POINTER ERROR IN ROUTINE UNSTORE");
+  key4 k = keyof(rec);
+  if (!index_remove(k, rec)) errexit("POINTER ERROR IN ROUTINE UNSTORE");
+  rec->last->next = rec->next;
+  rec->next->last = rec->last;
+  rec->last = rec->next = nullptr;
+  tally(k, rec, -1);
+  --totrec;
+  ++pending;
+  index_ready(stores(), gathered.size() + promised);
+}
+
+qsl* chain_from(const qsl& probe) {
+  qsl* r = index_from(keyof(&probe));
+  return r ? r : tail;
+}
+
+qsl* chain_from(const char* cty, const char* call) {
+  qsl probe{};
+  std::strncpy(probe.cty, cty, sizeof probe.cty - 1);
+  std::strncpy(probe.call, call, sizeof probe.call - 1);
+  return chain_from(probe);
+}
+
+qsl* chain_past(const char* cty) {
+  qsl probe{};
+  std::strncpy(probe.cty, cty, sizeof probe.cty - 1);
+  key4 k = keyof(&probe);
+  k.w[0] = ((k.w[0] >> 16) + 1) << 16;  // the least key of a country key above cty
+  k.w[1] = k.w[2] = k.w[3] = 0;
+  qsl* r = index_from(k);
+  return r ? r : tail;
 }
 
 namespace {
@@ -303,11 +422,22 @@ void linkrun(qsl* pred, const entry* run, std::size_t count) {
 
 // The first key out of order in a large load has the room for the sort
 // made and made resident while the rest come.
-void gather(qsl* rec) { gather(rec, keyof(rec)); }
+void gather(qsl* rec) { gather(rec, gatherkey(rec)); }
+
+// The QSO lines of a record put in the last bits of its key.
+key4 withqsos(key4 k, const qsl* r) {
+  k.w[3] |= static_cast<std::uint64_t>(qsolines(r));
+  return k;
+}
+
+key4 gatherkey(const qsl* r) { return withqsos(keyof(r), r); }
+
+key4 gatherkey(const qsl* r, const routing& rt) { return withqsos(keyof(r, rt), r); }
 
 void gather(qsl* rec, const key4& key) {
   if (promised > 0) --promised;
-  key4 k = ranked(key, gathered.size() + 1);
+  if (gathered.size() + 1 >= rank_room) settle();  // the ranks go no higher
+  key4 k = ranked(key, (gathered.size() + 1) << qso_bits);
   bool before = !gathered.empty() && less(k, gathered.back().k);
   try {
     gathered.push_back(entry{k, rec});
@@ -388,6 +518,7 @@ void settle() {
   }
   workers pool;
   if (gathered.size() >= linkers_least && pool.start(workers::spare(3)) > 0) linkers = &pool;
+  tallyall(gathered.data(), gathered.size());
   index_merge(gathered.data(), gathered.size(), linkrun);
   linkers = nullptr;
   pending -= gathered.size();
@@ -413,4 +544,7 @@ void chain_reset() {
   limit = 0;
   head = sep = tail = nullptr;
   totrec = 0;
+  std::vector<std::pair<ctybits, ctyfig>>().swap(figs);
+  afterfig = ctyfig{};
+  nbureaus = 0;
 }

@@ -32,11 +32,21 @@ void mksep();
 // Links a filled record in at its sorted place and counts it.  Records
 // gathered before it are settled first.
 void store(qsl* rec);
+// Takes a stored record out of the chain and uncounts it, as O(log n) in
+// the index as a store; the record stays the caller's, to be stored again
+// (changed) or given back with freerec.
+void unstore(qsl* rec);
 // Takes a filled record to be linked in by settle, for loaders that store
-// many records at once; k, when given, is its key, made where the record
-// was filled.
+// many records at once; k, when given, is its key as gatherkey makes it,
+// made where the record was filled.
 void gather(qsl* rec);
 void gather(qsl* rec, const key4& k);
+// The key of a filled record as gather takes it: keyof, with the record's
+// QSO lines in its last bits, so that settle counts them without going
+// back to records that have left the cache.  The routing, when given, is
+// the record's own (routeof).
+key4 gatherkey(const qsl* r);
+key4 gatherkey(const qsl* r, const routing& rt);
 // Makes room for up to n more gathered records, where it can be had
 // (loaders that know how many records may come: a data file from its
 // size, exact, or an import from its file's size over the fewest bytes a
@@ -48,6 +58,36 @@ void gather_room(std::size_t n, bool exact = true);
 // Links in every gathered record as store would have, one after another
 // in the order gathered, and counts them.
 void settle();
+
+// What the chain holds under one country key, or after the separator:
+// labels and their QSO lines.  The figures are kept as records are
+// stored and taken out, never counted over the chain.
+struct ctyfig {
+  int labels = 0;
+  long long qsos = 0;
+};
+// The figures of the country key cty (zeros for a key that holds nothing).
+ctyfig ctycount(const char* cty);
+// The figures of every record after the separator: the calls without a
+// bureau.
+ctyfig nobureau();
+// The country keys before the separator that hold records: the bureaus
+// the labels go to.
+int bureaus();
+// The QSO lines of a record: its label lines that begin, after blanks,
+// with a digit.  Every QSO line LABRIX composes begins with its date; a
+// comment, a manager or a greeting does not.
+int qsolines(const qsl* r);
+
+// The first record of the chain whose key does not sort before the key
+// of probe (its country key, routing call and call); tail when there is
+// none.  Found through the index, without a walk.
+qsl* chain_from(const qsl& probe);
+// The same for a record of country key cty and call, its own routing call.
+qsl* chain_from(const char* cty, const char* call);
+// The first record after every record of the country key cty; tail when
+// there is none.
+qsl* chain_past(const char* cty);
 
 // The memory that records may use, in bytes (0: the default, half the
 // physical memory or of the address-space limit, whichever is less).

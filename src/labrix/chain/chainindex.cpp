@@ -71,6 +71,23 @@ int notafter(int n, const key4& k, F key) {
   return lo;
 }
 
+// The count of the first n keys that sort before k: where the first key
+// not below k stands.
+template <class F>
+int before(int n, const key4& k, F key) {
+  int lo = 0;
+  while (n > 0) {
+    int half = n / 2;
+    if (less(key(lo + half), k)) {
+      lo += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
+    }
+  }
+  return lo;
+}
+
 blockpool<sizeof(leaf), 64> leaves;
 blockpool<sizeof(inner), 64> inners;
 void* root = nullptr;
@@ -136,6 +153,115 @@ place findplace(const key4& k) {
   p.lf = static_cast<leaf*>(node);
   p.pos = p.lf ? notafter(p.lf->n, k, [lf = p.lf](int j) -> const key4& { return lf->e[j].k; }) : 0;
   return p;
+}
+
+namespace {
+
+// The place of the first key that does not sort before k.  Keys equal to
+// a separator may stand on both sides of it, so the search goes left of
+// every separator not below k; the key may then lie past the leaf found,
+// at the front of the next one.
+place findfirst(const key4& k) {
+  place p{};
+  void* node = root;
+  for (int l = 0; l < height; ++l) {
+    auto* in = static_cast<inner*>(node);
+    int i = before(in->n - 1, k, [in](int j) -> const key4& { return in->sep[j + 1]; });
+    p.up[l] = in;
+    p.at[l] = i;
+    node = in->child[i];
+  }
+  p.lf = static_cast<leaf*>(node);
+  p.pos = p.lf ? before(p.lf->n, k, [lf = p.lf](int j) -> const key4& { return lf->e[j].k; }) : 0;
+  return p;
+}
+
+// Moves a place to the front of the next leaf, its path with it; false
+// at the last leaf.
+bool nextleaf(place& p) {
+  int l = height - 1;
+  while (l >= 0 && p.at[l] + 1 >= p.up[l]->n) --l;
+  if (l < 0) return false;
+  void* node = p.up[l]->child[++p.at[l]];
+  for (++l; l < height; ++l) {
+    p.up[l] = static_cast<inner*>(node);
+    p.at[l] = 0;
+    node = p.up[l]->child[0];
+  }
+  p.lf = static_cast<leaf*>(node);
+  p.pos = 0;
+  return true;
+}
+
+// The leaf before the leaf of a place, or nullptr for the first leaf.
+leaf* prevleaf(const place& p) {
+  int l = height - 1;
+  while (l >= 0 && p.at[l] == 0) --l;
+  if (l < 0) return nullptr;
+  void* node = p.up[l]->child[p.at[l] - 1];
+  for (++l; l < height; ++l) {
+    auto* in = static_cast<inner*>(node);
+    node = in->child[in->n - 1];
+  }
+  return static_cast<leaf*>(node);
+}
+
+// Takes child ci out of an inner node with its separator; separator ci + 1
+// takes its place, which bounds the children on both sides as before.
+void dropchild(inner* in, int ci) {
+  auto after = static_cast<std::size_t>(in->n - ci - 1);
+  std::memmove(&in->sep[ci], &in->sep[ci + 1], sizeof(key4) * after);
+  std::memmove(&in->child[ci], &in->child[ci + 1], sizeof(void*) * after);
+  --in->n;
+}
+
+// Takes the entry at a place out.  A leaf left empty leaves the list of
+// leaves and its parent, and each inner node left without children its
+// own parent, so that no walk of the leaves meets an empty one.
+void takeat(const place& p) {
+  leaf* lf = p.lf;
+  std::memmove(&lf->e[p.pos], &lf->e[p.pos + 1], sizeof(entry) * static_cast<std::size_t>(lf->n - p.pos - 1));
+  if (--lf->n > 0 || height == 0) return;
+  leaf* prev = prevleaf(p);
+  if (prev)
+    prev->next = lf->next;
+  else
+    first = lf->next;
+  leaves.give(lf);
+  for (int l = height - 1; l >= 0; --l) {
+    dropchild(p.up[l], p.at[l]);
+    if (p.up[l]->n > 0) return;
+    inners.give(p.up[l]);
+  }
+  root = first = nullptr;
+  height = 0;
+}
+
+}  // namespace
+
+qsl* index_from(const key4& k) {
+  place p = findfirst(k);
+  if (!p.lf) return nullptr;
+  if (p.pos < p.lf->n) return p.lf->e[p.pos].rec;
+  return p.lf->next ? p.lf->next->e[0].rec : nullptr;
+}
+
+bool index_remove(const key4& k, const qsl* rec) {
+  place p = findfirst(k);
+  while (p.lf) {
+    if (p.pos == p.lf->n) {
+      if (!nextleaf(p)) return false;
+      continue;
+    }
+    const entry& e = p.lf->e[p.pos];
+    if (less(k, e.k)) return false;  // past the keys equal to k
+    if (e.rec == rec) {
+      takeat(p);
+      return true;
+    }
+    ++p.pos;
+  }
+  return false;
 }
 
 qsl* place_pred(const place& p) { return p.pos > 0 ? p.lf->e[p.pos - 1].rec : nullptr; }

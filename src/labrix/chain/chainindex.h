@@ -53,12 +53,20 @@ struct place {
 
 // The place of a new key: after every key that does not sort after it.
 place findplace(const key4& k);
-// The record just before the place, or nullptr at the front of the index.
+// The record just before the place within its leaf, or nullptr at the
+// front of the leaf.
 qsl* place_pred(const place& p);
 // The record just after the place within its leaf, or nullptr.
 qsl* place_succ(const place& p);
 // Puts the entry at its place, splitting full nodes on the way up.
 void insertat(const place& p, const entry& e);
+// The record of the first entry whose key does not sort before k, or
+// nullptr when every key does.
+qsl* index_from(const key4& k);
+// Takes the entry of rec, held under the key k, out of the index; a leaf
+// left empty goes, and so does an inner node left without children.
+// False when the index holds no such entry.
+bool index_remove(const key4& k, const qsl* rec);
 
 // Makes ready the nodes that the stores of n records and a merge of bulk
 // entries may need; false when the system refuses them.

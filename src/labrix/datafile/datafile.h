@@ -42,6 +42,12 @@ inline constexpr std::size_t jnl_name_most = 4096;
 // The header of the journal of the data file named dfile (at most
 // jnl_name_most bytes).
 std::string jnlheader(const std::string& dfile);
+// In a journal, an image under one of these markers in place of 1234
+// tells that the record of its texts was taken out of the chain: removed,
+// or changed into the record of the image just before it.  A journal
+// without such images reads as it always did.
+inline constexpr short drop_mark = -1234;
+inline constexpr short was_mark = -1235;
 // Moves f past a journal header at its start, or leaves it at the start
 // when there is none; true when there was one.
 bool skipjnl(std::FILE* f);
@@ -99,8 +105,9 @@ int ckftype(const char* fname);
 // Returns the count of records loaded.
 int rddat(const char* name, int who);
 // Loads the records of a journal from f (open after its header), as the
-// load at start-up does; a part-record at the end is left out silently.
-// Returns the count of records loaded.
+// load at start-up does, and then takes out a record for every removal
+// it holds (a record of the same call and lines); a part-record at the
+// end is left out silently.  Returns the count of records loaded.
 int rdjournal(std::FILE* f);
 // True when the data file loaded at start-up (rddat with who 0) had
 // refused records, a part-record at its end or a read error: the first
@@ -111,10 +118,12 @@ extern bool dfdamaged;
 // told; the files on disk are as they were).
 int wtdata();
 
-// The calls held that the data file does not hold yet: every call stored
-// since the data file was loaded at start-up or last saved (typed,
-// imported, offered back from a journal).
+// The changes the data file does not hold yet: every call stored since
+// the data file was loaded at start-up or last saved (typed, imported,
+// offered back from a journal), and every call changed or taken out.
 int unsaved();
+// Counts a call changed in place, or taken out (removed), as not saved.
+void dfchange(bool removed);
 // Notes that the data file holds every call held now: after the data file
 // is loaded at start-up (before the journal is offered back), and by a
 // save.

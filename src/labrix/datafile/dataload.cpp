@@ -1,10 +1,12 @@
 // Loading a data file into the chain, and telling what a damaged file gave.
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "console/console.h"
 #include "labrix/bureau/bureau.h"
@@ -34,8 +36,10 @@ namespace {
 
 // What a load met besides good records.
 struct tally {
+  bool journal = false;  // the file began with a journal's header: removals count
+  std::vector<std::array<unsigned char, recsize>> drops;  // the removals met, in order
   int loaded = 0;
-  int refused = 0;       // records without the marker 1234
+  int refused = 0;       // records without the marker 1234 (nor a removal's)
   bool partial = false;  // a part-record at the end
   int err = 0;           // a read error
   bool nomem = false;
@@ -137,7 +141,7 @@ void fillrecs(block& b, std::size_t lo, std::size_t hi) {
     imagerec(b.from[i], b.rec[i]);
     routing rt = routeof(b.rec[i]);
     putcty(b.rec[i]->cty, sizeof b.rec[i]->cty, rt.call, rt.direct);
-    b.key[i] = keyof(b.rec[i], rt);
+    b.key[i] = gatherkey(b.rec[i], rt);
   }
 }
 
@@ -224,7 +228,7 @@ class loader {
       stopping = stop_signal() != 0;
       if (stopping) break;
       if (!b.good[i]) {
-        ++t.refused;
+        keepdrop(b.img + i * recsize);
         continue;
       }
       b.from[b.n] = b.img + i * recsize;
@@ -244,6 +248,18 @@ class loader {
     t.partial = b.got % recsize > 0;
     t.err = b.err;
     return false;
+  }
+
+  // Keeps the image of a record taken out, in a journal; any other image
+  // without the marker is refused.
+  void keepdrop(const unsigned char* img) {
+    short mark = imagemark(img);
+    if (!t.journal || (mark != drop_mark && mark != was_mark)) {
+      ++t.refused;
+      return;
+    }
+    t.drops.emplace_back();
+    std::memcpy(t.drops.back().data(), img, recsize);
   }
 
   // Has records for the good images of a block at once (had of them at
@@ -310,9 +326,38 @@ void loadall(std::FILE* f, int who, tally& t, std::size_t expected) {
   if (t.nomem && who == 0) errexit("Insufficient memory to hold this many records!\n");
 }
 
+// True when two records hold the same texts: call and lines.
+bool sametexts(const qsl* a, const qsl* b) {
+  return std::strncmp(a->call, b->call, sizeof a->call) == 0 && std::strncmp(a->q1, b->q1, sizeof a->q1) == 0 &&
+         std::strncmp(a->q2, b->q2, sizeof a->q2) == 0 && std::strncmp(a->q3, b->q3, sizeof a->q3) == 0 &&
+         std::strncmp(a->q4, b->q4, sizeof a->q4) == 0;
+}
+
+// Takes out the first record with the call and lines of a removal's
+// image, found among the records of its key; a removal whose record is
+// not held takes nothing.  Taking every removal out after every record
+// came in gives what the journal's order gave: each record it took out
+// had come in before.
+void dropone(const unsigned char* img) {
+  qsl probe{};
+  imagerec(img, &probe);
+  routing rt = routeof(&probe);
+  putcty(probe.cty, sizeof probe.cty, rt.call, rt.direct);
+  for (qsl* r = chain_from(probe); r != tail && std::strcmp(r->cty, probe.cty) == 0 &&
+                                   std::strcmp(r->call, probe.call) == 0;
+       r = r->next) {
+    if (r->ck != qsl_mark) errexit("POINTER ERROR IN ROUTINE RDDAT");
+    if (!sametexts(r, &probe)) continue;
+    unstore(r);
+    freerec(r);
+    dfchange(imagemark(img) == drop_mark);  // a change was counted by its new record
+    return;
+  }
+}
+
 // Loads the records of an open file in its reading window and tells what
 // went wrong.
-tally loadrecs(std::FILE* f, int who, const loadkind& k) {
+tally loadrecs(std::FILE* f, int who, const loadkind& k, bool journal) {
   retmain_w();
   con_clear();
   define_w(1, 15, 11, 65, 13, sclr.it, sclr.ib);
@@ -320,10 +365,12 @@ tally loadrecs(std::FILE* f, int who, const loadkind& k) {
   ctext_w(1, 1, k.title);
   con_flush();  // seen at once, also while only refused records come
   tally t;
+  t.journal = journal;
   std::size_t expected = stream_size(f) / recsize;
   gather_room(expected);
   loadall(f, who, t, expected);
   settle();
+  for (const auto& img : t.drops) dropone(img.data());
   if (!k.torn_is_damage) t.partial = false;
   close_w(1);
   if (t.nomem) nomemory();
@@ -338,11 +385,11 @@ bool dfdamaged = false;
 int rddat(const char* name, int who) {
   dfio::stream in(open_file(name, "rb"));
   if (!in.f) errexit("ERROR  opening data file in function RDDAT");
-  skipjnl(in.f);  // a journal put aside loads as the data file of its calls
-  tally t = loadrecs(in.f, who, datafile_kind);
+  bool journal = skipjnl(in.f);  // a journal put aside loads as the data file of its calls
+  tally t = loadrecs(in.f, who, datafile_kind, journal);
   in.close();
   if (who == 0) dfdamaged = t.refused > 0 || t.partial || t.err != 0;
   return t.loaded;
 }
 
-int rdjournal(std::FILE* f) { return loadrecs(f, 0, journal_kind).loaded; }
+int rdjournal(std::FILE* f) { return loadrecs(f, 0, journal_kind, true).loaded; }

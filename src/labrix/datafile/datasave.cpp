@@ -26,8 +26,11 @@
 
 namespace {
 
-// The count of calls held when the chain last matched the data file.
+// The count of calls held when the chain last matched the data file,
+// less the calls taken out since (each of those held it then).
 int matched = 0;
+// The calls changed or taken out since.
+int edits = 0;
 
 // What went wrong in a save: the step in the operator's words and the
 // error number (0 when the step has none).
@@ -300,6 +303,14 @@ int wtdata() {
   return 0;
 }
 
-int unsaved() { return totrec - matched; }
+int unsaved() { return totrec - matched + edits; }
 
-void dfmatch() { matched = totrec; }
+void dfmatch() {
+  matched = totrec;
+  edits = 0;
+}
+
+void dfchange(bool removed) {
+  ++edits;
+  if (removed) --matched;
+}

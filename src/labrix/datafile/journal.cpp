@@ -59,16 +59,44 @@ void leavealone(const char* what, int err) {
   jfail(what, err);
 }
 
-// Asks whether to load the calls of an old journal.
-bool askback(long long n) {
-  define_w(1, 5, 10, 75, 12, sclr.et, sclr.eb);
+// What an old journal holds: calls typed, changed and removed.
+struct jcount {
+  long long typed = 0;
+  long long changed = 0;
+  long long removed = 0;
+};
+
+// Counts an image of a journal by its marker: a change is the new record
+// and the old one's image.
+void countimage(jcount& n, short mark) {
+  if (mark == was_mark) {
+    --n.typed;
+    ++n.changed;
+  } else {
+    ++(mark == drop_mark ? n.removed : n.typed);
+  }
+}
+
+// Asks whether to load the calls of an old journal.  A journal that
+// changes or removes calls as well tells every count.
+bool askback(const jcount& n) {
+  bool edits = n.changed > 0 || n.removed > 0;
+  define_w(1, 5, 10, 75, edits ? 13 : 12, sclr.et, sclr.eb);
   open_w(1);
   beep();
   char line[96];
-  std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n,
-                n == 1 ? "" : "s", n == 1 ? "was" : "were");
-  ctext_w(1, 1, line);
-  ctext_w(1, 3, "Add them back? (Y/N) ");
+  if (!edits) {
+    std::snprintf(line, sizeof line, "%lld call%s typed since the last save %s found in the journal.", n.typed,
+                  n.typed == 1 ? "" : "s", n.typed == 1 ? "was" : "were");
+    ctext_w(1, 1, line);
+    ctext_w(1, 3, "Add them back? (Y/N) ");
+  } else {
+    std::snprintf(line, sizeof line, "%lld call%s typed, %lld changed and %lld removed since the last save", n.typed,
+                  n.typed == 1 ? "" : "s", n.changed, n.removed);
+    ctext_w(1, 1, line);
+    ctext_w(1, 2, "were found in the journal.");
+    ctext_w(1, 4, "Make these changes again? (Y/N) ");
+  }
   char ans = ynans();
   close_w(1);
   return ans == 'Y';
@@ -146,8 +174,9 @@ bool blank(const unsigned char* img) {
 
 // What the records of a journal hold.
 struct jrecords {
-  std::string calls;      // the images of the calls the data file does not hold
+  std::string calls;      // the images of the calls the data file does not hold, and of their changes
   long long good = 0;     // their count
+  jcount n;               // of those, calls typed, changed and removed
   long long damaged = 0;  // records that are no call, no save and not blank
   bool other = false;     // records besides those calls: calls saved, saves, blanks, damage
 };
@@ -160,9 +189,11 @@ jrecords sortout(const std::string& body, const std::optional<file_stamp>& saved
   for (std::size_t at = 0; at + recsize <= body.size(); at += recsize) {
     const unsigned char* img = bytes + at;
     file_stamp s;
-    if (imagemark(img) == qsl_mark) {
+    short mark = imagemark(img);
+    if (mark == qsl_mark || mark == drop_mark || mark == was_mark) {
       r.calls.append(body, at, recsize);
       ++r.good;
+      countimage(r.n, mark);
       continue;
     }
     r.other = true;
@@ -170,6 +201,7 @@ jrecords sortout(const std::string& body, const std::optional<file_stamp>& saved
       if (saved && s == *saved) {
         r.calls.clear();
         r.good = 0;
+        r.n = jcount{};
       }
     } else if (!blank(img)) {
       ++r.damaged;
@@ -231,7 +263,7 @@ void offer(file_ptr f, long long size) {
     if (!kept.empty()) tolddamage(0, r.damaged, kept);
     return;
   }
-  if (!askback(r.good)) {
+  if (!askback(r.n)) {
     setaside();
     return;
   }
@@ -319,16 +351,46 @@ void journal_open(const char* dname) {
     examine(size);
 }
 
-void journal_add(const qsl* rec) {
+namespace {
+
+// Appends n images at once, flushed and synced.
+void jwrite(const unsigned char* img, std::size_t n) {
   if (jbroken || jdname.empty()) return;
   if (!jfile && !jopen()) return;
-  unsigned char img[recsize];
-  recimage(rec, img);
   errno = 0;
-  if (std::fwrite(img, 1, recsize, jfile.get()) != recsize || std::fflush(jfile.get()) != 0)
+  if (std::fwrite(img, 1, n * recsize, jfile.get()) != n * recsize || std::fflush(jfile.get()) != 0)
     jfail("Writing the journal", errno ? errno : EIO);
   else if (int e = sync_file(jfile.get()))
     jfail("Writing the journal to disk", e);
+}
+
+// The image of a record taken out under a marker.
+void dropimage(const qsl* rec, unsigned char* img, short how) {
+  recimage(rec, img);
+  auto mark = static_cast<unsigned short>(how);
+  img[img_ck] = static_cast<unsigned char>(mark & 0xff);
+  img[img_ck + 1] = static_cast<unsigned char>(mark >> 8);
+}
+
+}  // namespace
+
+void journal_add(const qsl* rec) {
+  unsigned char img[recsize];
+  recimage(rec, img);
+  jwrite(img, 1);
+}
+
+void journal_drop(const qsl* rec) {
+  unsigned char img[recsize];
+  dropimage(rec, img, drop_mark);
+  jwrite(img, 1);
+}
+
+void journal_change(const qsl* was, const qsl* now) {
+  unsigned char img[2 * recsize];
+  recimage(now, img);
+  dropimage(was, img + recsize, was_mark);
+  jwrite(img, 2);
 }
 
 void journal_saving(const file_stamp& stamp) {

@@ -1,6 +1,7 @@
-// The journal of typed calls: every call the entry form stores is also
-// appended to a file beside the data file and flushed to the disk, so that
-// calls typed since the last save survive a crash or a lost terminal.  The
+// The journal of typed calls: every call the entry form stores, and every
+// call changed or taken out on the list of calls, is also appended to a
+// file beside the data file and flushed to the disk, so that what was
+// done since the last save survives a crash or a lost terminal.  The
 // journal carries the data file's whole name with ".JNL" (QSL.DAT.JNL) and
 // begins with a header naming the data file (jnlheader); it is offered
 // only to that data file.  Any other regular file under its name (a
@@ -25,6 +26,12 @@ void journal_open(const char* dname);
 // Appends a stored record; a journal that cannot be written is reported
 // once and then left alone.
 void journal_add(const qsl* rec);
+// Appends the removal of a record taken out of the chain.
+void journal_drop(const qsl* rec);
+// Appends a record changed: the record as it is now, then the removal of
+// the record as it was, in one write; a write cut short keeps both rather
+// than neither.
+void journal_change(const qsl* was, const qsl* now);
 // Notes in the journal, just before the save puts the new data file in
 // place, the stamp the new data file has: a journal that outlives a save
 // (a crash before journal_clear) then offers none of the calls saved.

@@ -170,7 +170,7 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   for (std::size_t i = lo; i < hi; ++i) {
     qsl* rec = new (w->rec[i]) qsl{};
     rec->ck = qsl_mark;
-    w->key[i] = keyof(rec, fillrec(rec, w->lab[i]));
+    w->key[i] = gatherkey(rec, fillrec(rec, w->lab[i]));
   }
 }
 
