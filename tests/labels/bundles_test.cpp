@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "labfix.h"
+#include "labrix/listing/listing.h"
 #include "labrix/output/bundles.h"
 #include "labrix/output/packing.h"
 #include "labrix/output/pdf.h"
@@ -305,4 +306,18 @@ TEST_F(bundles_test, packing_list_on_letter_where_the_locale_says_so) {
   pdfread r = readpdf("PACKING.PDF");
   EXPECT_NEAR(r.pw, letter_w, 0.01);
   EXPECT_NEAR(r.ph, letter_h, 0.01);
+}
+
+TEST_F(bundles_test, F6_on_the_list_of_calls_makes_the_packing_list) {
+  groupchain();
+  keys.press({pckey::f1 + 0x500});
+  keys.type("\r");
+  ASSERT_TRUE(runs_out(listcalls));
+  EXPECT_EQ(trimmed(2), "PACKING LIST");
+  keys.script.clear();
+  keys.press({pckey::f1 + 0x500});
+  keys.type("\rY\x1b");  // the name, the overwrite, ESC from the packing list: the list again
+  ASSERT_TRUE(runs_out(listcalls));
+  EXPECT_NE(screen_row(24).find("F6 packing"), std::string::npos);
+  EXPECT_EQ(textlines("PACKING.PDF").size(), 7u);
 }

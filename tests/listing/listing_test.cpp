@@ -83,7 +83,7 @@ TEST_F(listing_test, rows_headings_and_totals) {
       " ZS6X         02 FEB 25 1300Z 14MHz 2xCW  579      ^ZS    South Africa",
       " 9Z9ZZ        03 MAR 25 1400Z 14MHz 2xCW  559      ^^^",
       "", "", "", "", "", "", "", "", "", "", "", "", "",
-      " Find:               ENTER open  Del remove  TAB bureau  ESC return",
+      " Find:               ENTER open  Del remove  TAB bureau  F6 packing  ESC return",
   });
   // The first row highlighted, headings in the entry colours, labels in
   // the normal ones, the find field in the inverse ones.

@@ -11,6 +11,7 @@
 #include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
+#include "labrix/output/packing.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  ESC return";
+constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  F6 packing  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
 constexpr char pointer = '\x10';  // the code page's right-pointing triangle
 static_assert(find_len < sizeof qsl::call);
@@ -252,7 +253,10 @@ bool listkey(view& v) {
   if (c == 0) {
     int scan = con_key();
     v.find[0] = '\0';
-    known = v.sel && movekey(v, scan);
+    if (scan == pckey::scan(pckey::f1) + 5)
+      packlist();
+    else
+      known = v.sel && movekey(v, scan);
   } else if (c == pckey::tab) {
     v.find[0] = '\0';
     known = v.sel && jump(v, nextheading(v.sel));
