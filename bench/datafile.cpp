@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,8 @@ void saverun(benchmark::State& state, bool sorted, bool unchanged = false) {
   if (unchanged && wtdata() != 0) state.SkipWithError("wtdata failed");  // the data file as the chain
   for (auto _ : state) {
     state.PauseTiming();
-    if (!unchanged) static_cast<void>(::truncate(scratch("QSL.DAT").c_str(), 0));  // none at the first save
+    // At the first save there is no data file to cut yet.
+    if (!unchanged && ::truncate(scratch("QSL.DAT").c_str(), 0) != 0 && errno != ENOENT) state.SkipWithError("truncate failed");
     pm.start();
     state.ResumeTiming();
     int rc = wtdata();

@@ -286,6 +286,18 @@ TEST_F(listing_test, a_changed_call_moves_to_its_bureau) {
   EXPECT_EQ(ctycount("K").labels, 2);
 }
 
+// A fourth line that names a manager routes the card to the manager's
+// bureau: ZS6X, without a bureau of its own, goes under Germany by DL1ABC.
+TEST_F(listing_test, a_manager_typed_on_the_fourth_line_moves_the_label) {
+  smallchain();
+  keys.type("ZS6X");
+  keys.press({pckey::enter, pckey::down, pckey::down, pckey::down, pckey::down});
+  run("via DL1ABC\ry");
+  EXPECT_EQ(chaindump()[1], "DL1ABC| |12 MAR 24 0815Z 14MHz 2xCW  599|13 MAR 24 0900Z  7MHz 2xSSB 59|   Tnx fer QSO|DL");
+  EXPECT_EQ(chaindump()[2], "ZS6X|02 FEB 25 1300Z 14MHz 2xCW  579|||via DL1ABC|DL");
+  EXPECT_EQ(ctycount("DL").labels, 3);
+}
+
 // ESC leaves the label as it was from every step: the call, a line, the
 // store question; N at the question as well; Up moves back a line.
 TEST_F(listing_test, esc_and_n_leave_the_label_unchanged) {

@@ -1,5 +1,6 @@
 #include "labrix/chain/route.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -151,8 +152,9 @@ routing routeof(const char (&call)[12], const char (&q4)[36]) {
     return r;
   }
   char manager[11];
-  for (std::size_t i = 0; i < s.manager.size(); ++i) manager[i] = upper(s.manager[i]);
-  homecall(manager, s.manager.size(), r.call);
+  std::size_t m = std::min(s.manager.size(), sizeof manager);  // said() takes no longer call
+  for (std::size_t i = 0; i < m; ++i) manager[i] = upper(s.manager[i]);
+  homecall(manager, m, r.call);
   return r;
 }
 
