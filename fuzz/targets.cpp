@@ -19,6 +19,7 @@
 #include "labrix/chain/chain.h"
 #include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
+#include "labrix/datafile/history.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
@@ -536,10 +537,48 @@ int fuzz_sheets(const std::uint8_t* data, std::size_t size) {
   return fz_done;
 }
 
+namespace {
+
+// The keys of a history file read afresh; requires that it is ours.
+sentset historyof(const std::string& path) {
+  sentset s;
+  int err = 0;
+  require(history_read(path, s, err) == history_state::ours && err == 0, "a history written is not read as one");
+  return s;
+}
+
+}  // namespace
+
+int fuzz_history(const std::uint8_t* data, std::size_t size) {
+  std::string path = inscratch("QSL.DAT.SNT");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const std::string& text : {bytes, std::string(history_mark) + bytes}) {
+    writefile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    sentset first;
+    int err = 0;
+    history_state st = history_read(path, first, err);
+    require(err == 0 && st != history_state::unreadable, "a readable history was not read");
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    require(first.size() + first.unread() <= lines, "more QSOs than whole lines");
+    qsoread q{2024, 1, 5, 12, 34, bandnamed("20M"), modeofcard("CW"), "599"};
+    int e = history_add(path, historyline("DL1ABC", q));
+    if (st == history_state::foreign) {
+      require(e != 0, "a foreign file was added to");
+      continue;
+    }
+    require(e == 0, "a history of ours could not be added to");
+    sentset again = historyof(path);
+    require(again.has(sentkeyof("DL1ABC", q)), "the QSO added is not found");
+    require(again.size() >= first.size() && again.size() <= first.size() + 1, "QSOs came or went");
+  }
+  return fz_done;
+}
+
 const fuzz_target fuzz_targets[] = {
-    {"bureau", fuzz_bureau},     {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport},
-    {"rdna", fuzz_rdna},         {"rdeqf", fuzz_rdeqf},       {"generic1", fuzz_generic1},
-    {"generic2", fuzz_generic2}, {"adif", fuzz_adif},         {"sheets", fuzz_sheets},
+    {"bureau", fuzz_bureau}, {"datafile", fuzz_datafile}, {"rdimport", fuzz_rdimport}, {"rdna", fuzz_rdna},
+    {"rdeqf", fuzz_rdeqf},   {"generic1", fuzz_generic1}, {"generic2", fuzz_generic2}, {"adif", fuzz_adif},
+    {"sheets", fuzz_sheets}, {"history", fuzz_history},
 };
 const std::size_t fuzz_ntargets = sizeof fuzz_targets / sizeof fuzz_targets[0];
 

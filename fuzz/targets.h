@@ -39,6 +39,9 @@ int fuzz_generic2(const std::uint8_t* data, std::size_t size);
 // reading against the first's labels) and through rdadif, all QSOs and
 // the queued ones.
 int fuzz_adif(const std::uint8_t* data, std::size_t size);
+// A history of QSOs sent (as it stands, and after its header) through
+// history_read, then a QSO added with history_add and found again.
+int fuzz_history(const std::uint8_t* data, std::size_t size);
 // SHEETS.LST, the sheet table of the PDF label sheets, through readsheets.
 int fuzz_sheets(const std::uint8_t* data, std::size_t size);
 

@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 secs=${LBX_FUZZ_TIME:-60}
 dir=$top/build/fuzz
-all=(bureau datafile rdimport rdna rdeqf generic1 generic2 adif sheets)
+all=(bureau datafile rdimport rdna rdeqf generic1 generic2 adif sheets history)
 names=("${@:-${all[@]}}")
 for name in "${names[@]}"; do
   [[ " ${all[*]} " == *" $name "* ]] || { echo "no fuzzer named $name (there are: ${all[*]})" >&2; exit 2; }

@@ -60,3 +60,4 @@ TEST(fuzzreplay, rdeqf) { replayall("rdeqf"); }
 TEST(fuzzreplay, generic1) { replayall("generic1"); }
 TEST(fuzzreplay, generic2) { replayall("generic2"); }
 TEST(fuzzreplay, adif) { replayall("adif"); }
+TEST(fuzzreplay, history) { replayall("history"); }

@@ -560,12 +560,13 @@ TEST_F(import_test, adif_import_screens_and_figures) {
   mksep();
   keys.type("LOG.ADI\rQtnx\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(4), "ADIF IMPORT");
-  EXPECT_EQ(trimmed(6), figrow("QSOs read:", 15));
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 2));
-  EXPECT_EQ(trimmed(8), figrow("QSOs left out by the choice:", 3));
-  EXPECT_EQ(trimmed(9), figrow("  electronic only:", 0));
-  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 0));
+  EXPECT_EQ(trimmed(3), "ADIF IMPORT");
+  EXPECT_EQ(trimmed(5), figrow("QSOs read:", 15));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 2));
+  EXPECT_EQ(trimmed(7), figrow("QSOs left out by the choice:", 3));
+  EXPECT_EQ(trimmed(8), figrow("  electronic only:", 0));
+  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 0));
+  EXPECT_EQ(trimmed(10), figrow("QSOs already marked as sent:", 0));
   EXPECT_EQ(trimmed(11), figrow("QSOs refused:", 10));
   EXPECT_EQ(trimmed(12), figrow("  without a call:", 1));
   EXPECT_EQ(trimmed(13), figrow("  call longer than 11 characters:", 1));
@@ -577,9 +578,9 @@ TEST_F(import_test, adif_import_screens_and_figures) {
   EXPECT_EQ(trimmed(19), figrow("QSOs with a value cut to its column:", 0));
   EXPECT_EQ(trimmed(20), figrow("QSL via not understood:", 0));
   EXPECT_EQ(trimmed(22), "Press any key to continue.");
-  EXPECT_EQ(cell_attr(16, 4), attr(sclr.it, sclr.ib));
+  EXPECT_EQ(cell_attr(16, 3), attr(sclr.it, sclr.ib));
   EXPECT_EQ(cell_attr(65, 22), attr(sclr.it, sclr.ib));
-  EXPECT_EQ(cell_attr(15, 4), attr(sclr.tx, sclr.bk));
+  EXPECT_EQ(cell_attr(15, 3), attr(sclr.tx, sclr.bk));
   EXPECT_EQ(chaindump(), (std::vector<std::string>{
                              "K1ABC| |5  JAN 24 1234Z 14MHz  2xCW  599| |" + std::string(15, ' ') + "TNX|K",
                              "K1ABC| |12 FEB 24 2130Z 21MHz  2xSSB 59| |" + std::string(12, ' ') + "via W1MGR|K"}));
@@ -605,9 +606,9 @@ TEST_F(import_test, adif_routes_the_cards_and_counts_the_rest) {
   keys.type("LOG.ADI\rQ\r");
   keys.bells = 0;
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 3));
-  EXPECT_EQ(trimmed(8), figrow("QSOs left out by the choice:", 1));
-  EXPECT_EQ(trimmed(9), figrow("  electronic only:", 1));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 3));
+  EXPECT_EQ(trimmed(7), figrow("QSOs left out by the choice:", 1));
+  EXPECT_EQ(trimmed(8), figrow("  electronic only:", 1));
   EXPECT_EQ(trimmed(20), figrow("QSL via not understood:", 1));
   EXPECT_EQ(keys.bells, 1);
   std::vector<std::string> order;
@@ -624,8 +625,8 @@ TEST_F(import_test, adif_import_twice_adds_nothing_the_second_time) {
   EXPECT_EQ(once.size(), 3u);  // the typed DL2ABC and K1ABC's two labels
   keys.type("LOG.ADI\r\r\r");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 0));
-  EXPECT_EQ(trimmed(10), figrow("QSOs already on a label:", 3));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 0));
+  EXPECT_EQ(trimmed(9), figrow("QSOs already on a label:", 3));
   EXPECT_EQ(chaindump(), once);
   EXPECT_EQ(keys.bells, 0);
 }
@@ -671,8 +672,8 @@ TEST_F(import_test, adif_memory_exhaustion_keeps_the_labels_before) {
   chain_memlimit(chain_memused() + 5 * per + 4096);
   keys.type("LOG.ADI\r\r\r ");
   EXPECT_THROW(imprd(6), keys_exhausted);
-  EXPECT_EQ(trimmed(6), figrow("QSOs read:", 20));
-  EXPECT_EQ(trimmed(7), figrow("Labels made:", 5));
+  EXPECT_EQ(trimmed(5), figrow("QSOs read:", 20));
+  EXPECT_EQ(trimmed(6), figrow("Labels made:", 5));
   EXPECT_EQ(totrec, 6);
 }
 

@@ -74,7 +74,8 @@ TEST_F(listing_test, rows_headings_and_totals) {
   expect_screen({
       " LIST OF CALLS                               5 labels   2 bureaus   5 not saved",
       " CALL         FIRST LINE OF THE LABEL              BUREAU",
-      "\x10" "DL     Germany                                     2 labels        3 QSO lines",
+      "\x10"
+      "DL     Germany                                     2 labels        3 QSO lines",
       " DK2XY        01 JAN 25 1200Z 21MHz 2xFT8 -10      DL     Germany",
       " DL1ABC       12 MAR 24 0815Z 14MHz 2xCW  599      DL     Germany",
       " K      United States                               1 label         0 QSO lines",
@@ -82,8 +83,20 @@ TEST_F(listing_test, rows_headings_and_totals) {
       " NO BUREAU!                                         2 labels        2 QSO lines",
       " ZS6X         02 FEB 25 1300Z 14MHz 2xCW  579      ^ZS    South Africa",
       " 9Z9ZZ        03 MAR 25 1400Z 14MHz 2xCW  559      ^^^",
-      "", "", "", "", "", "", "", "", "", "", "", "", "",
-      " Find:               ENTER open  Del remove  TAB bureau  F6 packing  ESC return",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      " Find:               ENTER open  Del remove  F5 sent  F6 packing  ESC return",
   });
   // The first row highlighted, headings in the entry colours, labels in
   // the normal ones, the find field in the inverse ones.
@@ -263,7 +276,8 @@ TEST_F(listing_test, a_changed_line_is_stored) {
   EXPECT_EQ(trimmed(16), "Store this label? (Y/N) Y");
   keys.press({pckey::down, pckey::down, pckey::enter, pckey::down, pckey::down, pckey::down, pckey::down});
   run("   Tnx fer QSO es 73\ry");
-  EXPECT_EQ(chaindump()[1], "DL1ABC| |12 MAR 24 0815Z 14MHz 2xCW  599|13 MAR 24 0900Z  7MHz 2xSSB 59|   Tnx fer QSO es 73|DL");
+  EXPECT_EQ(chaindump()[1],
+            "DL1ABC| |12 MAR 24 0815Z 14MHz 2xCW  599|13 MAR 24 0900Z  7MHz 2xSSB 59|   Tnx fer QSO es 73|DL");
   EXPECT_EQ(lit(), 2);
   EXPECT_EQ(row(2), "DL1ABC       12 MAR 24 0815Z 14MHz 2xCW  599      DL     Germany");
   EXPECT_EQ(unsaved(), 6);

@@ -278,7 +278,11 @@ void tour(camera& cam) {
   cam.type("L").press({pckey::down, pckey::down, pckey::down}).type("K1");
   cam.snap("list", "The list of calls").press({pckey::enter});
   cam.snap("list-label", "The list of calls: the label window").press({pckey::esc, pckey::del});
-  cam.snap("list-remove", "The list of calls: removing a label").type("N").press({pckey::esc});
+  cam.snap("list-remove", "The list of calls: removing a label").type("N").press({pckey::f1 + 0x400});
+  cam.snap("sent-which", "Marking as sent: which labels").type("\r");
+  cam.snap("sent-file", "Marking as sent: the ADIF file").type("\r");
+  cam.snap("sent-figures", "Marking as sent: the figures").type(" ");
+  cam.snap("sent-remove", "Marking as sent: removing the marked labels").type("N").press({pckey::esc});
   cam.type("Q").snap("quit", "Quit: the save question").type("N");
   cam.snap("quit-sure", "Quit: are you sure?").type("N");
 }

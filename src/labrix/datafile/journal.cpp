@@ -353,15 +353,22 @@ void journal_open(const char* dname) {
 
 namespace {
 
-// Appends n images at once, flushed and synced.
-void jwrite(const unsigned char* img, std::size_t n) {
-  if (jbroken || jdname.empty()) return;
-  if (!jfile && !jopen()) return;
+// Appends n images at once, flushed and, unless sync is false, synced;
+// false when the journal failed (or is not kept).
+bool jwrite(const unsigned char* img, std::size_t n, bool sync = true) {
+  if (jbroken || jdname.empty()) return false;
+  if (!jfile && !jopen()) return false;
   errno = 0;
-  if (std::fwrite(img, 1, n * recsize, jfile.get()) != n * recsize || std::fflush(jfile.get()) != 0)
+  if (std::fwrite(img, 1, n * recsize, jfile.get()) != n * recsize || std::fflush(jfile.get()) != 0) {
     jfail("Writing the journal", errno ? errno : EIO);
-  else if (int e = sync_file(jfile.get()))
+    return false;
+  }
+  if (!sync) return true;
+  if (int e = sync_file(jfile.get())) {
     jfail("Writing the journal to disk", e);
+    return false;
+  }
+  return true;
 }
 
 // The image of a record taken out under a marker.
@@ -384,6 +391,16 @@ void journal_drop(const qsl* rec) {
   unsigned char img[recsize];
   dropimage(rec, img, drop_mark);
   jwrite(img, 1);
+}
+
+void journal_drops(const qsl* const* recs, std::size_t n) {
+  constexpr std::size_t chunk = 1024;
+  std::vector<unsigned char> img(std::min(n, chunk) * recsize);
+  for (std::size_t at = 0; at < n; at += chunk) {
+    std::size_t k = std::min(n - at, chunk);
+    for (std::size_t i = 0; i < k; ++i) dropimage(recs[at + i], img.data() + i * recsize, drop_mark);
+    if (!jwrite(img.data(), k, at + k == n)) return;
+  }
 }
 
 void journal_change(const qsl* was, const qsl* now) {

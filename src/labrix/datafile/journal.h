@@ -28,6 +28,10 @@ void journal_open(const char* dname);
 void journal_add(const qsl* rec);
 // Appends the removal of a record taken out of the chain.
 void journal_drop(const qsl* rec);
+// Appends the removals of n records taken out at once (a batch marked as
+// sent), got onto the disk by one sync at the end: a write cut short
+// keeps the removals before it.
+void journal_drops(const qsl* const* recs, std::size_t n);
 // Appends a record changed: the record as it is now, then the removal of
 // the record as it was, in one write; a write cut short keeps both rather
 // than neither.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "labrix/datafile/datafile.h"
+#include "labrix/datafile/history.h"
 #include "labrix/datafile/journal.h"
 #include "platform/files.h"
 
@@ -26,6 +27,7 @@ const char* ownfile(const char* typed) {
       {sidepath(datname, ".BAK", false), "This file is the data file's backup!"},
       {*jnl ? std::optional<std::string>(jnl) : std::nullopt, "This file is the data file's journal!"},
       {sidepath(datname, ".LCK", true), "This file is the data file's lock!"},
+      {history_path(datname), "This file is the history of QSOs sent!"},
   };
   for (const own& f : files)
     if (f.path && same_file(*out, *f.path)) return f.refusal;

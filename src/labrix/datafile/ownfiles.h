@@ -1,5 +1,5 @@
 // The files LABRIX keeps for its data file (the data file, its backup, its
-// journal and its lock), and whether a name an output would be written
+// journal, its lock and its history of QSOs sent), and whether a name an output would be written
 // under is one of them.
 #pragma once
 

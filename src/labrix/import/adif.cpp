@@ -10,66 +10,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "labrix/chain/bandmode.h"
 #include "labrix/chain/qsoline.h"
 #include "labrix/chain/route.h"
 #include "platform/signals.h"
 #include "platform/text.h"
 #include "toolkit/windows.h"
 
-// ---- Tables -------------------------------------------------------------
+// ---- Text ---------------------------------------------------------------
 
 namespace {
 
-// A band: its ADIF name, its edges in Hz and the figure a card shows.
-struct bandrow {
-  std::string_view name;
-  std::uint64_t lo, hi;
-  const char* fig;
-};
-
-constexpr std::uint64_t khz = 1000, mhz = 1000000;
-
 // The widest line a label takes (the PDF label sheets set 34 columns).
 constexpr std::size_t line_most = 34;
-
-const bandrow bands[] = {
-    {"2190M", 135700, 137800, "0.136"},         {"630M", 472 * khz, 479 * khz, "0.472"},
-    {"560M", 501 * khz, 504 * khz, "0.5"},      {"160M", 1800 * khz, 2000 * khz, "1.8"},
-    {"80M", 3500 * khz, 4000 * khz, "3.5"},     {"60M", 5060 * khz, 5450 * khz, "5"},
-    {"40M", 7000 * khz, 7300 * khz, "7"},       {"30M", 10100 * khz, 10150 * khz, "10"},
-    {"20M", 14000 * khz, 14350 * khz, "14"},    {"17M", 18068 * khz, 18168 * khz, "18"},
-    {"15M", 21000 * khz, 21450 * khz, "21"},    {"12M", 24890 * khz, 24990 * khz, "24"},
-    {"10M", 28000 * khz, 29700 * khz, "28"},    {"8M", 40 * mhz, 45 * mhz, "40"},
-    {"6M", 50 * mhz, 54 * mhz, "50"},           {"4M", 70 * mhz, 71 * mhz, "70"},
-    {"2M", 144 * mhz, 148 * mhz, "144"},        {"1.25M", 222 * mhz, 225 * mhz, "222"},
-    {"70CM", 420 * mhz, 450 * mhz, "432"},      {"33CM", 902 * mhz, 928 * mhz, "902"},
-    {"23CM", 1240 * mhz, 1300 * mhz, "1296"},   {"13CM", 2300 * mhz, 2450 * mhz, "2320"},
-    {"9CM", 3300 * mhz, 3500 * mhz, "3400"},    {"6CM", 5650 * mhz, 5925 * mhz, "5760"},
-    {"3CM", 10000 * mhz, 10500 * mhz, "10368"}, {"1.25CM", 24000 * mhz, 24250 * mhz, "24048"},
-    {"6MM", 47000 * mhz, 47200 * mhz, "47088"}, {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
-};
-
-// A MODE or SUBMODE of ADIF (or a mode older files write) and its name on
-// a card.
-struct moderow {
-  std::string_view name;
-  const char* card;
-};
-
-const moderow modes[] = {
-    {"AM", "AM"},     {"ATV", "ATV"},         {"BPSK31", "PSK"}, {"C4FM", "C4FM"},  {"CONTESTI", "CONT"},
-    {"CW", "CW"},     {"DIGITALVOICE", "DV"}, {"DMR", "DMR"},    {"DOMINO", "DOM"}, {"DSTAR", "DSTR"},
-    {"FAX", "FAX"},   {"FM", "FM"},           {"FREEDV", "FDV"}, {"FSK441", "FSK"}, {"FST4", "FST4"},
-    {"FT4", "FT4"},   {"FT8", "FT8"},         {"HELL", "HELL"},  {"JS8", "JS8"},    {"JT4", "JT4"},
-    {"JT65", "JT65"}, {"JT9", "JT9"},         {"LSB", "SSB"},    {"MFSK", "MFSK"},  {"MSK144", "MSK"},
-    {"MT63", "MT63"}, {"OLIVIA", "OLIV"},     {"PAC", "PAC"},    {"PKT", "PKT"},    {"PSK", "PSK"},
-    {"PSK31", "PSK"}, {"PSK63", "PSK"},       {"Q65", "Q65"},    {"ROS", "ROS"},    {"RTTY", "RTTY"},
-    {"SSB", "SSB"},   {"SSTV", "SSTV"},       {"THOR", "THOR"},  {"USB", "SSB"},    {"WSPR", "WSPR"},
-};
-
-const char* const months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-// ---- Text ---------------------------------------------------------------
 
 // Blanks around a value: blank, tab and line ends.
 bool isblank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -93,45 +46,11 @@ std::string clean(std::string_view s) {
 
 // ---- Band and mode ------------------------------------------------------
 
-// A frequency in MHz ("14.074") in Hz; false for anything else.
-bool parsefreq(std::string_view s, std::uint64_t& hz) {
-  std::uint64_t whole = 0, frac = 0, scale = mhz;
-  std::size_t i = 0, digits = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) {
-    if (digits == 7) return false;
-    whole = whole * 10 + static_cast<std::uint64_t>(s[i] - '0');
-  }
-  if (i < s.size() && s[i] == '.') ++i;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
-    if (scale > 1) frac = frac * 10 + static_cast<std::uint64_t>(s[i] - '0'), scale /= 10;
-  if (digits == 0 || i != s.size()) return false;
-  hz = whole * mhz + frac * scale;
-  return true;
-}
+constexpr std::uint64_t mhz = 1000000;
 
 // same_but_case, the lengths compared first: the tables are searched
 // for every QSO.
 bool sameas(std::string_view a, std::string_view b) { return a.size() == b.size() && same_but_case(a, b); }
-
-const bandrow* bandat(std::uint64_t hz) {
-  for (const bandrow& b : bands)
-    if (hz >= b.lo && hz <= b.hi) return &b;
-  return nullptr;
-}
-
-const bandrow* bandnamed(std::string_view name) {
-  if (name.empty()) return nullptr;
-  for (const bandrow& b : bands)
-    if (sameas(name, b.name)) return &b;
-  return nullptr;
-}
-
-const moderow* modenamed(std::string_view name) {
-  if (name.empty()) return nullptr;
-  for (const moderow& m : modes)
-    if (sameas(name, m.name)) return &m;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -510,7 +429,8 @@ void qsotext(char* line, const adifqso& q) {
   putdigits(day, d, d < 10 ? 1 : 2);
   putdigits(yr, y % 100, 2);
   putdigits(utc, h * 100 + mi, 4);
-  const char* row[7] = {day, months[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
+  const char* row[7] = {
+      day, qsomonths[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
   buildqso(line, row);
   // A band's name stands without the "MHz" of a figure, the columns after
   // it where they are.
@@ -574,6 +494,7 @@ class gatherer {
 
  private:
   static int refusal(const rawrec& r);
+  bool wassent(std::string_view call, const char* line) const;
   bool due(const rawrec& r) const;
   std::uint32_t route(const qslvia& v, bool& cut);
   void dropthere();
@@ -656,20 +577,29 @@ void gatherer::take(const rawrec& r) {
   qsos.push_back(q);
 }
 
-// Drops the QSOs whose call and line stand on a label already: in the
-// index, or given by the QSO before in this file.
+// True when the history of QSOs sent holds the QSO of call and line.
+bool gatherer::wassent(std::string_view call, const char* line) const {
+  qsoread q;
+  return readqso(line, opt.thisyear, q) && opt.sent->has(sentkeyof(call, q));
+}
+
+// Drops the QSOs whose call and line stand on a label already (in the
+// index, or given by the QSO before in this file) or in the history of
+// QSOs sent.
 void gatherer::dropthere() {
-  bool check = opt.seen && opt.seen->size() > 0;
+  bool check = opt.seen && opt.seen->size() > 0, history = opt.sent && opt.sent->size() > 0;
   std::size_t kept = 0;
   char line[36];
   for (std::size_t i = 0; i < qsos.size(); ++i) {
-    bool there = i > 0 && sameline(qsos[i], qsos[i - 1]);
-    if (!there && check) {
-      qsotext(line, qsos[i]);
-      there = opt.seen->has(std::string_view(qsos[i].call, strnlen(qsos[i].call, sizeof qsos[i].call)), line);
-    }
+    bool there = i > 0 && sameline(qsos[i], qsos[i - 1]), sent = false;
+    std::string_view call(qsos[i].call, strnlen(qsos[i].call, sizeof qsos[i].call));
+    if (!there && (check || history)) qsotext(line, qsos[i]);
+    if (!there && check) there = opt.seen->has(call, line);
+    if (!there && history) sent = wassent(call, line);
     if (there)
       ++t.there;
+    else if (sent)
+      ++t.sent;
     else
       qsos[kept++] = qsos[i];
   }

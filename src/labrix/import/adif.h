@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "labrix/datafile/history.h"
 #include "labrix/import/implabel.h"
 #include "platform/bytesrc.h"
 
@@ -59,6 +60,7 @@ struct adiftally {
   int skipped = 0;     // QSOs the choice left out
   int electronic = 0;  // of those, QSOs whose card is wanted electronically only
   int there = 0;       // QSOs already on a label
+  int sent = 0;        // QSOs the history of QSOs sent holds
   int unclear = 0;     // QSOs taken whose QSL_VIA was not understood
   int refused[rf_kinds] = {};
   int cut = 0;       // QSOs taken with a value cut to its column
@@ -71,6 +73,8 @@ struct adifopts {
   bool queued = false;             // only QSOs whose card is queued or requested
   std::string_view comment;        // the fourth line of the labels (at most 32 characters)
   const qsoindex* seen = nullptr;  // the lines already on labels (none: no check)
+  const sentset* sent = nullptr;   // the QSOs marked as sent before (none: no check)
+  int thisyear = 0;                // the year the two-digit years of the lines end before
 };
 
 // How a QSO's card goes, from its QSL_VIA and QSL_SENT_VIA.  QSL_VIA is

@@ -1,11 +1,17 @@
 // The ADIF import as the operator meets it: which QSOs to take, the
 // comment of their labels, the reading window and the figures after it.
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "labrix/chain/walk.h"
+#include "labrix/datafile/datafile.h"
+#include "labrix/datafile/history.h"
 #include "labrix/import/adif.h"
 #include "labrix/import/readers.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/text.h"
@@ -85,11 +91,12 @@ msgrow figrow(const char* text, int count) {
 // Shows what the import read and made, and waits for a key; the bell
 // when QSOs were refused or cut, or a QSL_VIA was not understood.
 void figures(const adiftally& t) {
-  define_w(1, 16, 4, 65, 22, sclr.it, sclr.ib);
+  define_w(1, 16, 3, 65, 22, sclr.it, sclr.ib);
   message_w(1,
             {"ADIF IMPORT", "", figrow("QSOs read:", t.read), figrow("Labels made:", t.labels),
              figrow("QSOs left out by the choice:", t.skipped), figrow("  electronic only:", t.electronic),
-             figrow("QSOs already on a label:", t.there), figrow("QSOs refused:", t.refusals()),
+             figrow("QSOs already on a label:", t.there), figrow("QSOs already marked as sent:", t.sent),
+             figrow("QSOs refused:", t.refusals()),
              figrow("  without a call:", t.refused[rf_nocall]),
              figrow("  call longer than 11 characters:", t.refused[rf_longcall]),
              figrow("  date or time missing or wrong:", t.refused[rf_when]),
@@ -108,6 +115,19 @@ void adxfound() {
   alert_w(
       15, 11, 65, 13,
       {"File is an ADX (XML) file!", "Export the log as ADIF (.adi) and import that.", "Press any key to continue."});
+}
+
+// Reads the history of the QSOs marked as sent into sent; a history that
+// cannot be read is reported, and the import goes on without it.
+void sentqsos(sentset& sent) {
+  std::optional<std::string> path = history_path(datname);
+  int err = 0;
+  history_state st = path ? history_read(*path, sent, err) : history_state::none;
+  if (st == history_state::foreign || st == history_state::unreadable)
+    alert_w(10, 10, 70, 14,
+            {"The history of QSOs sent cannot be read!",
+             st == history_state::foreign ? std::string("It is not LABRIX's history; left alone.") : std::strerror(err),
+             "QSOs sent before may be imported again.", "", "Press any key to continue."});
 }
 
 }  // namespace
@@ -132,6 +152,10 @@ int rdadif(const char* ifile) {
   qsoindex seen;
   chainlines(seen);
   opt.seen = &seen;
+  sentset sent;
+  sentqsos(sent);
+  opt.sent = &sent;
+  opt.thisyear = utc_now().year;
   adiftally t;
   bool ran = false;
   int rc = readframe(ifile, "Reading ADIF file.", errname, [&](std::FILE* f, impsink& out) {

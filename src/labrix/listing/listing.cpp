@@ -12,6 +12,7 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
 #include "labrix/output/packing.h"
+#include "labrix/output/qslsent.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr const char* keyhint = "ENTER open  Del remove  TAB bureau  F6 packing  ESC return";
+// The key row has room for 59 characters after the find field: TAB, which
+// goes to the next bureau as Right does, is left to the manual.
+constexpr const char* keyhint = "ENTER open  Del remove  F5 sent  F6 packing  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
 constexpr char pointer = '\x10';  // the code page's right-pointing triangle
 static_assert(find_len < sizeof qsl::call);
@@ -227,6 +230,9 @@ bool movekey(view& v, int scan) {
     case pckey::scan(pckey::end): place(v, lastrow(), list_rows - 1); return true;
     case pckey::scan(pckey::right): return jump(v, nextheading(v.sel));
     case pckey::scan(pckey::left): return jump(v, prevheading(v.sel));
+    case pckey::scan(pckey::f1) + 4:  // F5: the batch marked as sent
+      if (marksent(dropmarked)) place(v, firstrow(), 0);
+      return true;
     case pckey::scan(pckey::del): {
       if (v.sel.head) return false;
       qsl* after = v.sel.rec->next;  // the label that takes its place, or the last one
