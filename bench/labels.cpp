@@ -28,7 +28,7 @@ void writerun(benchmark::State& state, int format, const char* base, bool logord
   std::size_t n = argn(state);
   std::size_t chain = builtchain(logorder ? logrecs(n) : sortedrecs(n));
   outputrun(
-      state, n, chain, scratch(outname), std::string(outname) + "\r", [format] { wtlst(format); }, base);
+      state, n, chain, scratch(outname), std::string(outname) + "\r ", [format] { wtlst(format); }, base);
   freshchain();
 }
 

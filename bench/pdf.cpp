@@ -1,6 +1,7 @@
-// PDF label sheets (wtpdf: the name, the sheet and the first label
-// answered, the PDF written and put in place) against the label file of
-// the same chain (wtlst) in the same run.  10^4 and 10^5 labels; 10^6
+// PDF label sheets (wtpdf: the name, the sheet, the first label and the
+// cover labels answered, the PDF written and put in place, the count of
+// labels seen) against the label file of the same chain (wtlst) in the
+// same run.  10^4 and 10^5 labels; 10^6
 // too when LBX_BENCH_PDF_MILLION is set (a run of some minutes).
 #include <cstdlib>
 #include <string>
@@ -31,8 +32,8 @@ void outrun(benchmark::State& state, const char* name, const std::string& typed,
 int labelfile() { return wtlst(0); }
 
 // Avery L7160 (the first sheet of the shipped table), from label 1.
-void wtpdf_l7160(benchmark::State& state) { outrun(state, "LABELS.PDF", "\rA\r", wtpdf, "wtlabel_beside_pdf"); }
-void wtlabel_beside_pdf(benchmark::State& state) { outrun(state, "LABELS.TXT", "LABELS.TXT\r", labelfile, nullptr); }
+void wtpdf_l7160(benchmark::State& state) { outrun(state, "LABELS.PDF", "\rA\r\r ", wtpdf, "wtlabel_beside_pdf"); }
+void wtlabel_beside_pdf(benchmark::State& state) { outrun(state, "LABELS.TXT", "LABELS.TXT\r ", labelfile, nullptr); }
 
 }  // namespace
 

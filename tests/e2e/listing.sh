@@ -64,6 +64,25 @@ wait_for "Make these changes again? (Y/N)"
 keys y
 wait_for "LABRIX MAIN MENU"
 wait_for "3 calls held, 6 not saved"
+
+# F6 on the list: the packing list of the three calls (two bureaus, one
+# call without), as a PDF and on the screen, then the list again.
+keys l
+wait_for "F6 packing"
+keys F6
+wait_for "Enter name of packing list PDF file (<ENTER> for PACKING.PDF)."
+keys Enter
+wait_for "Written to PACKING.PDF"
+wait_for "Total, "
+text=$(pdftotext -layout "$WORK/PACKING.PDF" - | tr -s ' ') || fail "pdftotext cannot read PACKING.PDF"
+grep -q "^LABRIX PACKING LIST" <<<"$text" || fail "no packing list in PACKING.PDF: $text"
+for want in "DL Fed. Rep. of Germany 1 1" "G England 1 1" "Total, 2 bureaus 2 2" "Cards without a bureau (NO BUREAU!) 1 1"; do
+  grep -qxF "$want" <<<"$text" || fail "the packing list lacks \"$want\": $text"
+done
+keys Escape
+wait_for "F6 packing"
+keys Escape
+wait_for "LABRIX MAIN MENU"
 quit_save
 [ "$(wc -c <"$WORK/QSL.DAT")" -eq $((3 * 173)) ] || fail "QSL.DAT does not hold the three records"
 grep -qa G4ABC "$WORK/QSL.DAT" || fail "G4ABC is not in the data file"

@@ -1,6 +1,7 @@
 # Two QSOs typed into the real binary, written as PDF label sheets on
 # Avery L7163 (2 x 7 on A4) from the fourth label: one A4 page, the labels
-# in the chain's order, the first in the second row's right label.
+# in the chain's order, the first in the second row's right label; then
+# once more with cover labels.
 . "$(dirname "$0")/lib.sh" "$@"
 
 command -v pdftotext >/dev/null || { echo "poppler-utils is needed for this test" >&2; exit 1; }
@@ -20,6 +21,8 @@ shows "Avery L7163" || fail "the sheet menu lacks Avery L7163"
 keys b
 wait_for "Enter number of the first free label on the first sheet (1 to 14)."
 keys -l 4; keys Enter
+wait_for "Cover label before each bureau? (Y/N) N"
+keys Enter
 wait_for "labels written to LABELS.PDF"
 keys Enter
 wait_for "PRINT LABELS MENU"
@@ -45,6 +48,25 @@ within() {
 # Label 4 is the second row's right label, label 5 the third row's left.
 within DL1ABC 295.5 576.4 150.9 258.9
 within G4XYZ 13.2 294.1 258.9 366.9
+
+# The same with cover labels: one before each bureau, named from the
+# bureau list and counted.
+keys s
+wait_for "Enter name of output PDF file (<ENTER> for LABELS.PDF)."
+keys -l COVERS.PDF; keys Enter
+wait_for "LABEL SHEET MENU"
+keys b
+wait_for "Enter number of the first free label on the first sheet (1 to 14)."
+keys Enter
+wait_for "Cover label before each bureau? (Y/N) N"
+keys y
+wait_for "4 labels written to COVERS.PDF"
+keys Enter
+wait_for "PRINT LABELS MENU"
+text=$(pdftotext "$WORK/COVERS.PDF" - | tr -s ' \n' ' ') || fail "pdftotext cannot read COVERS.PDF"
+for want in "Fed. Rep. of Germany 1 card, 1 QSO" "England 1 card, 1 QSO"; do
+  grep -qF "$want" <<<"$text" || fail "no cover label \"$want\": $text"
+done
 
 keys r
 wait_for "LABRIX MAIN MENU"

@@ -38,21 +38,6 @@ std::vector<std::string> walkwords() {
   return labels;
 }
 
-// The words read back, label by label: (page, slot) to its words in
-// reading order.  Words outside every label are under slot -1.
-std::map<std::pair<int, int>, std::string> bylabel(const sheet& s, std::vector<pdfword> words) {
-  std::stable_sort(words.begin(), words.end(), [](const pdfword& a, const pdfword& b) {
-    if (a.y0 + 0.5 < b.y0 || b.y0 + 0.5 < a.y0) return a.y0 < b.y0;
-    return a.x0 < b.x0;
-  });
-  std::map<std::pair<int, int>, std::string> out;
-  for (const pdfword& w : words) {
-    std::string& all = out[{w.page, slotof(s, w)}];
-    all += (all.empty() ? "" : " ") + w.text;
-  }
-  return out;
-}
-
 // n - 1 calls with a bureau and one without, so the "NO BUREAU!" label
 // stands second last.
 void chainof(int n) {

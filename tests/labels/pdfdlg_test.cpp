@@ -79,13 +79,21 @@ TEST_F(pdfdlg, questions_one_after_another) {
   keys.bells = 0;
   keys.type("\rB0\r15\rx\r3\r");
   ASSERT_TRUE(runs_out(wtpdf));
+  EXPECT_EQ(keys.bells, 3);
+  EXPECT_EQ(row(9), "Cover label before each bureau? (Y/N) N");
+  EXPECT_EQ(row(11), "A cover label names the bureau and counts its cards and QSOs.");
+  EXPECT_EQ(row(24), "Press <ENTER> for N, or <ESC> to return to previous menu.");
+
+  keys.bells = 0;
+  keys.type("\rB0\r15\rx\r3\rx\r");  // x beeps; ENTER takes N
+  ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(4), "6 labels written to LABELS.PDF");  // five calls and the heading
   EXPECT_EQ(row(6), "Press any key to continue.");
   std::filesystem::remove("LABELS.PDF");
-  keys.type("\rB0\r15\rx\r3\r ");
+  keys.type("\rB0\r15\rx\r3\rx\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
-  EXPECT_EQ(keys.bells, 6);  // three each time
+  EXPECT_EQ(keys.bells, 8);  // four each time
   sheet s = shippedsheets()[1];
   pdfread r = readpdf("LABELS.PDF");
   ASSERT_EQ(r.pages, 1);
@@ -97,7 +105,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
   mixedchain();
   write_file("OLD.PDF", "old");
   // (The overwrite question takes Y or N only, as for the label file.)
-  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYB\x1b", "X.PDF\rA5\x1b"}) {
+  for (const char* typed : {"\x1b", "OLD.PDF\rY\x1b", "OLD.PDF\rYB\x1b", "X.PDF\rA5\x1b", "X.PDF\rA5\r\x1b"}) {
     keys.script.clear();
     keys.type(typed);
     EXPECT_EQ(wtpdf(), 0) << typed;
@@ -109,7 +117,7 @@ TEST_F(pdfdlg, esc_at_each_question_writes_nothing) {
 
 TEST_F(pdfdlg, a_sheet_of_one_label_asks_no_first_label) {
   mixedchain();
-  keys.type("\rG ");
+  keys.type("\rG\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   pdfread r = readpdf("LABELS.PDF");
@@ -126,7 +134,7 @@ TEST_F(pdfdlg, overwrite_is_asked_as_for_the_label_file) {
   keys.type("N\rY\x1b");  // refused, offered again, allowed, then ESC at the sheet menu
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(read_file("LABELS.PDF"), "old");
-  keys.type("\rYA\r ");
+  keys.type("\rYA\r\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(readpdf("LABELS.PDF").words.size(), 5u);
 }
@@ -194,7 +202,7 @@ TEST_F(pdfdlg, the_built_in_sheets_need_no_table) {
     EXPECT_EQ(row(19), "G  Label printer 89 x 36    89 x 36 mm    1 x 1   89 x 36 mm");
   }
   keys.script.clear();
-  keys.type("\rG ");
+  keys.type("\rG\r ");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(readpdf("LABELS.PDF").pages, 6);
 }
@@ -220,14 +228,14 @@ TEST_F(pdfdlg, no_calls_give_no_pdf) {
 TEST_F(pdfdlg, the_sheets_are_printed_through_LBXPDFPRN) {
   mixedchain();
   setenv("LBXPDFPRN", "cat > printed.pdf; echo queued", 1);
-  keys.type("\rA\r ");
+  keys.type("\rA\r\r ");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(5), "Print the sheets now? (Y/N) N");
-  keys.type("\rYA\r \r");  // overwrite, sheet, first label, the count, then N
+  keys.type("\rYA\r\r \r");  // overwrite, sheet, first label, covers, the count, then N
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_FALSE(std::filesystem::exists("printed.pdf"));
 
-  keys.type("\rYA\r Y");
+  keys.type("\rYA\r\r Y");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(4), "LABELS.PDF was sent to the printer");
   EXPECT_EQ(read_file("printed.pdf"), read_file("LABELS.PDF"));
@@ -236,7 +244,7 @@ TEST_F(pdfdlg, the_sheets_are_printed_through_LBXPDFPRN) {
   setenv("LBXPDFPRN", "echo lp: no such printer >&2; exit 3", 1);
   keys.script.clear();
   keys.bells = 0;
-  keys.type("\rYA\r Y");
+  keys.type("\rYA\r\r Y");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(row(4), "ERROR printing the sheets - they were not printed!");
   EXPECT_EQ(row(5), "printer command failed with exit status 3: lp: no");
@@ -250,11 +258,11 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   ASSERT_TRUE(disk.mounted());
   bureauchain(3000);
   write_file("disk/LABELS.PDF", "the old PDF");
-  keys.type("disk/LABELS.PDF\rYA\r");
+  keys.type("disk/LABELS.PDF\rYA\r\r");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR writing this file - it was not changed!"), 3u);
   EXPECT_NE(screen_text(15, 5, 51).find("No space left on device"), std::string::npos);
-  keys.type("disk/LABELS.PDF\rYA\rx");
+  keys.type("disk/LABELS.PDF\rYA\r\rx");
   EXPECT_EQ(wtpdf(), 0);
   EXPECT_EQ(keys.left(), 0u);
   EXPECT_EQ(read_file("disk/LABELS.PDF"), "the old PDF");
@@ -262,28 +270,30 @@ TEST_F(pdfdlg, full_disk_leaves_the_old_pdf_and_the_calls) {
   EXPECT_EQ(walkcalls().size(), 3000u);
 
   // A name that cannot be made is told as for the label file.
-  keys.type("nodir/X.PDF\rA\r");
+  keys.type("nodir/X.PDF\rA\r\r");
   ASSERT_TRUE(runs_out(wtpdf));
   EXPECT_EQ(screen_text(15, 4, 51).find("ERROR opening this file!"), 13u);
 }
 
 // A PDF killed (kill -9) while it was written leaves its temporary file
-// beside LABELS.PDF; the next run removes it at its start.
+// beside LABELS.PDF or PACKING.PDF; the next run removes it at its start.
 TEST_F(pdfdlg, temporary_file_of_a_killed_pdf_goes_at_the_next_start) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    replacer r(*host_path("LABELS.PDF"));
-    if (r.open()) {
-      std::fputs("%PDF-1.4\n", r.file());
-      std::fflush(r.file());
+  for (std::string name : {"LABELS.PDF", "PACKING.PDF"}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      replacer r(*host_path(name.c_str()));
+      if (r.open()) {
+        std::fputs("%PDF-1.4\n", r.file());
+        std::fflush(r.file());
+      }
+      kill(getpid(), SIGKILL);
+      _exit(1);
     }
-    kill(getpid(), SIGKILL);
-    _exit(1);
+    waitpid(child, nullptr, 0);
+    ASSERT_EQ(names().size(), 1u);
+    ASSERT_EQ(names()[0].compare(0, name.size() + 5, name + ".~lbx"), 0) << names()[0];
+    pdf_sweep();
+    EXPECT_TRUE(names().empty()) << name;
   }
-  waitpid(child, nullptr, 0);
-  ASSERT_EQ(names().size(), 1u);
-  ASSERT_EQ(names()[0].compare(0, 15, "LABELS.PDF.~lbx"), 0) << names()[0];
-  pdf_sweep();
-  EXPECT_TRUE(names().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -55,12 +56,27 @@ pdfread readpdf(const std::string& path) {
   return r;
 }
 
+std::string pdftext(const std::string& path) { return output("pdftotext -layout '" + path + "' - 2>&1"); }
+
 int slotof(const sheet& s, const pdfword& w) {
   for (int slot = 0; slot < s.per(); ++slot) {
     point c = labelcorner(s, slot);
     if (w.x0 >= c.x && w.x1 <= c.x + s.lw && w.y0 >= c.y && w.y1 <= c.y + s.lh) return slot;
   }
   return -1;
+}
+
+std::map<std::pair<int, int>, std::string> bylabel(const sheet& s, std::vector<pdfword> words) {
+  std::stable_sort(words.begin(), words.end(), [](const pdfword& a, const pdfword& b) {
+    if (a.y0 + 0.5 < b.y0 || b.y0 + 0.5 < a.y0) return a.y0 < b.y0;
+    return a.x0 < b.x0;
+  });
+  std::map<std::pair<int, int>, std::string> out;
+  for (const pdfword& w : words) {
+    std::string& all = out[{w.page, slotof(s, w)}];
+    all += (all.empty() ? "" : " ") + w.text;
+  }
+  return out;
 }
 
 std::vector<sheet> shippedsheets() {

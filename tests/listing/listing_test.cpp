@@ -96,7 +96,7 @@ TEST_F(listing_test, rows_headings_and_totals) {
       "",
       "",
       "",
-      " Find:               ENTER open  Del remove  F5 sent  TAB bureau  ESC return",
+      " Find:               ENTER open  Del remove  F5 sent  F6 packing  ESC return",
   });
   // The first row highlighted, headings in the entry colours, labels in
   // the normal ones, the find field in the inverse ones.

@@ -29,11 +29,14 @@
 #include "labrix/app/program.h"
 #include "labrix/app/quit.h"
 #include "labrix/bureau/bureau.h"
+#include "labrix/bureau/lookup.h"
 #include "labrix/chain/chain.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/journal.h"
 #include "labrix/import/readers.h"
 #include "labrix/import/readframe.h"
+#include "labrix/output/bundles.h"
+#include "labrix/output/packing.h"
 #include "platform/datadir.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -167,9 +170,13 @@ void shippedlist() { writefile("BUREAU.LST", readfile(source_dir + "/data/BUREAU
 // The shipped sheet table, copied into the current directory.
 void shippedsheets() { writefile("SHEETS.LST", readfile(source_dir + "/data/SHEETS.LST")); }
 
-// Where the tour's PDF label sheets are kept, for the manual's picture of
-// a page (make.sh renders it).
+// Where the tour's PDF label sheets are kept, for the manual's pictures
+// of a page (make.sh renders them).
 std::string sheetpdf;
+// The same with a cover label before each bureau.
+std::string coverpdf;
+// The packing list of the packing scene.
+std::string packpdf;
 
 // Everything a run of the program leaves behind, set back to a fresh start.
 void freshstate(camera& cam) {
@@ -250,8 +257,11 @@ void tour(camera& cam) {
   cam.type("C").type("QSL.CSV\r ");
   cam.type("S").snap("pdf-name", "PDF label sheets: the file name").type("\r");
   cam.snap("pdf-sheet", "PDF label sheets: the sheet menu").type("A");
-  cam.snap("pdf-first", "PDF label sheets: the first free label").type("4\r ");
+  cam.snap("pdf-first", "PDF label sheets: the first free label").type("4\r");
+  cam.snap("pdf-covers", "PDF label sheets: cover labels?").type("\r ");
   cam.then([] { fs::copy_file("LABELS.PDF", sheetpdf, fs::copy_options::overwrite_existing); });
+  cam.type("S").type("COVERS.PDF\rA4\rY ");
+  cam.then([] { fs::copy_file("COVERS.PDF", coverpdf, fs::copy_options::overwrite_existing); });
   cam.type("P").snap("printer", "Printing labels: the alignment question").type("Y");
   cam.snap("printer-another", "Printing labels: another alignment label?").type("N");
   cam.type("R");
@@ -392,6 +402,40 @@ void readingrun() {
   readframe("CQWW.LBL", "Reading import label file.", "POINTER ERROR in routine RDIMPORT!\n", pausedlines);
 }
 
+// The packing list of a morning's cards: the name, then the list.
+void packing(camera& cam) {
+  shippedlist();
+  cam.snap("packing-name", "The packing list: the file name").type("\r");
+  cam.then([] { fs::copy_file("PACKING.PDF", packpdf, fs::copy_options::overwrite_existing); });
+  cam.snap("packing", "The packing list").press({pckey::esc});
+}
+
+// Stores the calls of the packing scene, each with QSOs on up to three
+// lines, and runs the packing list.
+void packingrun() {
+  setmain_w(sclr.tx, sclr.bk);
+  numpx = maketbl();
+  bundle_names(ctyname);
+  initchn();
+  mksep();
+  const char* calls[] = {"DL1ABC", "DL2XYZ", "DK3QT",  "DJ5MN", "DF1AA",  "DO7PQ",  "G4ABC",  "M0XYZ",
+                         "G3KLM",  "F5XYZ",  "F6ABC",  "I2ABC", "JA1XYZ", "JA3ABC", "JH1QRP", "K1ABC",
+                         "W1AW",   "N2XYZ",  "OE1ABC", "YA1BC", "ZS6AA",  "DL9ZZ",  "W6ABC"};
+  int n = 0;
+  for (const char* call : calls) {
+    qsl* r = newrec(4);
+    std::strcpy(r->call, call);
+    std::strcpy(r->q1, "20-JAN-24  1315  20M  SSB  59");
+    std::strcpy(r->q2, n % 3 ? "21-JAN-24  0810  40M  CW   599" : " ");
+    std::strcpy(r->q3, n % 4 == 1 ? "22-JAN-24  1930  15M  FT8  -07" : " ");
+    std::strcpy(r->q4, "        Tnx QSO 73");
+    putcty(r->cty, sizeof r->cty, call);
+    store(r);
+    ++n;
+  }
+  packlist();
+}
+
 // One scene: a fresh state in a scratch directory, then the script, played
 // on the whole program (or on the part that run names).
 struct scene {
@@ -412,11 +456,14 @@ int main(int argc, char** argv) {
   if (argc > 2) source_dir = fs::absolute(argv[2]).string();
   fs::create_directories(outdir);
   sheetpdf = (fs::path(outdir) / "sheet.pdf").string();
+  coverpdf = (fs::path(outdir) / "covers.pdf").string();
+  packpdf = (fs::path(outdir) / "packing.pdf").string();
   std::vector<scene> scenes = {
       {"tour", tour, {}, {}},         {"mono", mono, {"-m"}, {}},           {"journal", journal, {}, {}},
       {"diskfull", diskfull, {}, {}}, {"memory", memory, {}, {}},           {"bureauerr", bureauerr, {}, {}},
       {"fatal", fatal, {}, {}},       {"reading", reading, {}, readingrun}, {"sheeterr", sheeterr, {}, {}},
       {"fatallbxpath", fatallbxpath, {}, {}},
+      {"packing", packing, {}, packingrun},
   };
   int missed = 0, taken = 0;
   for (const scene& sc : scenes) {

@@ -13,6 +13,7 @@
 #include "labrix/datafile/journal.h"
 #include "labrix/entry/entry.h"
 #include "labrix/listing/listing.h"
+#include "labrix/output/bundles.h"
 #include "labrix/output/pdf.h"
 #include "toolkit/beep.h"
 #include "toolkit/colours.h"
@@ -30,6 +31,7 @@ void startup(int argc, const char* const* argv) {
   totrec = 0;
   prbanner();
   numpx = maketbl();
+  bundle_names(ctyname);
   initchn();
   mksep();
   std::strcpy(datname, "QSL.DAT");

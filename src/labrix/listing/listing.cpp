@@ -11,6 +11,7 @@
 #include "labrix/chain/route.h"
 #include "labrix/datafile/datafile.h"
 #include "labrix/listing/listrows.h"
+#include "labrix/output/packing.h"
 #include "labrix/output/qslsent.h"
 #include "platform/text.h"
 #include "toolkit/beep.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr const char* keyhint = "ENTER open  Del remove  F5 sent  TAB bureau  ESC return";
+// The key row has room for 59 characters after the find field: TAB, which
+// goes to the next bureau as Right does, is left to the manual.
+constexpr const char* keyhint = "ENTER open  Del remove  F5 sent  F6 packing  ESC return";
 constexpr int hint_col = find_col + find_len + 3;
 constexpr char pointer = '\x10';  // the code page's right-pointing triangle
 static_assert(find_len < sizeof qsl::call);
@@ -256,7 +259,10 @@ bool listkey(view& v) {
   if (c == 0) {
     int scan = con_key();
     v.find[0] = '\0';
-    known = v.sel && movekey(v, scan);
+    if (scan == pckey::scan(pckey::f1) + 5)
+      packlist();
+    else
+      known = v.sel && movekey(v, scan);
   } else if (c == pckey::tab) {
     v.find[0] = '\0';
     known = v.sel && jump(v, nextheading(v.sel));

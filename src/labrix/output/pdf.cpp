@@ -1,76 +1,18 @@
 #include "labrix/output/pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
-#include "console/cp437.h"
 #include "labrix/output/labelwalk.h"
+#include "labrix/output/pdfkit.h"
 
 namespace {
 
 constexpr const char* firstmsg = "POINTER ERROR IN ROUTINE WTSHEETS";
 constexpr const char* nextmsg = "POINTER ERROR IN WTSHEETS";
-
-// Where cairo's PDF bytes go: the stream, and the first write error.
-struct sink {
-  std::FILE* fp;
-  int err = 0;
-};
-
-// cairo's write callback: every block to the stream, checked.
-cairo_status_t sinkwrite(void* closure, const unsigned char* data, unsigned int len) {
-  auto* k = static_cast<sink*>(closure);
-  if (k->err) return CAIRO_STATUS_WRITE_ERROR;
-  errno = 0;
-  if (std::fwrite(data, 1, len, k->fp) == len) return CAIRO_STATUS_SUCCESS;
-  k->err = errno ? errno : EIO;
-  return CAIRO_STATUS_WRITE_ERROR;
-}
-
-// Each byte's glyph as UTF-8: the characters the screen shows for it.
-struct glyphs {
-  std::string utf8[256];
-
-  glyphs() {
-    for (int b = 0; b < 256; ++b) put_utf8(utf8[b], cp437_glyph(static_cast<unsigned char>(b)));
-  }
-  // Appends the glyphs of text's bytes to out.
-  void add(std::string& out, std::string_view text) const {
-    for (unsigned char c : text) out += utf8[c];
-  }
-};
-
-const glyphs& cp437() {
-  static const glyphs g;
-  return g;
-}
-
-struct fontdel {
-  void operator()(cairo_scaled_font_t* f) const { cairo_scaled_font_destroy(f); }
-};
-using fontptr = std::unique_ptr<cairo_scaled_font_t, fontdel>;
-
-// The label font in the given weight and size, unhinted so that its
-// measures scale exactly.
-fontptr labelfont(cairo_font_weight_t weight, double size) {
-  cairo_font_face_t* face = cairo_toy_font_face_create(label_font, CAIRO_FONT_SLANT_NORMAL, weight);
-  cairo_matrix_t one, ctm;
-  cairo_matrix_init_scale(&one, size, size);
-  cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* opt = cairo_font_options_create();
-  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
-  fontptr f(cairo_scaled_font_create(face, &one, &ctm, opt));
-  cairo_font_options_destroy(opt);
-  cairo_font_face_destroy(face);
-  return f;
-}
+// The country key of a cover label is this many times the size of the
+// label text: three text rows high, six characters a third of the width.
+constexpr double cover_scale = 3;
 
 // The measures of the font as cairo has it: the widest advance, so that
 // even a font other than the one asked for never crosses the label edge.
@@ -92,27 +34,29 @@ class sheetpen {
     fit = fitlabel(on, m);
     regular = labelfont(CAIRO_FONT_WEIGHT_NORMAL, fit.size);
     bold = labelfont(CAIRO_FONT_WEIGHT_BOLD, fit.size);
+    big = labelfont(CAIRO_FONT_WEIGHT_BOLD, cover_scale * fit.size);
   }
 
-  // Draws rec's label in the next free slot, a new page first when the
-  // sheet is full.
+  // Draws rec's label in the next free slot.
   void draw(const qsl* rec) {
-    if (slot == s.per()) {
-      cairo_show_page(cr);
-      slot = 0;
-    }
-    point c = labelcorner(s, slot++);
+    point c = take();
     auto parts = labparts(rec);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       line.clear();
-      if (i == 0) cp437().add(line, labhead);
-      cp437().add(line, parts[i]);
+      if (i == 0) addglyphs(line, labhead);
+      addglyphs(line, parts[i]);
       if (line.empty()) continue;
-      cairo_set_scaled_font(cr, i == 0 ? bold.get() : regular.get());
-      cairo_move_to(cr, c.x + fit.x, c.y + fit.y + static_cast<double>(i) * fit.step);
-      cairo_show_text(cr, line.c_str());
+      show(i == 0 ? bold.get() : regular.get(), c, i);
     }
-    drawn = true;
+  }
+
+  // Draws the cover label of a bureau's bundle in the next free slot: the
+  // country key in large type over the lines of the name and the figures.
+  void cover(const bundle& b) {
+    point c = take();
+    put(big.get(), c, 2, b.key);
+    put(regular.get(), c, 3, std::string_view(b.name).substr(0, text_cols));
+    put(regular.get(), c, 4, cardsqsos(b.cards, b.qsos));
   }
 
   // Ends the last page that holds labels.
@@ -121,56 +65,84 @@ class sheetpen {
   }
 
  private:
+  // The corner of the next free slot, a new page first when the sheet is
+  // full.
+  point take() {
+    if (slot == s.per()) {
+      cairo_show_page(cr);
+      slot = 0;
+    }
+    drawn = true;
+    return labelcorner(s, slot++);
+  }
+
+  // Shows line in font f on the baseline of text row i of the label at c.
+  void show(cairo_scaled_font_t* f, point c, std::size_t i) {
+    cairo_set_scaled_font(cr, f);
+    cairo_move_to(cr, c.x + fit.x, c.y + fit.y + static_cast<double>(i) * fit.step);
+    cairo_show_text(cr, line.c_str());
+  }
+
+  // Shows the glyphs of text's bytes on text row i of the label at c.
+  void put(cairo_scaled_font_t* f, point c, std::size_t i, std::string_view text) {
+    line.clear();
+    addglyphs(line, text);
+    if (!line.empty()) show(f, c, i);
+  }
+
   cairo_t* cr;
   const sheet& s;
   int slot;
-  fontptr regular, bold;
+  fontptr regular, bold, big;
   labelfit fit{};
   std::string line;
   bool drawn = false;
 };
 
-// Why cairo failed, in words.
-std::string cairowhy(cairo_status_t st) {
-  if (st == CAIRO_STATUS_NO_MEMORY) return std::strerror(ENOMEM);
-  return cairo_status_to_string(st);
-}
+// The bundles of the cover labels, taken in chain order as the walk
+// meets the first call of each bureau group.
+class coverlist {
+ public:
+  explicit coverlist(const bundles* b) : all(b) {}
 
-// Draws every label of the walk; stops at the first failed write.
-void drawall(cairo_t* cr, const sheet& s, int first, const sink& k) {
-  sheetpen pen(cr, s, first);
+  // The bundle whose cover label goes before rec; nullptr when none does
+  // (no cover labels, a call of the group before, the "NO BUREAU!" group).
+  const bundle* before(const qsl* rec) {
+    if (!all || rec == sep || passed) return nullptr;
+    std::string_view key(rec->cty, strnlen(rec->cty, sizeof rec->cty));
+    if (at > 0 && all->bureaus[at - 1].key == key) return nullptr;
+    while (at < all->bureaus.size())
+      if (all->bureaus[at++].key == key) return &all->bureaus[at - 1];
+    passed = true;
+    return nullptr;
+  }
+
+ private:
+  const bundles* all;
+  std::size_t at = 0;
+  bool passed = false;  // the walk is past the last bundle
+};
+
+// Draws every label of the walk, a cover label before each bureau group
+// when covers are given; stops at the first failed write.
+void drawall(const pdfdoc& doc, const sheet& s, int first, const bundles* covers) {
+  sheetpen pen(doc.cr(), s, first);
+  coverlist cl(covers);
   int n = 0;
   for (qsl* rec = labfirst(firstmsg); labgives(rec);) {
+    if (const bundle* b = cl.before(rec)) pen.cover(*b);
     pen.draw(rec);
-    if (k.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
+    if (doc.failed()) return;
     rec = labnext(rec, nextmsg);
     labprogress(++n);
   }
   pen.finish();
 }
 
-// Gives back the font caches of cairo and fontconfig: a PDF is made now
-// and then, and the caches would otherwise stay for the rest of the run.
-void dropcaches() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 }  // namespace
 
-std::string wtsheets(std::FILE* fp, const sheet& s, int first) {
-  sink k{fp};
-  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(sinkwrite, &k, s.pw, s.ph);
-  cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "LABRIX");
-  cairo_t* cr = cairo_create(pdf);
-  drawall(cr, s, first, k);
-  cairo_status_t st = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(pdf);
-  if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(pdf);
-  cairo_surface_destroy(pdf);
-  dropcaches();
-  if (k.err) return std::strerror(k.err);
-  if (st != CAIRO_STATUS_SUCCESS) return cairowhy(st);
-  return "";
+std::string wtsheets(std::FILE* fp, const sheet& s, int first, const bundles* covers) {
+  pdfdoc doc(fp, s.pw, s.ph);
+  drawall(doc, s, first, covers);
+  return doc.finish();
 }

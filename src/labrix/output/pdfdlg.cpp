@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/labelwalk.h"
+#include "labrix/output/packing.h"
 #include "labrix/output/pdf.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -114,6 +115,16 @@ int askfirst(const sheet& s) {
   }
 }
 
+// Asks whether a cover label goes before each bureau group: 'Y', 'N'
+// (ENTER alone) or 27 on ESC.
+char askcovers() {
+  clrmain_w();
+  ctext(11, "A cover label names the bureau and counts its cards and QSOs.");
+  ctext(24, "Press <ENTER> for N, or <ESC> to return to previous menu.");
+  ctext(9, "Cover label before each bureau? (Y/N) ");
+  return dynesc('N');
+}
+
 // Sends the PDF's bytes through the print command, what the command
 // prints going to NAME.log beside the file; a failure is told with the
 // command's reason and the last line it wrote.
@@ -150,30 +161,13 @@ void offerprint(const char* name, const std::string& path) {
   if (a == 'Y') printpdf(name, path, command);
 }
 
-// Writes the PDF under a temporary name and puts it in place; the file
-// under the name stays as it was when anything fails.
-void writepdf(const char* name, const sheet& s, int first) {
-  define_w(0, 15, 4, 65, 6, sclr.it, sclr.ib);
-  define_w(1, 15, 4, 65, 6, sclr.et, sclr.eb);
-  auto path = host_path(name);
-  replacer rp(path ? *path : std::string());
-  if (!path || !rp.open()) {
-    errwin("ERROR opening this file!", path ? std::strerror(rp.error() ? rp.error() : EINVAL) : "");
+// Writes the PDF and puts it in place, tells how many labels it holds
+// (the cover labels counted) and offers to print it.
+void writepdf(const char* name, const sheet& s, int first, const bundles* covers) {
+  if (!putpdf(name, "Now writing PDF label sheets", [&](std::FILE* fp) { return wtsheets(fp, s, first, covers); }))
     return;
-  }
-  open_w(0);
-  ctext_w(0, 1, "Now writing PDF label sheets");
-  con_flush();  // on the screen while the sheets are written
-  std::string why = wtsheets(rp.file(), s, first);
-  if (why.empty() && !rp.commit(nullptr)) why = std::strerror(rp.error() ? rp.error() : EIO);
-  close_w(0);
-  if (!why.empty()) {
-    rp.abandon();
-    errwin("ERROR writing this file - it was not changed!", why);
-    return;
-  }
-  wrotelabels(name, labcount());
-  offerprint(name, *path);
+  wrotelabels(name, labcount() + (covers ? static_cast<int>(covers->bureaus.size()) : 0));
+  offerprint(name, *host_path(name));
 }
 
 // Tells that the chain holds no calls, so no PDF is made.
@@ -203,11 +197,16 @@ int wtpdf() {
   const sheet& s = (*sheets)[static_cast<std::size_t>(which)];
   int first = askfirst(s);
   if (first == 0) return 0;
+  char covers = askcovers();
+  if (covers == pckey::esc) return 0;
+  bundles b;
+  if (covers == 'Y') b = chainbundles();
   clrmain_w();
-  writepdf(name, s, first);
+  writepdf(name, s, first, covers == 'Y' ? &b : nullptr);
   return 0;
 }
 
 void pdf_sweep() {
-  if (std::optional<std::string> path = host_path(pdf_default)) sweep_temps(link_target(*path));
+  for (const char* name : {pdf_default, packing_default})
+    if (std::optional<std::string> path = host_path(name)) sweep_temps(link_target(*path));
 }
