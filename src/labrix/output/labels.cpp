@@ -105,9 +105,9 @@ void wtfile(const char* name, int format) {
     wrotelabels(name, labcount());
 }
 
-// Why a name cannot take an output: it is no regular file, or one of the
-// data file's own files; nullptr when it can.
-const char* refused(const char* name) {
+}  // namespace
+
+const char* outrefused(const char* name) {
   int err = 0;
   switch (kind_of(name, &err)) {
     case file_kind::directory: return "This file is a directory!";
@@ -116,13 +116,11 @@ const char* refused(const char* name) {
   }
 }
 
-}  // namespace
-
 bool lstname(char* name, const char* prompt) {
   lstscreen(prompt);
   for (;;) {
     if (!askname(name)) return false;
-    if (const char* why = refused(name)) {
+    if (const char* why = outrefused(name)) {
       errwin(why, "Choose another name.");
       continue;
     }

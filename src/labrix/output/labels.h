@@ -7,6 +7,9 @@
 // The longest output-file name the operator types.
 inline constexpr int outname_len = 40;
 
+// Why a name cannot take an output: it is no regular file, or one of the
+// data file's own files; nullptr when it can.
+const char* outrefused(const char* name);
 // The output-file dialogue's questions: its screen with prompt on row 9,
 // the name (Enter alone takes what name already holds) and, for a file
 // that exists, whether to overwrite it.  False on ESC.  Leaves window

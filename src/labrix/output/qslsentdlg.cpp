@@ -12,7 +12,6 @@
 #include "labrix/datafile/datafile.h"
 #include "labrix/datafile/history.h"
 #include "labrix/datafile/journal.h"
-#include "labrix/datafile/ownfiles.h"
 #include "labrix/output/labels.h"
 #include "labrix/output/qslsent.h"
 #include "platform/files.h"
@@ -61,16 +60,6 @@ int askwhich() {
   }
 }
 
-// Why a name cannot take the ADIF file, or nullptr.
-const char* refused(const char* name) {
-  int err = 0;
-  switch (kind_of(name, &err)) {
-    case file_kind::directory: return "This file is a directory!";
-    case file_kind::other: return "This file is not a regular file!";
-    default: return ownfile(name);
-  }
-}
-
 // Asks for the ADIF file's name into name (which holds the default);
 // false after ESC.
 bool askfile(char* name) {
@@ -88,7 +77,7 @@ bool askfile(char* name) {
     close_w(1);
     if (n == escline_cancel) return false;
     if (name[0] == '\0') continue;
-    const char* why = refused(name);
+    const char* why = outrefused(name);
     if (!why) return true;
     define_w(1, 15, 10, 65, 12, sclr.et, sclr.eb);
     errwin(why, "Choose another name.");
