@@ -872,8 +872,10 @@ struct piece {
   bool adx = false;    // its first tag showed an ADX file
 };
 
-// The fewest pieces of a file whose records are read on threads.
+// The fewest pieces of a file whose records are read on threads, and the
+// most threads that read them beside the one that reads the file.
 constexpr std::uint64_t threaded_pieces = 4;
+constexpr unsigned parsers_most = 7;
 
 // Reads pieces of a file and their records, a batch of pieces at a time
 // on the threads while the next batch is read.
@@ -882,7 +884,7 @@ class piecer {
   // A file of a few pieces is read on the caller's thread alone: starting
   // threads would cost more than they give.
   piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
-    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", 3);
+    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", parsers_most);
     for (auto& b : batch)
       for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
   }
