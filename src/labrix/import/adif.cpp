@@ -591,65 +591,6 @@ bool sameline(const adifqso& a, const adifqso& b) {
 // The order of a call's labels: by the way the card goes, then as byline.
 bool byvia(const adifqso& a, const adifqso& b) { return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b); }
 
-// Fewer QSOs than this are sorted on the caller's thread alone; more are
-// sorted in parts on up to sorters_most threads beside it.
-constexpr std::size_t shared_sort_least = std::size_t{1} << 16;
-constexpr unsigned sorters_most = 7;
-
-// Runs of QSOs sorted by byline, merged two by two from one room into the
-// other.  Run i stands from at[i] to at[i + 1].
-struct qsoruns {
-  adifqso* from;
-  adifqso* to;
-  std::vector<std::size_t> at;
-  std::size_t runs() const { return at.size() - 1; }
-};
-
-// Sorts the runs lo to hi - 1 in place.
-void sortruns(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* r = static_cast<qsoruns*>(ctx);
-  for (std::size_t i = lo; i < hi; ++i) std::sort(r->from + r->at[i], r->from + r->at[i + 1], byline);
-}
-
-// Merges the pairs of runs lo to hi - 1 (a last run without a pair is
-// copied).
-void mergeruns(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* r = static_cast<qsoruns*>(ctx);
-  for (std::size_t i = lo; i < hi; ++i) {
-    std::size_t a = r->at[2 * i], b = r->at[std::min(2 * i + 1, r->runs())], c = r->at[std::min(2 * i + 2, r->runs())];
-    std::merge(r->from + a, r->from + b, r->from + b, r->from + c, r->to + a, byline);
-  }
-}
-
-// Sorts n QSOs by byline: in parts on threads, then merged a round of
-// pairs at a time, each round's pairs on the threads.  Every QSO differs
-// from another in some byte the order looks at, so the order is the one
-// a single sort gives.
-void sortqsos(adifqso* q, std::size_t n) {
-  workers pool;
-  std::size_t parts = n < shared_sort_least ? 1 : 1 + pool.start("adifsort", sorters_most);
-  std::unique_ptr<adifqso[]> room(parts > 1 ? new (std::nothrow) adifqso[n] : nullptr);
-  if (!room) {
-    std::sort(q, q + n, byline);
-    return;
-  }
-  qsoruns r{q, room.get(), {}};
-  for (std::size_t i = 0; i <= parts; ++i) r.at.push_back(n * i / parts);
-  pool.run(sortruns, &r, parts, 1);
-  pool.wait();
-  while (r.runs() > 1) {
-    std::size_t pairs = (r.runs() + 1) / 2;
-    pool.run(mergeruns, &r, pairs, 1);
-    pool.wait();
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < r.at.size(); i += 2) at.push_back(r.at[i]);
-    if (at.back() != n) at.push_back(n);
-    r.at = std::move(at);
-    std::swap(r.from, r.to);
-  }
-  if (r.from != q) std::memcpy(q, r.from, n * sizeof(adifqso));
-}
-
 // A label to make: up to three QSOs of one call and manager, and its
 // fourth line.
 struct labeljob {
@@ -919,7 +860,7 @@ bool gatherer::lastcall(impsink& out, labelbatch& b) {
 // threads.  The QSOs' memory is given back, once their labels are made, as
 // the labels' records take more.
 int gatherer::emit(impsink& out) {
-  sortqsos(qsos.begin(), qsos.size());
+  std::sort(qsos.begin(), qsos.end(), byline);
   dropthere();
   auto b = std::make_unique<labelbatch>();
   if (qsos.size() >= shared_labels_least) b->pool.start("adiflab", labelers_most);
