@@ -864,10 +864,13 @@ int gatherer::emit(impsink& out) {
   dropthere();
   auto b = std::make_unique<labelbatch>();
   if (qsos.size() >= shared_labels_least) b->pool.start("adiflab", labelers_most);
+  // Without threads each call's labels are made at once, while its QSOs
+  // are at hand.
+  std::size_t batch = b->pool.size() > 0 ? labelbatch::batch : 1;
   while (!qsos.empty()) {
     stopcheck();
     if (!lastcall(out, *b)) return -1;
-    if (b->jobs.size() >= labelbatch::batch) {
+    if (b->jobs.size() >= batch) {
       if (!flush(out, *b)) return -1;
       qsos.release();
     }
