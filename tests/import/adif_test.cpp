@@ -2,8 +2,11 @@
 // QSOs, the choice, the QSOs already on labels and the records refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -588,6 +591,34 @@ TEST(adif, a_file_read_in_pieces_reads_as_one) {
         EXPECT_EQ(figures(parts.t), figures(one.t)) << name << " " << piece;
       }
     }
+  }
+}
+
+// A log large enough to have its QSOs sorted and its labels made on
+// threads gives the same labels whatever the order of its records, read
+// in one or in pieces: the calls in order, no QSO lost or given twice.
+TEST(adif, a_large_log_gives_the_same_labels_in_any_order) {
+  constexpr int n = 70000;
+  std::vector<std::string> recs;
+  for (int i = 0; i < n; ++i) {
+    char date[9], time[5];
+    std::snprintf(date, sizeof date, "20%02d%02d%02d", 10 + i % 13, i % 12 + 1, i % 28 + 1);
+    std::snprintf(time, sizeof time, "%02d%02d", i / 60 % 24, i % 60);
+    recs.push_back(record({{"CALL", "K" + std::to_string(i % 9973) + "X"}, {"QSO_DATE", date}, {"TIME_ON", time},
+                           {"BAND", i % 3 ? "20M" : "40M"}, {"MODE", "CW"}}));
+  }
+  std::string inorder, shuffled;
+  for (const std::string& r : recs) inorder += r;
+  std::mt19937 rng(32);
+  std::shuffle(recs.begin(), recs.end(), rng);
+  for (const std::string& r : recs) shuffled += r;
+  adifrun one = readadif(inorder);
+  EXPECT_EQ(one.t.taken + one.t.there, n);
+  EXPECT_TRUE(std::is_sorted(one.raw.begin(), one.raw.end(),
+                             [](const implabel& a, const implabel& b) { return std::strcmp(a.call, b.call) < 0; }));
+  for (const adifrun& other : {readadif(shuffled), readpieces(shuffled, std::size_t{1} << 16)}) {
+    EXPECT_EQ(other.labels, one.labels);
+    EXPECT_EQ(figures(other.t), figures(one.t));
   }
 }
 

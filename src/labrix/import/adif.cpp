@@ -591,6 +591,31 @@ bool sameline(const adifqso& a, const adifqso& b) {
 // The order of a call's labels: by the way the card goes, then as byline.
 bool byvia(const adifqso& a, const adifqso& b) { return viaof(a) != viaof(b) ? viaof(a) < viaof(b) : byline(a, b); }
 
+// A label to make: up to three QSOs of one call and manager, and its
+// fourth line.
+struct labeljob {
+  const adifqso* q;
+  std::size_t n;
+  const char* fourth;
+  int cut;  // of those QSOs, the ones with a value cut
+};
+
+// Fewer QSOs than this have their labels made on the caller's thread
+// alone; more on up to labelers_most threads beside it.
+constexpr std::size_t shared_labels_least = std::size_t{1} << 16;
+constexpr unsigned labelers_most = 7;
+
+// The labels waiting to be made, and the threads that make them: a batch
+// is made once a call brings it to batch labels, or at most labels within
+// a call of many QSOs.
+struct labelbatch {
+  static constexpr std::size_t batch = 4096;
+  static constexpr std::size_t most = 4 * batch;
+  std::vector<labeljob> jobs;
+  std::vector<implabel> labs;  // as many as the largest batch made
+  workers pool;
+};
+
 // Gathers the QSOs of the records and makes the labels of them.
 class gatherer {
  public:
@@ -611,9 +636,9 @@ class gatherer {
   std::uint32_t route(const qslvia& v, bool& cut);
   std::uint32_t managernamed(std::string via, bool& cut);
   void dropthere();
-  bool putlabels(impsink& out, const adifqso* q, std::size_t n);
-  bool lastcall(impsink& out);
-  bool putlabel(impsink& out, const adifqso* q, std::size_t n);
+  bool queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n);
+  bool lastcall(impsink& out, labelbatch& b);
+  bool flush(impsink& out, labelbatch& b);
   const char* fourthof(std::uint32_t via);
 
   const adifopts& opt;
@@ -765,58 +790,92 @@ const char* gatherer::fourthof(std::uint32_t via) {
 }
 
 // Makes one label of up to three QSOs, placed where the entry form places
-// its first, second and third QSO.
-bool gatherer::putlabel(impsink& out, const adifqso* q, std::size_t n) {
-  implabel lab;
-  coltext(q->call, lab.call);
+// its first, second and third QSO: what touches nothing but the label.
+void makelabel(implabel& lab, const labeljob& job) {
+  lab = implabel{};
+  coltext(job.q->call, lab.call);
   char* place[3] = {lab.q2, lab.q3, lab.q1};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i < n)
-      qsotext(place[i], q[i]);
+    if (i < job.n)
+      qsotext(place[i], job.q[i]);
     else
       std::strcpy(place[i], " ");
   }
-  putcol(lab.q4, fourthof(viaof(*q)));
-  if (!out.put(lab)) return false;
-  ++t.labels;
-  t.taken += static_cast<int>(n);
-  for (std::size_t i = 0; i < n; ++i) t.cut += cutof(q[i]);
+  putcol(lab.q4, job.fourth);
+}
+
+// Makes the labels of the jobs lo to hi - 1 of a batch.
+void makelabels(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* b = static_cast<labelbatch*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) makelabel(b->labs[i], b->jobs[i]);
+}
+
+// Makes the labels of the jobs waiting, on the threads, and hands them to
+// the sink in their order; false when it stopped.
+bool gatherer::flush(impsink& out, labelbatch& b) {
+  std::size_t n = b.jobs.size();
+  if (b.labs.size() < n) b.labs.resize(n);
+  b.pool.run(makelabels, &b, n, 64);
+  b.pool.wait();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!out.put(b.labs[i])) return false;
+    ++t.labels;
+    t.taken += static_cast<int>(b.jobs[i].n);
+    t.cut += b.jobs[i].cut;
+  }
+  b.jobs.clear();
   return true;
 }
 
-// Makes the labels of one call's QSOs with one manager, three a label.
-bool gatherer::putlabels(impsink& out, const adifqso* q, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 3)
-    if (!putlabel(out, q + i, std::min<std::size_t>(3, n - i))) return false;
+// Has the labels of one call's QSOs with one manager made, three a label;
+// false when the sink stopped.
+bool gatherer::queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n) {
+  const char* fourth = fourthof(viaof(*q));
+  for (std::size_t i = 0; i < n; i += 3) {
+    if (b.jobs.size() == labelbatch::most && !flush(out, b)) return false;
+    labeljob job{q + i, std::min<std::size_t>(3, n - i), fourth, 0};
+    for (std::size_t k = 0; k < job.n; ++k) job.cut += cutof(job.q[k]);
+    b.jobs.push_back(job);
+  }
   return true;
 }
 
-// Makes the labels of the call whose QSOs stand at the end, and takes
-// them off; false when the sink stopped.
-bool gatherer::lastcall(impsink& out) {
+// Has the labels of the call whose QSOs stand at the end made, and takes
+// them off; false when the sink stopped.  Their memory stays as it is
+// until the labels are made.
+bool gatherer::lastcall(impsink& out, labelbatch& b) {
   std::size_t j = qsos.size(), i = j - 1;
   while (i > 0 && bycall(qsos[i - 1], qsos[j - 1]) == 0) --i;
   adifqso* first = qsos.begin() + i;
   std::sort(first, qsos.end(), byvia);
-  for (std::size_t a = i, b = i; a < j; a = b) {
-    for (b = a + 1; b < j && viaof(qsos[b]) == viaof(qsos[a]);) ++b;
-    if (!putlabels(out, &qsos[a], b - a)) return false;
+  for (std::size_t a = i, e = i; a < j; a = e) {
+    for (e = a + 1; e < j && viaof(qsos[e]) == viaof(qsos[a]);) ++e;
+    if (!queuelabels(out, b, &qsos[a], e - a)) return false;
   }
   qsos.resize(i);
   return true;
 }
 
-// Makes the labels call by call in call order.  The QSOs' memory is given
-// back as their labels' records take more.
+// Makes the labels call by call in call order, a batch at a time on
+// threads.  The QSOs' memory is given back, once their labels are made, as
+// the labels' records take more.
 int gatherer::emit(impsink& out) {
   std::sort(qsos.begin(), qsos.end(), byline);
   dropthere();
+  auto b = std::make_unique<labelbatch>();
+  if (qsos.size() >= shared_labels_least) b->pool.start("adiflab", labelers_most);
+  // Without threads each call's labels are made at once, while its QSOs
+  // are at hand.
+  std::size_t batch = b->pool.size() > 0 ? labelbatch::batch : 1;
   while (!qsos.empty()) {
     stopcheck();
-    if (!lastcall(out)) return -1;
-    qsos.release();
+    if (!lastcall(out, *b)) return -1;
+    if (b->jobs.size() >= batch) {
+      if (!flush(out, *b)) return -1;
+      qsos.release();
+    }
   }
-  return 0;
+  return b->jobs.empty() || flush(out, *b) ? 0 : -1;
 }
 
 // Reads tags until the bytes end: each record's fields are gathered up to
@@ -872,8 +931,10 @@ struct piece {
   bool adx = false;    // its first tag showed an ADX file
 };
 
-// The fewest pieces of a file whose records are read on threads.
+// The fewest pieces of a file whose records are read on threads, and the
+// most threads that read them beside the one that reads the file.
 constexpr std::uint64_t threaded_pieces = 4;
+constexpr unsigned parsers_most = 7;
 
 // Reads pieces of a file and their records, a batch of pieces at a time
 // on the threads while the next batch is read.
@@ -882,7 +943,7 @@ class piecer {
   // A file of a few pieces is read on the caller's thread alone: starting
   // threads would cost more than they give.
   piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
-    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", 3);
+    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", parsers_most);
     for (auto& b : batch)
       for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
   }
