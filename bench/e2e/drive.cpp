@@ -11,6 +11,10 @@
 // ("0-1", "3", "0,2,4-6"), as taskset does; the driver itself keeps to
 // the others where there are any.
 //
+// Just before each step it times the driver touches and gives back as much
+// memory as the step may take (at most half of what the system has
+// available), see warm().
+//
 // --perf records a profile of every timed path (the load, the label file,
 // an import) with perf (cpu-clock, call graphs) into FILE.N, one file per
 // path and run.
@@ -25,6 +29,7 @@
 #include <sched.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,6 +98,37 @@ void keepapart() {
 // Seconds between two moments.
 double secs(clk::time_point a, clk::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The memory a timed step of n records may take, at most: the program's
+// peak (under 300 bytes a record) or GNU sort's (about 400), and the file
+// the step writes.
+constexpr std::size_t warm_per_record = 512;
+// What warm() touches: warm_per_record for each record of the size timed.
+std::size_t warmbytes = 0;
+
+// The "MemAvailable:" of /proc/meminfo, in bytes.
+std::size_t memavailable();
+
+// Touches warmbytes of fresh memory in huge pages, as the program's large
+// blocks are, and gives it back, just before a step is timed, so that the
+// step meets memory the system has handed out a moment before.  On the
+// virtual machine these figures were taken on, memory free for a second
+// or more is given back to the host (free page reporting), and the first
+// use of it afterwards costs 3 to 7 s a GB in huge pages against 0.05 s a
+// GB for memory freed just before: whichever step met such memory took up
+// to twice as long, in CPU time of the thread that touched it, as in the
+// next run.  Warming once before the runs does not hold: a second later
+// the memory is cold again.
+void warm() {
+  std::size_t bytes = std::min(warmbytes, memavailable() / 2) & ~((std::size_t{2} << 20) - 1);
+  if (bytes == 0) return;
+  void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) return;
+  ::madvise(mem, bytes, MADV_HUGEPAGE);
+  auto* p = static_cast<volatile char*>(mem);
+  for (std::size_t at = 0; at < bytes; at += 4096) p[at] = 1;
+  ::munmap(mem, bytes);
+}
+
 // What one timed step cost: wall-clock and CPU seconds, and the peak
 // resident bytes the process reached above its size when the step began.
 struct cost {
@@ -107,6 +143,12 @@ std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::size_t memavailable() {
+  std::string info = slurp("/proc/meminfo");
+  std::size_t at = info.find("MemAvailable:");
+  return at == std::string::npos ? 0 : std::strtoull(info.c_str() + at + 13, nullptr, 10) * 1024;
 }
 
 // The real binary on a pseudo-terminal.
@@ -162,9 +204,10 @@ class session {
 
   // A step of a timed path, profiled when profiles are asked for.
   cost timed(const std::string& keys) {
-    if (perfout.empty()) return step(keys);
-    profile();
+    if (!perfout.empty()) profile();
+    warm();
     cost c = step(keys);
+    if (perfout.empty()) return c;
     ::kill(perf, SIGINT);
     int st = 0;
     ::waitpid(perf, &st, 0);
@@ -340,6 +383,7 @@ void roadrun(std::size_t n, bool sorted) {
   s->step("r");
   int status = 0;
   s->step("q");
+  warm();
   cost save = s->last("\r", status);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("labrix failed to save");
   if (filesize(rundir + "/QSL.DAT") != n * recsize) throw std::runtime_error("the save lost records");
@@ -439,6 +483,7 @@ cost spawned(const std::vector<std::string>& args, const char* outfile) {
 // them without LABRIX.
 void sortrun(std::size_t n) {
   ::setenv("LC_ALL", "C", 1);
+  warm();
   record("GNU sort", n, spawned({"sort", "-s", "-t,", "-k1,2", csvfile(n)}, "/dev/null"));
   ::unsetenv("LC_ALL");
 }
@@ -553,6 +598,7 @@ int main(int argc, char** argv) {
   try {
     for (std::size_t n : sizes) {
       inputs(n, only);
+      warmbytes = n * warm_per_record;
       for (int rep = 0; rep < reps; ++rep) {
         sortrun(n);
         plainruns(n, only != "load");
