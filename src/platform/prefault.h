@@ -19,8 +19,8 @@ class prefault {
   prefault& operator=(const prefault&) = delete;
   ~prefault() { finish(); }
 
-  // Starts the threads (up to three, a share of the budget that leaves
-  // the most of it to the paths' own work), which wait for memory to make
+  // Starts the thread (one, and only with four of the budget or more, so
+  // that the paths' own work has the rest), which waits for memory to make
   // resident; false when no thread can be had (memory added then faults
   // in as it is used).
   bool start();
@@ -40,7 +40,11 @@ class prefault {
     std::size_t bytes;
   };
 
-  static constexpr std::size_t most_threads = 3;
+  // One thread keeps ahead of a load or an import: measured through the
+  // real program at 10^6 records on 15 CPUs, three made the loads no
+  // faster (131-190 ms with one, 138-222 with three, fastest of six runs)
+  // and their faults took CPU time beside the work.
+  static constexpr std::size_t most_threads = 1;
 
   static void run(void* self, unsigned index);
   static void tellstop(void* self);

@@ -388,6 +388,10 @@ bool aftersep(const key4& k) {
 // large settle merges; nullptr when there are none.
 workers* linkers = nullptr;
 constexpr std::size_t linkers_least = std::size_t{1} << 16;
+// One thread links beside the merge: measured through the real program at
+// 10^6 records on 15 CPUs, three made the loads no faster (the linking
+// is 1 to 2 % of a load's CPU time) while waking them cost CPU time.
+constexpr unsigned linkers_most = 1;
 
 // Links record j of a run to record j + 1, for each j from lo to hi - 1.
 void linkpairs(void* run, std::size_t lo, std::size_t hi) {
@@ -517,7 +521,7 @@ void settle() {
     check(sep->next, "POINTER ERROR IN ROUTINE STORE");
   }
   workers pool;
-  if (gathered.size() >= linkers_least && pool.start("link", 3) > 0) linkers = &pool;
+  if (gathered.size() >= linkers_least && pool.start("link", linkers_most) > 0) linkers = &pool;
   tallyall(gathered.data(), gathered.size());
   index_merge(gathered.data(), gathered.size(), linkrun);
   linkers = nullptr;

@@ -21,9 +21,12 @@ constexpr int key_words = keybytes / 8;
 // few hundred steps beside its entries.
 constexpr std::size_t small = 64;
 // A sort of this many entries or more shares its work among threads; at
-// most this many take part, the caller's included.
+// most this many take part, the caller's included.  Two: measured through
+// the real program at 10^6 records on 15 CPUs, four made the loads and
+// imports no faster (the sort is a small part of them) and their threaded
+// passes took 1.5 times the CPU time of one thread's sort.
 constexpr std::size_t shared_least = std::size_t{1} << 16;
-constexpr unsigned most_threads = 4;
+constexpr unsigned most_threads = 2;
 // The stack of a sorting thread: a group is dealt a byte at a time with
 // two tables of 256 counts on the stack for each byte of the keys.
 constexpr std::size_t sort_stack = std::size_t{1} << 20;

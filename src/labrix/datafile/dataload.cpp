@@ -74,10 +74,14 @@ void damaged(const tally& t, const char* warning) {
 // after it (a large load only), in slices read at once.
 constexpr std::size_t block_recs = dfio::iobuf_recs;
 constexpr std::size_t threaded_least = std::size_t{1} << 15;
-// Two threads beside the program's do the side work of a block: with
-// more, measured on the real program, the load took longer and as much
-// CPU time, the threads waiting on one another and on the memory.
-constexpr unsigned helper_threads_most = 2;
+// One thread beside the program's does the side work of a block.  Measured
+// through the real program at 10^6 records on 15 CPUs (fastest of six
+// runs, with the sort, link and prefault threads as they are now), a
+// second one took the loads from 147 and 200 ms to 172 and 211 ms (chain
+// and log order) and their CPU time from 1.8 to 2.4-2.6 times wall time:
+// the threads wait on one another and on the memory.  On 2 CPUs the
+// budget gives one anyway.
+constexpr unsigned helper_threads_most = 1;
 constexpr std::size_t slices = 4;
 constexpr std::size_t slice_bytes = block_recs / slices * recsize;
 static_assert(block_recs % slices == 0);

@@ -162,7 +162,11 @@ class savebatches {
     return true;
   }
 
-  static constexpr unsigned threads_most = 4;
+  // One thread makes the images beside the program's thread, which
+  // writes: measured through the real program at 10^6 records on 15 CPUs
+  // (fastest of six runs), four gave 97-138 ms against 85-124 ms with one,
+  // at 1.5-2.2 times the wall time in CPU time against 1.3-1.8.
+  static constexpr unsigned threads_most = 1;
 
   struct batchimages {
     unsigned char img[batchwalk::batch_recs * recsize];

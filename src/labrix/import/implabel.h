@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "labrix/chain/record.h"
 #include "platform/linesrc.h"
 
 // What a label may have met on the way in, as bits of implabel::flaws.
@@ -37,12 +38,29 @@ struct implabel {
   unsigned flaws = 0;
 };
 
+// A label's record made ahead of the sink that stores it, on the thread
+// that read the label: the record as the sink stores it, and its key in
+// the chain's order.
+struct madelabel {
+  qsl rec;
+  key4 key;
+};
+// Makes the record of a label; runs on the threads that read the labels,
+// so it touches nothing but the label and what it makes.
+using impmake = void (*)(const implabel& lab, madelabel& made);
+
 // Where a reader hands its labels.
 class impsink {
  public:
   virtual ~impsink() = default;
   // Takes a label; false stops the reader at once.
   virtual bool put(const implabel& lab) = 0;
+  // What makes this sink's records on the threads that read the labels;
+  // none when put takes the labels as they are.
+  virtual impmake maker() const { return nullptr; }
+  // Takes a label with the record maker() made of it; false stops the
+  // reader at once.
+  virtual bool putmade(const implabel& lab, const madelabel&) { return put(lab); }
 };
 
 // A reader: takes labels from lines.  0 at the end of the file, -1 when

@@ -18,7 +18,7 @@ constexpr auto wait_step = std::chrono::milliseconds(20);
 readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut) {
   if (stream_size(f) > 0) {
     labelpipe pipe;
-    if (pipe.start(parse, f, cut)) return pipe.drain(out);
+    if (pipe.start(parse, f, cut, out.maker())) return pipe.drain(out);
   }
   linesrc lines(f);
   parse(lines, out);
@@ -26,7 +26,7 @@ readend readlines(impparse parse, std::FILE* f, impsink& out, const impcut* cut)
   return readend{lines.error(), lines.longline() ? lines.lineno() : 0};
 }
 
-bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
+bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut, impmake make) {
   // Memory that no label has used yet is never touched.
   depth = ringdepth(stream_size(f));
   ring.reset(static_cast<slot*>(std::malloc(batches * batch_labels * sizeof(slot))));
@@ -34,6 +34,10 @@ bool labelpipe::start(impparse parse, std::FILE* f, const impcut* cut) {
   parser = parse;
   stream = f;
   cutter = cut && makechunks() && startparsers() > 0 ? cut : nullptr;
+  // A lone reading thread leaves the records to the sink: made there too,
+  // measured, the reading alone took longer than the whole import did.
+  if (cutter && make) made.reset(static_cast<madelabel*>(std::malloc(batches * batch_labels * sizeof(madelabel))));
+  maker = made ? make : nullptr;
   if (reader.start("import", 1, readrun, this, tellstop) == 0) {
     stop();
     return false;
@@ -140,11 +144,14 @@ void labelpipe::handcut(linechunk& c) {
 }
 
 // Keeps the labels of a chunk's reader in the chunk's batch, each with
-// whether it met the failure of the file's reading.
+// whether it met the failure of the file's reading, and with a maker the
+// record of each.
 class labelpipe::chunksink : public impsink {
  public:
-  chunksink(slot* to, const linechunk& c, const linesrc& lines) : at(to), chunk(c), in(lines) {}
+  chunksink(slot* to, madelabel* recs, const linechunk& c, const linesrc& lines, impmake make)
+      : at(to), made(recs), chunk(c), in(lines), maker(make) {}
   bool put(const implabel& lab) override {
+    if (maker) maker(lab, *::new (made + n) madelabel);
     ::new (at + n++) slot{lab, chunk.failedat(in.lineno())};
     return true;
   }
@@ -152,8 +159,10 @@ class labelpipe::chunksink : public impsink {
 
  private:
   slot* at;
+  madelabel* made;
   const linechunk& chunk;
   const linesrc& in;
+  impmake maker;
 };
 
 // A thread that reads chunks: takes the next one cut, reads it into its
@@ -186,7 +195,7 @@ std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
   std::size_t at = k % depth;
   const linechunk& c = chunks[at].lines;
   linesrc lines(c.text());
-  chunksink out(ring.get() + at * batch_labels, c, lines);
+  chunksink out(ring.get() + at * batch_labels, made.get() + at * batch_labels, c, lines, maker);
   try {
     parse(lines, out);
   } catch (const std::bad_alloc&) {
@@ -198,7 +207,9 @@ std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
 bool labelpipe::put(const implabel& lab) {
   bool full = fill == batch_labels || (fill > 0 && hurry.load(std::memory_order_relaxed));
   if (full && !hand()) return false;
-  ::new (ring.get() + (filled % depth) * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
+  std::size_t at = (filled % depth) * batch_labels + fill++;
+  if (maker) maker(lab, *::new (made.get() + at) madelabel);
+  ::new (ring.get() + at) slot{lab, source->error() != 0 || source->longline()};
   return true;
 }
 
@@ -237,7 +248,7 @@ void labelpipe::finish(readend e, bool mem) {
 // The next batch done; none_yet after a short wait without one, end when
 // the reading has ended and every batch was taken, or memory ran out for
 // the reading of one taken.
-labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
+labelpipe::taken labelpipe::take(std::size_t& first, std::size_t& n) {
   std::unique_lock<std::mutex> hold(lock);
   std::size_t next = head % depth;
   if (!totake.wait_for(hold, wait_step, [&] { return done[next] || (finished && head == filled) || head > broke; })) {
@@ -245,7 +256,7 @@ labelpipe::taken labelpipe::take(const slot*& at, std::size_t& n) {
     return taken::none_yet;
   }
   if (!done[next] || head > broke) return taken::end;
-  at = ring.get() + next * batch_labels;
+  first = next * batch_labels;
   n = counts[next];
   return taken::labels;
 }
@@ -263,13 +274,13 @@ void labelpipe::release() {
 readend labelpipe::drain(impsink& out) {
   for (;;) {
     stopcheck();
-    const slot* at = nullptr;
-    std::size_t n = 0;
-    taken t = take(at, n);
+    std::size_t first = 0, n = 0;
+    taken t = take(first, n);
     if (t == taken::end) break;
     if (t == taken::none_yet) continue;
+    const slot* at = ring.get() + first;
     for (std::size_t i = 0; i < n; ++i) {
-      if (out.put(at[i].lab)) continue;
+      if (maker ? out.putmade(at[i].lab, made.get()[first + i]) : out.put(at[i].lab)) continue;
       bool failed = at[i].failed;
       stop();
       return failed ? ended : readend{};

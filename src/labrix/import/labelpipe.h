@@ -3,9 +3,10 @@
 // thread makes records of them.  A reader with a cutter runs on up to
 // three threads instead, each over chunks of whole labels that the
 // reading thread cuts from the file, and their batches are handed over in
-// the order of the file.  Everything else stays with the program's
-// thread: the screen, the records, and the stop signals, which the
-// import's threads never take.
+// the order of the file.  A sink with a maker has its records made on those
+// threads too, label by label as they are read, and only stores them.  Everything
+// else stays with the program's thread: the screen, the chain, and the
+// stop signals, which the import's threads never take.
 #pragma once
 
 #include <atomic>
@@ -51,8 +52,10 @@ class labelpipe : public impsink {
   // thread cuts the lines into chunks and the reader reads them on
   // threads of their own (when none can be had, it reads the lines
   // itself).  False when no thread (or no memory for the ring) could be
-  // had.  The threads are the budget's (platform/threads.h).
-  bool start(impparse parse, std::FILE* f, const impcut* cut = nullptr);
+  // had.  The threads are the budget's (platform/threads.h).  With make
+  // and the chunks' threads running, those make each label's record as
+  // they read it.
+  bool start(impparse parse, std::FILE* f, const impcut* cut = nullptr, impmake make = nullptr);
   // Hands every label the reader takes to out, in order, looking for a
   // stop signal at each batch and while it waits for one; then waits for
   // the threads to end.  How the reading ended, as a reader in line would
@@ -74,7 +77,7 @@ class labelpipe : public impsink {
     bool failed;
   };
   struct release_ring {
-    void operator()(slot* p) const { std::free(p); }
+    void operator()(void* p) const { std::free(p); }
   };
   // A chunk on cache lines of its own: the cutting thread writes one
   // while another reads the one before it.
@@ -98,10 +101,11 @@ class labelpipe : public impsink {
   void handcut(linechunk& c);
   bool hand();
   void finish(readend e, bool mem);
-  taken take(const slot*& at, std::size_t& n);
+  taken take(std::size_t& first, std::size_t& n);
   void release();
 
   std::unique_ptr<slot, release_ring> ring;  // the batches, one after another
+  std::unique_ptr<madelabel, release_ring> made;  // the record of each slot, with a maker
   std::unique_ptr<chunkroom[]> chunks;       // the lines of each batch, with a cutter
   std::size_t counts[batches] = {};          // the labels of each batch handed
   bool done[batches] = {};                   // the batch holds its labels
@@ -123,6 +127,7 @@ class labelpipe : public impsink {
   std::condition_variable toread;  // the chunks' threads wait for one cut
   std::condition_variable totake;  // the taker waits for a batch done
   impparse parser = nullptr;
+  impmake maker = nullptr;
   std::FILE* stream = nullptr;
   const impcut* cutter = nullptr;  // with the chunks' threads running
   threadset reader;

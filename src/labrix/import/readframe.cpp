@@ -35,12 +35,20 @@ constexpr std::size_t label_least = 64;
 // Imports of files that may hold this many labels have their records made
 // on threads.
 constexpr std::size_t threaded_least = std::size_t{1} << 17;
+// One thread makes records beside the program's thread, which takes its
+// part of each batch: measured through the real program at 10^6 labels on
+// 15 CPUs (fastest of four runs), three made the imports no faster
+// (189-229 ms against 200-289 ms) at 2.7-3.0 times the wall time in CPU
+// time against 2.1-2.2.
+constexpr unsigned records_threads = 1;
 
 // Makes records of labels and stores them, with the progress line in the
 // reading window.  A large import has the records of its labels made on
 // threads of their own, a batch at a time, and gathered in the labels'
 // order; the records themselves are had label by label, so that memory
-// runs out at the same label.
+// runs out at the same label.  Where the labels are read on threads of
+// their own (labelpipe), those threads make the records' contents and
+// keys instead, and the sink only stores them.
 class chainsink : public impsink {
  public:
   explicit chainsink(const char* name) : errname(name) {}
@@ -48,6 +56,8 @@ class chainsink : public impsink {
   chainsink& operator=(const chainsink&) = delete;
   ~chainsink() { giveback(); }
   bool put(const implabel& lab) override;
+  impmake maker() const override { return pending ? makerec : nullptr; }
+  bool putmade(const implabel& lab, const madelabel& made) override;
   // Has the records made on threads (a large import); nothing changes
   // without the memory for it.
   void threaded();
@@ -76,6 +86,8 @@ class chainsink : public impsink {
   void makebatch();
   void giveback();
   static routing fillrec(qsl* rec, const implabel& lab);
+  static void makerec(const implabel& lab, madelabel& made);
+  void showcount();
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
   const char* errname;
@@ -111,12 +123,27 @@ bool chainsink::put(const implabel& lab) {
   return true;
 }
 
+bool chainsink::putmade(const implabel& lab, const madelabel& made) {
+  qsl* rec = nextrec();
+  if (!rec) {
+    nomem = true;
+    return false;
+  }
+  ::new (rec) qsl(made.rec);
+  tally(lab.flaws);
+  ++rctr;
+  gather(rec, made.key);
+  if (rctr - shown >= static_cast<int>(batch_labels)) showcount();
+  return true;
+}
+
 void chainsink::threaded() {
   pending.reset(new (std::nothrow) waiting);
 }
 
 void chainsink::finish() {
   if (pending && pending->n > 0) makebatch();
+  if (pending && shown != rctr) showcount();
   giveback();
 }
 
@@ -135,12 +162,17 @@ qsl* chainsink::nextrec() {
 // that the reading's threads, which start before it, have the budget
 // first.
 void chainsink::makebatch() {
-  if (!asked) pool.start("records", 3);
+  if (!asked) pool.start("records", records_threads);
   asked = true;
   pool.run(fillrecs, pending.get(), pending->n, 32);
   pool.wait();
   for (std::size_t i = 0; i < pending->n; ++i) gather(pending->rec[i], pending->key[i]);
   pending->n = 0;
+  showcount();
+}
+
+// Brings the count of records read on the screen up to date.
+void chainsink::showcount() {
   counts_w(11, 3, "Records read:  ", shown, rctr);
   shown = rctr;
 }
@@ -176,6 +208,13 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
     rec->ck = qsl_mark;
     w->key[i] = gatherkey(rec, fillrec(rec, w->lab[i]));
   }
+}
+
+// The same for a label read on a thread of the reading, into what it made.
+void chainsink::makerec(const implabel& lab, madelabel& made) {
+  made.rec = qsl{};
+  made.rec.ck = qsl_mark;
+  made.key = gatherkey(&made.rec, fillrec(&made.rec, lab));
 }
 
 // Makes a record of a label and stores it; false when memory ran out.

@@ -7,7 +7,11 @@
 #include "platform/files.h"
 
 namespace {
-constexpr unsigned threads_most = 4;
+// One thread renders beside the program's thread, which writes: measured
+// through the real program at 10^6 labels on 15 CPUs (fastest of six
+// runs), four gave 48-49 ms against 48-56 ms with one, at 2.5-2.7 times
+// the wall time in CPU time against 1.7-1.8.
+constexpr unsigned threads_most = 1;
 }  // namespace
 
 std::unique_ptr<labbatches> labbatches::make() {
