@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -55,10 +57,6 @@ std::string clean(std::string_view s) {
 // ---- Band and mode ------------------------------------------------------
 
 constexpr std::uint64_t mhz = 1000000;
-
-// same_but_case, the lengths compared first: the tables are searched
-// for every QSO.
-bool sameas(std::string_view a, std::string_view b) { return a.size() == b.size() && same_but_case(a, b); }
 
 }  // namespace
 
@@ -257,9 +255,79 @@ struct tagspec {
   std::size_t len = 0;
 };
 
-int fieldnamed(std::string_view name) {
+// Eight bytes of text as one word, the ASCII letters a to z in upper
+// case, all eight at once: every bit 7 is set before the subtractions so
+// that none borrows from the byte above.
+constexpr std::uint64_t upperword(std::uint64_t w) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::uint64_t from_a = (w | high) - 0x6161616161616161u;  // bit 7 stays where the byte is 'a' or more
+  std::uint64_t past_z = (w | high) - 0x7b7b7b7b7b7b7b7bu;  // and where it is past 'z'
+  return w ^ ((from_a & ~past_z & ~w & high) >> 2);
+}
+
+// The word of the bytes at p (a constant expression, and one load in the
+// program).
+constexpr std::uint64_t wordat(const char* p) {
+  std::array<char, 8> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = p[i];
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+// The word that keeps the first n of eight bytes (n up to 8) and clears
+// the others, whichever the byte order.
+constexpr std::uint64_t keepfirst(std::size_t n) {
+  std::array<unsigned char, 8> bytes{};
+  for (std::size_t i = 0; i < n && i < bytes.size(); ++i) bytes[i] = 0xff;
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+// A tag's name of at most 16 bytes, in upper case, as two words (NULs
+// after its end), so that names are compared two words at a time.
+struct nameword {
+  std::size_t len = 0;
+  std::uint64_t a = 0, b = 0;
+  bool operator==(const nameword&) const = default;
+};
+constexpr std::size_t nameword_most = 16;
+
+constexpr auto keeps = [] {
+  std::array<std::uint64_t, 9> k;
+  for (std::size_t n = 0; n < k.size(); ++n) k[n] = keepfirst(n);
+  return k;
+}();
+
+// The name of len bytes at p, of which 16 bytes may be read.
+constexpr nameword namewordat(const char* p, std::size_t len) {
+  return {len, upperword(wordat(p) & keeps[len < 8 ? len : 8]), upperword(wordat(p + 8) & keeps[len > 8 ? len - 8 : 0])};
+}
+
+constexpr auto usedwords = [] {
+  std::array<nameword, f_kinds> w;
+  for (int f = 0; f < f_kinds; ++f) {
+    char text[nameword_most] = {};
+    for (std::size_t i = 0; i < fieldnames[f].size(); ++i) text[i] = fieldnames[f][i];
+    w[f] = namewordat(text, fieldnames[f].size());
+  }
+  return w;
+}();
+
+// The lengths of the used fields' names.
+constexpr auto namelens = [] {
+  std::array<bool, nameword_most + 1> has{};
+  for (std::string_view name : fieldnames) has[name.size()] = true;
+  return has;
+}();
+
+// The index of the used field named by the len bytes at p, any case, or
+// -1; room: the bytes that may be read from p on (len or more).  Two
+// words compared for each of the names, for every tag of a file.
+int fieldnamed(const char* p, std::size_t len, std::size_t room) {
+  if (len > nameword_most || !namelens[len]) return -1;
+  char copy[nameword_most] = {};
+  if (room < nameword_most) p = static_cast<const char*>(std::memcpy(copy, p, len));
+  nameword n = namewordat(p, len);
   for (int f = 0; f < f_kinds; ++f)
-    if (sameas(name, fieldnames[f])) return f;
+    if (usedwords[f] == n) return f;
   return -1;
 }
 
@@ -273,7 +341,8 @@ tagspec baretag(std::string_view name) {
 
 // Reads the length after a field's name and its type, if any, up to the
 // tag's ">".  A length past data_most is kept as data_most + 1.
-tagspec readlength(bytesrc& in, int field) {
+template <class Source>
+tagspec readlength(Source& in, int field) {
   std::size_t len = 0, digits = 0;
   int c = in.peek();
   for (; c >= '0' && c <= '9'; c = in.peek(), ++digits) {
@@ -311,8 +380,12 @@ tagspec readtag(bytesrc& in, tagname& name) {
     name.text[name.size++] = static_cast<char>(c);
   }
   if (name.size == 0) return {tk_bad};
-  return readlength(in, fieldnamed(name.view()));
+  return readlength(in, fieldnamed(name.text, name.size, sizeof name.text));
 }
+
+// True when a field's data is not read: longer than any field's, or
+// than a used field's.  The record is then broken.
+bool toolong(const tagspec& tg) { return tg.len > data_most || (tg.field >= 0 && tg.len > used_most); }
 
 // Takes a field's data into the record, or passes over it; false when the
 // bytes ended first.
@@ -321,6 +394,50 @@ bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
   int f = tg.field;
   r.len[f] = tg.len;
   return in.take(r.val[f], tg.len);
+}
+
+// The bytes a source has in hand, read as the source reads them, so that
+// a tag that lies whole among them is read without a call for each byte.
+struct handbytes {
+  const unsigned char* at;
+  const unsigned char* end;
+  bool ranout = false;  // a byte past them was asked for
+  int peek() {
+    if (at < end) return *at;
+    ranout = true;
+    return -1;
+  }
+  int get() {
+    if (at < end) return *at++;
+    ranout = true;
+    return -1;
+  }
+};
+
+// Reads the tag at p (its "<") when the bytes up to end hold it whole, as
+// readtag reads it: false when they do not.  after gets the place past
+// it.
+bool tagat(const char* p, const char* end, tagspec& tg, const char*& after) {
+  const char* from = p + 1;
+  const char* most = from + std::min<std::size_t>(spec_most, static_cast<std::size_t>(end - from));
+  const char* q = from;
+  while (q < most && *q != ':' && *q != '>' && *q != '<') ++q;
+  if (q == end) return false;
+  auto len = static_cast<std::size_t>(q - from);
+  if (*q == '<' || len == spec_most) {
+    tg = {tk_bad};
+    after = q;
+    return true;
+  }
+  if (*q++ == '>') {
+    tg = baretag({from, len});
+    after = q;
+    return true;
+  }
+  handbytes h{reinterpret_cast<const unsigned char*>(q), reinterpret_cast<const unsigned char*>(end)};
+  tg = len == 0 ? tagspec{tk_bad} : readlength(h, fieldnamed(from, len, static_cast<std::size_t>(end - from)));
+  after = reinterpret_cast<const char*>(h.at);
+  return !h.ranout;
 }
 
 // ---- QSOs and labels ----------------------------------------------------
@@ -581,6 +698,57 @@ bool bytime(const adifqso& a, const adifqso& b) {
 bool byline(const adifqso& a, const adifqso& b) {
   if (int c = bycall(a, b)) return c > 0;
   return bytime(a, b);
+}
+
+// The groups of QSOs whose calls begin alike, as sortqsos deals them
+// out: each sorted by comparison on a thread.
+struct callgroups {
+  adifqso* qsos;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // from, to
+};
+
+void sortgroups(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* g = static_cast<callgroups*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) std::sort(g->qsos + g->spans[i].first, g->qsos + g->spans[i].second, byline);
+}
+
+// Moves the QSOs of a span into the order of byte k of their calls, from
+// the highest to the lowest, in place: a count, then each QSO swapped to
+// the place of its byte (a radix sort's step).  ends[b] gets where the
+// QSOs with the b-th highest byte end.
+void byletter(adifqso* q, std::size_t n, std::size_t k, std::size_t (&ends)[256]) {
+  auto slot = [k](const adifqso& x) { return 255 - static_cast<unsigned char>(x.call[k]); };
+  std::size_t next[256] = {};
+  for (std::size_t i = 0; i < n; ++i) ++next[slot(q[i])];
+  for (std::size_t b = 0, at = 0; b < 256; ++b) {
+    at += next[b];
+    ends[b] = at;
+    next[b] = at - next[b];
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    while (next[b] < ends[b]) {
+      adifqso v = q[next[b]];
+      for (std::size_t to = slot(v); to != b; to = slot(v)) std::swap(v, q[next[to]++]);
+      q[next[b]++] = v;
+    }
+  }
+}
+
+// Sorts the QSOs as byline orders them: by the first two letters of their
+// calls in place, then the groups alike in both by comparison, shared out
+// among the threads of pool (the caller's alone without them).
+void sortqsos(adifqso* q, std::size_t n, workers& pool) {
+  callgroups g{q, {}};
+  std::size_t first[256], second[256];
+  byletter(q, n, 0, first);
+  for (std::size_t a = 0, from = 0; a < 256; from = first[a++]) {
+    if (first[a] - from < 2) continue;
+    byletter(q + from, first[a] - from, 1, second);
+    for (std::size_t b = 0, at = from; b < 256; at = from + second[b++])
+      if (from + second[b] - at > 1) g.spans.emplace_back(at, from + second[b]);
+  }
+  pool.run(sortgroups, &g, g.spans.size(), 16);
+  pool.wait();
 }
 
 // True when two QSOs give the same call and line.
@@ -860,10 +1028,10 @@ bool gatherer::lastcall(impsink& out, labelbatch& b) {
 // threads.  The QSOs' memory is given back, once their labels are made, as
 // the labels' records take more.
 int gatherer::emit(impsink& out) {
-  std::sort(qsos.begin(), qsos.end(), byline);
-  dropthere();
   auto b = std::make_unique<labelbatch>();
   if (qsos.size() >= shared_labels_least) b->pool.start("adiflab", labelers_most);
+  sortqsos(qsos.begin(), qsos.size(), b->pool);
+  dropthere();
   // Without threads each call's labels are made at once, while its QSOs
   // are at hand.
   std::size_t batch = b->pool.size() > 0 ? labelbatch::batch : 1;
@@ -878,33 +1046,71 @@ int gatherer::emit(impsink& out) {
   return b->jobs.empty() || flush(out, *b) ? 0 : -1;
 }
 
+// What a tag does to the record in hand; true when its field's data is
+// to be read (false: passed over or none), with end set when the bytes
+// ended.
+bool ontag(const tagspec& tg, rawrec& r, gatherer& g, bool& end) {
+  if (tg.kind == tk_eor) {
+    g.take(r);
+    r.clear();
+  } else if (tg.kind == tk_eoh) {
+    r.clear();
+  } else if (tg.kind == tk_bad) {
+    r.any = r.bad = true;
+  } else if (tg.kind == tk_field) {
+    r.any = true;
+    if (!toolong(tg)) return true;
+    r.bad = true;
+  } else if (tg.kind == tk_end) {
+    r.any = true;
+    end = true;
+  }
+  return false;
+}
+
+// Reads the tags that lie whole in the bytes in hand, and their fields'
+// data, with pointers over them: most tags of a file, a buffer's worth at
+// a time.  What is left in hand begins with the "<" of a tag that does
+// not, or is nothing.
+void tagsinhand(bytesrc& in, gatherer& g, rawrec& r) {
+  std::string_view v = in.inhand();
+  const char *p = v.data(), *end = p + v.size(), *taken = p;
+  for (;;) {
+    while (p < end && *p != '<') ++p;
+    taken = p;
+    tagspec tg;
+    const char* after;
+    if (p == end || !tagat(p, end, tg, after)) break;
+    bool data = tg.kind == tk_field && !toolong(tg);
+    if (data && tg.len > static_cast<std::size_t>(end - after)) break;
+    bool ended = false;
+    if (ontag(tg, r, g, ended) && tg.field >= 0) {
+      r.len[tg.field] = tg.len;
+      std::memcpy(r.val[tg.field], after, tg.len);
+    }
+    p = after + (data ? tg.len : 0);
+  }
+  in.pass(static_cast<std::size_t>(taken - v.data()));
+}
+
 // Reads tags until the bytes end: each record's fields are gathered up to
 // its <EOR>; <EOH> ends the header and drops what stood before it.  What
 // the end cut short stays in r.  first: the bytes begin the file, whose
-// first tag may show an ADX file (true then, nothing more read).
+// first tag may show an ADX file (true then, nothing more read).  The
+// tags that lie whole in the bytes in hand are read there; one that does
+// not, a byte at a time.
 bool readrecs(bytesrc& in, gatherer& g, rawrec& r, bool first) {
   tagname name;
-  while (in.skipto('<')) {
+  for (;;) {
+    if (!first) tagsinhand(in, g, r);
+    if (!in.skipto('<')) break;
     in.get();
     tagspec tg = readtag(in, name);
     if (first && isadx("<" + std::string(name.view()))) return true;
     first = false;
-    if (tg.kind == tk_eor) {
-      g.take(r);
-      r.clear();
-    } else if (tg.kind == tk_eoh) {
-      r.clear();
-    } else if (tg.kind == tk_bad) {
-      r.any = r.bad = true;
-    } else if (tg.kind == tk_field) {
-      r.any = true;
-      bool toolong = tg.len > data_most || (tg.field >= 0 && tg.len > used_most);
-      if (toolong) r.bad = true;
-      if (!toolong && !readdata(in, r, tg)) break;
-    } else if (tg.kind == tk_end) {
-      r.any = true;
-      break;
-    }
+    bool ended = false;
+    if (ontag(tg, r, g, ended) && !readdata(in, r, tg)) break;
+    if (ended) break;
   }
   return false;
 }
