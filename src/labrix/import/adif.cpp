@@ -414,14 +414,35 @@ struct handbytes {
   }
 };
 
+// The bytes of a word that are zero, each as its bit 7, exactly (no
+// carry from one byte reaches another).
+constexpr std::uint64_t zerobytes(std::uint64_t v) {
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+  return ~(((v & low7) + low7) | v | low7);
+}
+
+// The first ':', '>' or '<' from p on, before most (most when none): the
+// end of a tag's name, looked for eight bytes at a time.
+const char* endofname(const char* p, const char* most) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  for (; most - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    w = lowfirst(w);
+    std::uint64_t hits = zerobytes(w ^ (ones * ':')) | zerobytes(w ^ (ones * '>')) | zerobytes(w ^ (ones * '<'));
+    if (hits) return p + std::countr_zero(hits) / 8;
+  }
+  while (p < most && *p != ':' && *p != '>' && *p != '<') ++p;
+  return p;
+}
+
 // Reads the tag at p (its "<") when the bytes up to end hold it whole, as
 // readtag reads it: false when they do not.  after gets the place past
 // it.
 bool tagat(const char* p, const char* end, tagspec& tg, const char*& after) {
   const char* from = p + 1;
   const char* most = from + std::min<std::size_t>(spec_most, static_cast<std::size_t>(end - from));
-  const char* q = from;
-  while (q < most && *q != ':' && *q != '>' && *q != '<') ++q;
+  const char* q = endofname(from, most);
   if (q == end) return false;
   auto len = static_cast<std::size_t>(q - from);
   if (*q == '<' || len == spec_most) {
@@ -798,7 +819,7 @@ class gatherer {
   void absorb(gatherer& part);
 
  private:
-  static int refusal(const rawrec& r);
+  static int refusal(const rawrec& r, std::string& call, std::uint64_t& when);
   bool wassent(std::string_view call, const char* line) const;
   bool due(const rawrec& r) const;
   std::uint32_t route(const qslvia& v, bool& cut);
@@ -847,13 +868,14 @@ std::uint32_t gatherer::managernamed(std::string via, bool& cut) {
   return index;
 }
 
-// Why a record gives no QSO, or -1 when it gives one.
-int gatherer::refusal(const rawrec& r) {
+// Why a record gives no QSO, or -1 when it gives one with the call and
+// the time it gets.
+int gatherer::refusal(const rawrec& r, std::string& call, std::uint64_t& when) {
   if (r.bad) return rf_tag;
-  std::string call = clean(r.get(f_call));
+  call = clean(r.get(f_call));
   if (call.empty()) return rf_nocall;
   if (call.size() > 11) return rf_longcall;
-  std::uint64_t when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
+  when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
   if (when == 0) return rf_when;
   if (!incalendar(when)) return rf_impossible;
   return -1;
@@ -861,7 +883,9 @@ int gatherer::refusal(const rawrec& r) {
 
 void gatherer::take(const rawrec& r) {
   ++t.read;
-  if (int why = refusal(r); why >= 0) {
+  std::string call;
+  std::uint64_t when = 0;
+  if (int why = refusal(r, call, when); why >= 0) {
     ++t.refused[why];
     return;
   }
@@ -879,12 +903,12 @@ void gatherer::take(const rawrec& r) {
   }
   t.unclear += v.unclear;
   adifqso q;
-  putpad(q.call, clean(r.get(f_call)));
+  putpad(q.call, call);
   bool cut = putpad(q.mhz, band);
   cut |= putpad(q.mode, mode);
   cut |= putpad(q.rst, clean(r.get(f_rst)));
   std::uint32_t via = route(v, cut);
-  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1;
+  q.word = when << time_shift | static_cast<std::uint64_t>(via) << 1;
   cut |= fitline(q);
   q.word |= cut ? 1 : 0;
   qsos.push_back(q);
@@ -1128,7 +1152,11 @@ void endrec(const rawrec& r, adiftally& t) {
 // "<EOR>", the QSOs of their records and how their reading ended.
 struct piece {
   explicit piece(const adifopts& opt) : g(opt, t) {}
-  std::string bytes;
+  std::string_view bytes() const { return {mem.get(), len}; }
+  std::unique_ptr<char[]> mem;  // the bytes, the room kept from piece to piece
+  std::size_t cap = 0, len = 0;
+  std::uint64_t from = 0, to = 0;  // where the piece lies in the file
+  int err = 0;                     // the error number of its read
   adiftally t;
   gatherer g;
   rawrec r;
@@ -1138,18 +1166,27 @@ struct piece {
 };
 
 // The fewest pieces of a file whose records are read on threads, and the
-// most threads that read them beside the one that reads the file.
+// most threads that read them beside the program's.
 constexpr std::uint64_t threaded_pieces = 4;
 constexpr unsigned parsers_most = 7;
+// The bytes read at a time to look for the end of a piece.
+constexpr std::size_t cut_window = 4096;
 
-// Reads pieces of a file and their records, a batch of pieces at a time
-// on the threads while the next batch is read.
+// Reads a file in pieces and their records on threads, a batch of pieces
+// at a time: each thread reads its piece's bytes itself, while the
+// program's thread takes the QSOs of the batch before.  The program's
+// thread only looks for where the pieces end: after the last "<EOR>" of
+// each step of the file, looked for from the step's end backwards.
 class piecer {
  public:
   // A file of a few pieces is read on the caller's thread alone: starting
   // threads would cost more than they give.
-  piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
-    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", parsers_most);
+  piecer(std::FILE* f, const adifopts& opt, std::size_t bytes, std::uint64_t filesize)
+      : file(f), size(filesize), step(bytes) {
+    long long at = ftello(f);
+    base = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    size = size > base ? size - base : 0;
+    if (size >= threaded_pieces * bytes) pool.start("adif", parsers_most);
     for (auto& b : batch)
       for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
   }
@@ -1161,16 +1198,17 @@ class piecer {
 
  private:
   using pieces = std::vector<std::unique_ptr<piece>>;
-  std::size_t fill(pieces& b);
-  bool readpiece(piece& p);
-  static void parse(void* ctx, std::size_t lo, std::size_t hi);
+  std::size_t plan(pieces& b);
+  std::uint64_t lasteor(std::uint64_t lo, std::uint64_t hi);
   static std::size_t lasteor(std::string_view s);
+  static void parse(void* ctx, std::size_t lo, std::size_t hi);
+  bool take(const pieces& b, std::size_t n, gatherer& g, adiftally& t, bool& ended);
 
   std::FILE* file;
+  std::uint64_t base = 0;  // where the bytes begin in the file
+  std::uint64_t size;      // the bytes from there on
   std::size_t step;
-  std::string carry;  // bytes read after the last piece's end
-  bool atend = false;
-  bool begun = false;
+  std::uint64_t next = 0;  // where the next piece begins
   int err = 0;
   workers pool;
   pieces batch[2];
@@ -1183,81 +1221,104 @@ std::size_t piecer::lasteor(std::string_view s) {
   return s.size() >= 5 && same_but_case(s.substr(0, 5), "<EOR>") ? 5 : 0;
 }
 
-// Reads the next piece: the bytes up to the last "<EOR>" of a step of the
-// file (more steps while none comes), or to the end of the file.  False
-// when nothing was left.
-bool piecer::readpiece(piece& p) {
-  if (atend && carry.empty()) return false;
-  p.bytes.swap(carry);
-  carry.clear();
-  p.first = !begun;
-  begun = true;
-  for (std::size_t looked = 0;;) {
-    if (!atend) {
-      std::size_t had = p.bytes.size();
-      p.bytes.resize(had + step);
-      std::size_t n = std::fread(p.bytes.data() + had, 1, step, file);
-      p.bytes.resize(had + n);
-      if (n < step) {
-        atend = true;
-        if (std::ferror(file)) err = errno ? errno : EIO;
-      }
-    }
-    std::size_t end = atend ? 0 : lasteor(std::string_view(p.bytes).substr(looked));
-    if (end > 0) {
-      carry.assign(p.bytes, looked + end, std::string::npos);
-      p.bytes.resize(looked + end);
-      p.last = false;
-      return true;
-    }
-    if (atend) {
-      p.last = true;
-      return true;
-    }
-    looked = p.bytes.size() >= 4 ? p.bytes.size() - 4 : 0;
+// Where the last "<EOR>" that lies whole between lo and hi of the bytes
+// ends; lo for none (or a read that failed, err set).
+std::uint64_t piecer::lasteor(std::uint64_t lo, std::uint64_t hi) {
+  char window[cut_window];
+  for (std::uint64_t end = hi; end > lo;) {
+    std::uint64_t begin = end - lo > cut_window ? end - cut_window : lo;
+    std::size_t got = read_at(file, window, static_cast<std::size_t>(end - begin), base + begin, err);
+    if (err) return lo;
+    if (std::size_t at = lasteor(std::string_view(window, got))) return begin + at;
+    if (begin == lo) break;
+    end = begin + 4;  // a tag across the window's start is seen in the next
   }
+  return lo;
 }
 
-// Reads the pieces of a batch; how many were read.
-std::size_t piecer::fill(pieces& b) {
+// Plans the next pieces of a batch: each a step of the bytes or more, to
+// the end of the last "<EOR>" in it, the last to the end of the bytes.
+// How many there are.
+std::size_t piecer::plan(pieces& b) {
   std::size_t n = 0;
-  while (n < b.size() && readpiece(*b[n])) ++n;
+  for (; n < b.size() && next < size && !err; ++n) {
+    piece& p = *b[n];
+    p.from = next;
+    p.to = size;
+    for (std::uint64_t lo = next, hi = next + step; hi < size && !err; lo = hi - 4, hi += step) {
+      std::uint64_t cut = lasteor(lo, hi);
+      if (cut != lo) {
+        p.to = cut;
+        break;
+      }
+    }
+    p.first = p.from == 0;
+    p.last = p.to == size;
+    next = p.to;
+    // The room is had here, on the program's thread, so that it comes
+    // from the heap the labels' memory comes from, not from each thread's.
+    if (auto want = static_cast<std::size_t>(p.to - p.from); want > p.cap) {
+      p.mem.reset();
+      p.mem = std::make_unique_for_overwrite<char[]>(want);
+      p.cap = want;
+    }
+  }
   return n;
 }
 
-// The records of pieces lo to hi - 1: what touches nothing but the pieces.
+// Reads the bytes and the records of pieces lo to hi - 1: what touches
+// nothing but the pieces.  A read cut short (the file shrank) ends the
+// file there.
 void piecer::parse(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* b = static_cast<pieces*>(ctx);
+  auto* b = static_cast<std::pair<piecer*, pieces*>*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) {
-    piece& p = *(*b)[i];
+    piece& p = *(*b->second)[i];
+    auto want = static_cast<std::size_t>(p.to - p.from);
+    p.len = read_at(b->first->file, p.mem.get(), want, b->first->base + p.from, p.err);
+    if (p.len < want) p.last = true;
     p.r.clear();
-    bytesrc in(p.bytes);
+    bytesrc in(p.bytes());
     p.adx = readrecs(in, p.g, p.r, p.first);
   }
 }
 
-bool piecer::read(gatherer& g, adiftally& t) {
-  int now = 0;
-  std::size_t n = fill(batch[now]);
-  while (n > 0) {
-    pool.run(parse, &batch[now], n, 1);
-    std::size_t next = fill(batch[1 - now]);
-    pool.wait();
-    stopcheck();
-    for (std::size_t i = 0; i < n; ++i) {
-      piece& p = *batch[now][i];
-      if (p.adx) {
-        t.adx = true;
-        return true;
-      }
-      if (!p.last && p.r.any) return false;
-      if (p.last) endrec(p.r, p.t);
-      g.absorb(p.g);
+// Takes the QSOs of the first n pieces of a batch read, in their order;
+// false when one ended inside a record.  ended: the file ended (or turned
+// out to be ADX).
+bool piecer::take(const pieces& b, std::size_t n, gatherer& g, adiftally& t, bool& ended) {
+  for (std::size_t i = 0; i < n && !ended; ++i) {
+    piece& p = *b[i];
+    if (p.adx) {
+      t.adx = ended = true;
+      return true;
     }
-    n = next;
-    now = 1 - now;
+    if (p.err) err = p.err;
+    if (!p.last && p.r.any) return false;
+    if (p.last) endrec(p.r, p.t);
+    g.absorb(p.g);
+    ended = p.last || p.err;
   }
   return true;
+}
+
+bool piecer::read(gatherer& g, adiftally& t) {
+  int now = 0;
+  std::size_t n = plan(batch[now]);
+  std::pair<piecer*, pieces*> work[2] = {{this, &batch[0]}, {this, &batch[1]}};
+  if (n > 0) pool.run(parse, &work[now], n, 1);
+  bool ended = false, whole = true;
+  while (n > 0 && whole && !ended) {
+    pool.wait();
+    stopcheck();
+    std::size_t more = plan(batch[1 - now]);
+    // The next batch is read while this one's QSOs are taken.
+    if (more > 0) pool.run(parse, &work[1 - now], more, 1);
+    whole = take(batch[now], n, g, t, ended);
+    n = more;
+    now = 1 - now;
+  }
+  if (n > 0) pool.wait();
+  return whole;
 }
 
 }  // namespace
@@ -1285,7 +1346,7 @@ int rdadif_file(std::FILE* f, impsink& out, const adifopts& opt, adiftally& t, i
     {
       // The threads and the pieces are given back before the labels are
       // made.
-      piecer p(f, opt, piece_bytes);
+      piecer p(f, opt, piece_bytes, size);
       whole = p.read(g, t);
       err = p.error();
     }
