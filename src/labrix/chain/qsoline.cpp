@@ -8,26 +8,24 @@
 namespace {
 
 // A line being composed in a buffer of its own: what does not fit is cut.
+// Its parts are a few characters each, copied a character at a time.
 struct linebuf {
   char* out;
   std::size_t room;  // the characters it holds at most
   std::size_t n = 0;
-  void put(const char* s, std::size_t len) {
-    std::size_t k = len < room - n ? len : room - n;
-    std::memcpy(out + n, s, k);
+  void put(std::string_view s) {
+    std::size_t k = s.size() < room - n ? s.size() : room - n;
+    for (std::size_t i = 0; i < k; ++i) out[n + i] = s[i];
     n += k;
   }
-  void put(const char* s) { put(s, std::strlen(s)); }
   // The blanks that fill a part of width columns after its characters.
-  void fill(const char* part, std::size_t width) {
-    static constexpr char blanks[] = "        ";
-    std::size_t len = std::strlen(part);
-    if (len > 0 && len < width) put(blanks, width - len);
+  void fill(std::string_view part, std::size_t width) {
+    if (!part.empty() && part.size() < width) put(std::string_view("        ", width - part.size()));
   }
 };
 
 // Composes the QSO line of a row whose DAY is filled.
-void qsoline(linebuf& s, const char* const f[7]) {
+void qsoline(linebuf& s, const std::string_view f[7]) {
   s.put(f[0]), s.put(" "), s.fill(f[0], 2);
   s.put(f[1]), s.put(" "), s.fill(f[1], 3);
   s.put(f[2]), s.put(" ");
@@ -39,10 +37,16 @@ void qsoline(linebuf& s, const char* const f[7]) {
 
 }  // namespace
 
-void buildqso(char* qsoptr, const char* const row[7]) {
+void buildqso(char* qsoptr, const std::string_view row[7]) {
   linebuf s{qsoptr, 35};
   qsoline(s, row);
   qsoptr[s.n] = '\0';
+}
+
+void buildqso(char* qsoptr, const char* const row[7]) {
+  std::string_view views[7];
+  for (int i = 0; i < 7; ++i) views[i] = row[i];
+  buildqso(qsoptr, views);
 }
 
 // ---- Reading a QSO line back ---------------------------------------------
@@ -168,10 +172,10 @@ bool readentry(std::string_view line, int thisyear, qsoread& q) {
                       std::string(w[4].substr(0, w[4].size() - 3)),
                       std::string(w[5].substr(2)),
                       std::string(rst)};
-  const char* row[7];
+  std::string_view row[7];
   std::size_t most = 0;
   for (int i = 0; i < 7; ++i) {
-    row[i] = f[i].c_str();
+    row[i] = f[i];
     most += f[i].size() + 8;
   }
   std::string again(most, ' ');

@@ -513,6 +513,12 @@ bool putpad(char (&col)[N], std::string_view s) {
   return n < s.size();
 }
 
+// A column's text, up to its first NUL.
+template <std::size_t N>
+std::string_view colview(const char (&col)[N]) {
+  return {col, strnlen(col, N)};
+}
+
 // A column's text, ended by a NUL in text (room for N + 1).
 template <std::size_t N>
 const char* coltext(const char (&col)[N], char* text) {
@@ -572,12 +578,13 @@ void putdigits(char* at, std::uint64_t v, int n) {
 void qsotext(char* line, const adifqso& q) {
   std::uint64_t t = timeof(q);
   std::uint64_t mi = t >> 6 & 63, h = t >> 12 & 31, d = t >> 17 & 31, mo = t >> 22 & 15, y = t >> 26;
-  char day[3], yr[3], utc[5], band[6], mode[5], rst[4];
+  char day[3], yr[3], utc[5], band[6];
   putdigits(day, d, d < 10 ? 1 : 2);
   putdigits(yr, y % 100, 2);
   putdigits(utc, h * 100 + mi, 4);
-  const char* row[7] = {
-      day, qsomonths[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
+  coltext(q.mhz, band);
+  const std::string_view row[7] = {{day, d < 10 ? 1u : 2u}, {qsomonths[mo - 1], 3}, {yr, 2}, {utc, 4},
+                                   colview(q.mhz),          colview(q.mode),         colview(q.rst)};
   buildqso(line, row);
   // A band's name stands without the "MHz" of a figure, the columns after
   // it where they are.
@@ -637,8 +644,9 @@ class qsolist {
   }
   // Keeps the first k QSOs (k no more than the size).
   void resize(std::size_t k) { n = k; }
-  // Gives the whole pages past the QSOs kept back to the system.
-  void release();
+  // Gives the whole pages past the first keep QSOs (the size at least)
+  // back to the system.
+  void release(std::size_t keep);
   void clear() { n = 0; }
   std::size_t size() const { return n; }
   bool empty() const { return n == 0; }
@@ -671,14 +679,15 @@ void qsolist::remap(std::size_t want, bool must) {
   cap = want;
 }
 
-void qsolist::release() {
+void qsolist::release(std::size_t keep) {
   constexpr std::size_t step = std::size_t{2} << 20;  // given back a couple of megabytes at a time
-  if (!mem || (given != SIZE_MAX && (given - n) * sizeof(adifqso) < step)) return;
+  keep = std::max(keep, n);
+  if (!mem || (given != SIZE_MAX && (given < keep || (given - keep) * sizeof(adifqso) < step))) return;
   auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto from = (reinterpret_cast<std::uintptr_t>(mem + n) + page - 1) / page * page;
+  auto from = (reinterpret_cast<std::uintptr_t>(mem + keep) + page - 1) / page * page;
   auto to = reinterpret_cast<std::uintptr_t>(mem + cap) / page * page;
   if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-  given = n;
+  given = keep;
 }
 
 // Compares two columns of 11 (or 12) bytes a word at a time, as memcmp
@@ -796,13 +805,21 @@ constexpr unsigned labelers_most = 7;
 
 // The labels waiting to be made, and the threads that make them: a batch
 // is made once a call brings it to batch labels, or at most labels within
-// a call of many QSOs.
+// a call of many QSOs.  Two batches take turns: the threads make one
+// while the labels of the other go to the sink and the next are queued.
 struct labelbatch {
   static constexpr std::size_t batch = 4096;
   static constexpr std::size_t most = 4 * batch;
-  std::vector<labeljob> jobs;
-  std::vector<implabel> labs;  // as many as the largest batch made
+  struct part {
+    std::vector<labeljob> jobs;
+    std::vector<implabel> labs;  // as many as the largest batch made
+  };
+  part parts[2];
+  int filling = 0;        // the part the jobs are queued in
+  bool making = false;    // the other part is being made
+  const adifqso* inuse = nullptr;  // the end of the QSOs of the part being made
   workers pool;
+  std::vector<labeljob>& jobs() { return parts[filling].jobs; }
 };
 
 // Gathers the QSOs of the records and makes the labels of them.
@@ -828,6 +845,7 @@ class gatherer {
   bool queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n);
   bool lastcall(impsink& out, labelbatch& b);
   bool flush(impsink& out, labelbatch& b);
+  bool hand(impsink& out, labelbatch::part& p);
   const char* fourthof(std::uint32_t via);
 
   const adifopts& opt;
@@ -998,24 +1016,36 @@ void makelabel(implabel& lab, const labeljob& job) {
 
 // Makes the labels of the jobs lo to hi - 1 of a batch.
 void makelabels(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* b = static_cast<labelbatch*>(ctx);
+  auto* b = static_cast<labelbatch::part*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) makelabel(b->labs[i], b->jobs[i]);
 }
 
-// Makes the labels of the jobs waiting, on the threads, and hands them to
-// the sink in their order; false when it stopped.
+// Has the threads make the labels of the jobs queued, and hands those made
+// before to the sink in their order while they do; false when it stopped.
 bool gatherer::flush(impsink& out, labelbatch& b) {
-  std::size_t n = b.jobs.size();
-  if (b.labs.size() < n) b.labs.resize(n);
-  b.pool.run(makelabels, &b, n, 64);
-  b.pool.wait();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!out.put(b.labs[i])) return false;
-    ++t.labels;
-    t.taken += static_cast<int>(b.jobs[i].n);
-    t.cut += b.jobs[i].cut;
+  if (b.making) b.pool.wait();
+  bool made = b.making;
+  labelbatch::part& queued = b.parts[b.filling];
+  b.making = !queued.jobs.empty();
+  if (b.making) {
+    if (queued.labs.size() < queued.jobs.size()) queued.labs.resize(queued.jobs.size());
+    b.inuse = queued.jobs.front().q;
+    for (const labeljob& job : queued.jobs) b.inuse = std::max(b.inuse, job.q + job.n);
+    b.pool.run(makelabels, &queued, queued.jobs.size(), 64);
   }
-  b.jobs.clear();
+  b.filling = 1 - b.filling;
+  return !made || hand(out, b.parts[b.filling]);
+}
+
+// Hands the labels of a part made to the sink; false when it stopped.
+bool gatherer::hand(impsink& out, labelbatch::part& p) {
+  for (std::size_t i = 0; i < p.jobs.size(); ++i) {
+    if (!out.put(p.labs[i])) return false;
+    ++t.labels;
+    t.taken += static_cast<int>(p.jobs[i].n);
+    t.cut += p.jobs[i].cut;
+  }
+  p.jobs.clear();
   return true;
 }
 
@@ -1024,10 +1054,10 @@ bool gatherer::flush(impsink& out, labelbatch& b) {
 bool gatherer::queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n) {
   const char* fourth = fourthof(viaof(*q));
   for (std::size_t i = 0; i < n; i += 3) {
-    if (b.jobs.size() == labelbatch::most && !flush(out, b)) return false;
+    if (b.jobs().size() == labelbatch::most && !flush(out, b)) return false;
     labeljob job{q + i, std::min<std::size_t>(3, n - i), fourth, 0};
     for (std::size_t k = 0; k < job.n; ++k) job.cut += cutof(job.q[k]);
-    b.jobs.push_back(job);
+    b.jobs().push_back(job);
   }
   return true;
 }
@@ -1059,15 +1089,19 @@ int gatherer::emit(impsink& out) {
   // Without threads each call's labels are made at once, while its QSOs
   // are at hand.
   std::size_t batch = b->pool.size() > 0 ? labelbatch::batch : 1;
-  while (!qsos.empty()) {
+  bool going = true;
+  while (going && !qsos.empty()) {
     stopcheck();
-    if (!lastcall(out, *b)) return -1;
-    if (b->jobs.size() >= batch) {
-      if (!flush(out, *b)) return -1;
-      qsos.release();
+    going = lastcall(out, *b);
+    if (going && b->jobs().size() >= batch) {
+      going = flush(out, *b);
+      qsos.release(b->making ? static_cast<std::size_t>(b->inuse - qsos.begin()) : qsos.size());
     }
   }
-  return b->jobs.empty() || flush(out, *b) ? 0 : -1;
+  // The last batch queued is made and handed, then the one made.
+  going = going && flush(out, *b) && flush(out, *b);
+  if (b->making) b->pool.wait();
+  return going ? 0 : -1;
 }
 
 // What a tag does to the record in hand; true when its field's data is
