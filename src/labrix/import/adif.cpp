@@ -58,24 +58,41 @@ std::string clean(std::string_view s) {
 
 constexpr std::uint64_t mhz = 1000000;
 
-}  // namespace
-
-std::string bandfig(std::string_view freq, std::string_view band) {
+// The band figure of bandfig: the table's text where a row gives it, else
+// made in made.  Every QSO has one looked up.
+std::string_view bandfigin(std::string_view freq, std::string_view band, std::string& made) {
   std::uint64_t hz = 0;
   bool given = parsefreq(trim(freq), hz);
   if (const bandrow* b = given ? bandat(hz) : nullptr) return b->fig;
   if (const bandrow* b = bandnamed(trim(band))) return b->fig;
-  if (given) return hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
-  std::string name = clean(band);
-  for (char& c : name)
+  if (given) {
+    made = hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
+    return made;
+  }
+  made = clean(band);
+  for (char& c : made)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+  return made;
+}
+
+// The mode of modecard, the same way.
+std::string_view modecardin(std::string_view mode, std::string_view submode, std::string& made) {
+  if (const moderow* m = modenamed(trim(submode))) return m->card;
+  if (const moderow* m = modenamed(trim(mode))) return m->card;
+  made = clean(mode);
+  return made;
+}
+
+}  // namespace
+
+std::string bandfig(std::string_view freq, std::string_view band) {
+  std::string made;
+  return std::string(bandfigin(freq, band, made));
 }
 
 std::string modecard(std::string_view mode, std::string_view submode) {
-  if (const moderow* m = modenamed(trim(submode))) return m->card;
-  if (const moderow* m = modenamed(trim(mode))) return m->card;
-  return clean(mode);
+  std::string made;
+  return std::string(modecardin(mode, submode, made));
 }
 
 bool isadx(std::string_view head) {
@@ -907,8 +924,9 @@ void gatherer::take(const rawrec& r) {
     ++t.refused[why];
     return;
   }
-  std::string band = bandfig(r.get(f_freq), r.get(f_band));
-  std::string mode = modecard(r.get(f_mode), r.get(f_submode));
+  std::string bandmade, modemade;
+  std::string_view band = bandfigin(r.get(f_freq), r.get(f_band), bandmade);
+  std::string_view mode = modecardin(r.get(f_mode), r.get(f_submode), modemade);
   if (band.empty() || mode.empty()) {
     ++t.refused[rf_nobandmode];
     return;
