@@ -335,17 +335,40 @@ constexpr auto namelens = [] {
   return has;
 }();
 
+// The used fields' names in a table of 64 places, each at the place its
+// words hash to: a multiplier that gives each its own place is looked for
+// when the program is compiled.
+constexpr unsigned placeof(const nameword& n, std::uint64_t mul) {
+  return static_cast<unsigned>(((n.a ^ (n.b * 0x9e3779b97f4a7c15u) ^ n.len) * mul) >> 58);
+}
+constexpr std::uint64_t placemul = [] {
+  for (std::uint64_t mul = 0x9e3779b97f4a7c15u;; mul += 0x2545f4914f6cdd1eu) {
+    std::array<bool, 64> taken{};
+    bool apart = true;
+    for (const nameword& n : usedwords) {
+      apart = apart && !taken[placeof(n, mul)];
+      taken[placeof(n, mul)] = true;
+    }
+    if (apart) return mul;
+  }
+}();
+constexpr auto places = [] {
+  std::array<signed char, 64> at{};
+  at.fill(-1);
+  for (int f = 0; f < f_kinds; ++f) at[placeof(usedwords[f], placemul)] = static_cast<signed char>(f);
+  return at;
+}();
+
 // The index of the used field named by the len bytes at p, any case, or
-// -1; room: the bytes that may be read from p on (len or more).  Two
-// words compared for each of the names, for every tag of a file.
+// -1; room: the bytes that may be read from p on (len or more).  One name
+// compared, two words, for every tag of a file.
 int fieldnamed(const char* p, std::size_t len, std::size_t room) {
   if (len > nameword_most || !namelens[len]) return -1;
   char copy[nameword_most] = {};
   if (room < nameword_most) p = static_cast<const char*>(std::memcpy(copy, p, len));
   nameword n = namewordat(p, len);
-  for (int f = 0; f < f_kinds; ++f)
-    if (usedwords[f] == n) return f;
-  return -1;
+  int f = places[placeof(n, placemul)];
+  return f >= 0 && usedwords[f] == n ? f : -1;
 }
 
 // A tag without a length: the end of a record or of the header, or one
@@ -358,8 +381,7 @@ tagspec baretag(std::string_view name) {
 
 // Reads the length after a field's name and its type, if any, up to the
 // tag's ">".  A length past data_most is kept as data_most + 1.
-template <class Source>
-tagspec readlength(Source& in, int field) {
+tagspec readlength(bytesrc& in, int field) {
   std::size_t len = 0, digits = 0;
   int c = in.peek();
   for (; c >= '0' && c <= '9'; c = in.peek(), ++digits) {
@@ -413,24 +435,6 @@ bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
   return in.take(r.val[f], tg.len);
 }
 
-// The bytes a source has in hand, read as the source reads them, so that
-// a tag that lies whole among them is read without a call for each byte.
-struct handbytes {
-  const unsigned char* at;
-  const unsigned char* end;
-  bool ranout = false;  // a byte past them was asked for
-  int peek() {
-    if (at < end) return *at;
-    ranout = true;
-    return -1;
-  }
-  int get() {
-    if (at < end) return *at++;
-    ranout = true;
-    return -1;
-  }
-};
-
 // The bytes of a word that are zero, each as its bit 7, exactly (no
 // carry from one byte reaches another).
 constexpr std::uint64_t zerobytes(std::uint64_t v) {
@@ -453,6 +457,29 @@ const char* endofname(const char* p, const char* most) {
   return p;
 }
 
+// Reads the length after a field's name from q on, and its type, up to
+// the tag's ">", as readlength reads them, when the bytes up to end hold
+// them: false when they do not.  after gets the place past them.
+bool lengthat(const char* q, const char* end, int field, tagspec& tg, const char*& after) {
+  std::size_t len = 0, digits = 0;
+  for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
+    if (len <= data_most) len = len * 10 + static_cast<std::size_t>(*q - '0');
+  if (q == end) return false;
+  tg = {tk_bad};
+  after = q;
+  if (digits == 0 || (*q != ':' && *q != '>')) return true;
+  for (std::size_t n = 0; *q != '>'; ++n) {
+    if (*q == '<' || n == spec_most) {
+      after = q;
+      return true;
+    }
+    if (++q == end) return false;
+  }
+  tg = {tk_field, field, len > data_most ? data_most + 1 : len};
+  after = q + 1;
+  return true;
+}
+
 // Reads the tag at p (its "<") when the bytes up to end hold it whole, as
 // readtag reads it: false when they do not.  after gets the place past
 // it.
@@ -472,10 +499,12 @@ bool tagat(const char* p, const char* end, tagspec& tg, const char*& after) {
     after = q;
     return true;
   }
-  handbytes h{reinterpret_cast<const unsigned char*>(q), reinterpret_cast<const unsigned char*>(end)};
-  tg = len == 0 ? tagspec{tk_bad} : readlength(h, fieldnamed(from, len, static_cast<std::size_t>(end - from)));
-  after = reinterpret_cast<const char*>(h.at);
-  return !h.ranout;
+  if (len == 0) {
+    tg = {tk_bad};
+    after = q;
+    return true;
+  }
+  return lengthat(q, end, fieldnamed(from, len, static_cast<std::size_t>(end - from)), tg, after);
 }
 
 // ---- QSOs and labels ----------------------------------------------------
