@@ -16,7 +16,12 @@ constexpr int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 constexpr char upper(char c) { return static_cast<char>(upper(static_cast<int>(c))); }
 
 // True when a and b differ at most in the case of ASCII letters.
-bool same_but_case(std::string_view a, std::string_view b);
+constexpr bool same_but_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
 
 // Copies src into a field of n bytes, cut to fit and always ended.
 void copytext(char* dst, std::size_t n, const char* src);

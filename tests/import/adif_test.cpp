@@ -594,6 +594,62 @@ TEST(adif, a_file_read_in_pieces_reads_as_one) {
   }
 }
 
+// A file read through the buffer of a file source, its tags and data
+// lying across the buffer's edges at every place, gives what the same
+// bytes give read in one: the tags whole in the buffer are read there,
+// the others a byte at a time, the same way.
+TEST(adif, tags_across_the_edge_of_the_bytes_in_hand_read_as_in_one) {
+  std::string many;
+  for (int i = 0; many.size() < 200000; ++i) {
+    std::string call = (i % 3 ? "K" : "dl") + std::to_string(i % 41) + "abc";
+    char date[9], time[7];
+    std::snprintf(date, sizeof date, "2023%02d%02d", i % 12 + 1, i % 28 + 1);
+    std::snprintf(time, sizeof time, "%02d%02d%02d", i % 24, i % 60, i % 59);
+    many += "<Call:" + std::to_string(call.size()) + ":S>" + call + "<qso_date:8:D>" + date + "<TIME_ON:6>" + time +
+            "<STATION_CALLSIGN:6>DL0XYZ<APP_LOGGER_QSOID:" + std::to_string(std::to_string(i).size()) + ">" +
+            std::to_string(i) + "<band:3>20m<MODE:3>SSB<rst_sent:2>59<QSL_VIA:" + (i % 7 ? "0>" : "6>DJ9ZZ ") +
+            (i % 97 ? "" : "<NAME:2:S") + (i % 89 ? "" : "<:5>hello") + (i % 83 ? "" : "<FREQ:3000>") +
+            (i % 5 ? "<EOR>\r\n" : "<eor>\n");
+  }
+  for (std::size_t shift = 0; shift < 24; ++shift) {
+    std::string bytes = std::string(shift, ' ') + "<PROGRAMID:4>TEST<EOH>\r\n" + many;
+    adifrun one = readadif(bytes);
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    bytesrc in(f);
+    keepsink out;
+    adifrun file;
+    file.rc = rdadif_bytes(in, out, {}, file.t);
+    std::fclose(f);
+    for (const implabel& lab : out.labels) file.labels.push_back(show(lab));
+    EXPECT_EQ(file.rc, one.rc) << shift;
+    EXPECT_EQ(file.labels, one.labels) << shift;
+    EXPECT_EQ(figures(file.t), figures(one.t)) << shift;
+    EXPECT_GT(one.t.labels, 100) << shift;
+    EXPECT_GT(one.t.refusals(), 0) << shift;
+  }
+}
+
+// Field names are matched whole and in any case; a name with another
+// letter, a byte past 127 in place of a letter, or more characters is
+// another field.
+TEST(adif, field_names_are_matched_whole_in_any_case) {
+  auto calls = [](const std::string& name) {
+    adifrun run = readadif("<" + name + ":5>K1ABC<QSO_DATE:8>20240105<TIME_ON:4>1234<BAND:3>20M<MODE:2>CW<EOR>");
+    return run.t.refused[rf_nocall] == 0 && run.t.labels == 1;
+  };
+  for (const char* name : {"CALL", "call", "cAlL"}) EXPECT_TRUE(calls(name)) << name;
+  for (const char* name : {"CALLS", "CAL", "C\xc1LL", "C\xe1ll", "CA\x0cL", "CALL_SIGN", "SUBCALL", "@ALL", "CALLCALLCALLCALL",
+                           "CALLCALLCALLCALLX"})
+    EXPECT_FALSE(calls(name)) << name;
+  // The longest used name, and one a letter longer.
+  adifrun via = readadif(qso("K1ABC", 1, "1200").substr(0, qso("K1ABC", 1, "1200").size() - 6) +
+                         "<qsl_sent_via:1>D<EOR>");
+  ASSERT_EQ(via.raw.size(), 1u);
+  EXPECT_NE(std::string(via.raw[0].q4).find("direct"), std::string::npos);
+}
+
 // A log large enough to have its QSOs sorted and its labels made on
 // threads gives the same labels whatever the order of its records, read
 // in one or in pieces: the calls in order, no QSO lost or given twice.

@@ -1,5 +1,7 @@
 #include "labrix/chain/bandmode.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace {
@@ -23,7 +25,7 @@ const bandrow bands[] = {
     {"6MM", 47000 * mhz, 47200 * mhz, "47088"}, {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
 };
 
-const moderow modes[] = {
+constexpr moderow modes[] = {
     {"AM", "AM", ""},
     {"ATV", "ATV", ""},
     {"BPSK31", "PSK", "PSK"},
@@ -65,6 +67,8 @@ const moderow modes[] = {
     {"USB", "SSB", "SSB"},
     {"WSPR", "WSPR", ""},
 };
+// In the order of their names, so that a name is looked up by halves.
+static_assert(std::ranges::is_sorted(modes, {}, &moderow::name));
 
 // same_but_case, the lengths compared first: the tables are searched
 // for every QSO.
@@ -112,10 +116,13 @@ const bandrow* bandoffig(std::string_view fig) {
 }
 
 const moderow* modenamed(std::string_view name) {
-  if (name.empty()) return nullptr;
-  for (const moderow& m : modes)
-    if (sameas(name, m.name)) return &m;
-  return nullptr;
+  constexpr std::size_t longest = 16;  // longer than any name
+  if (name.empty() || name.size() > longest) return nullptr;
+  char up[longest];
+  for (std::size_t i = 0; i < name.size(); ++i) up[i] = upper(name[i]);
+  std::string_view key(up, name.size());
+  const moderow* m = std::ranges::lower_bound(modes, key, {}, &moderow::name);
+  return m != std::end(modes) && m->name == key ? m : nullptr;
 }
 
 const moderow* modeofcard(std::string_view spelling) {

@@ -7,28 +7,47 @@
 
 namespace {
 
-// Blanks that fill a part of width columns after len characters.
-std::string fill(const char* part, std::size_t width) {
-  std::size_t len = std::strlen(part);
-  return len > 0 && len < width ? std::string(width - len, ' ') : std::string();
-}
+// A line being composed in a buffer of its own: what does not fit is cut.
+// Its parts are a few characters each, copied a character at a time.
+struct linebuf {
+  char* out;
+  std::size_t room;  // the characters it holds at most
+  std::size_t n = 0;
+  void put(std::string_view s) {
+    std::size_t k = s.size() < room - n ? s.size() : room - n;
+    for (std::size_t i = 0; i < k; ++i) out[n + i] = s[i];
+    n += k;
+  }
+  // The blanks that fill a part of width columns after its characters.
+  void fill(std::string_view part, std::size_t width) {
+    if (!part.empty() && part.size() < width) put(std::string_view("        ", width - part.size()));
+  }
+};
 
-// The QSO line of a row whose DAY is filled.
-std::string qsoline(const char* const f[7]) {
-  std::string s;
-  s.append(f[0]).append(" ").append(fill(f[0], 2));
-  s.append(f[1]).append(" ").append(fill(f[1], 3));
-  s.append(f[2]).append(" ");
-  s.append(f[3]).append("Z ");
-  s.append(f[4]).append("MHz ").append(fill(f[4], 3));
-  s.append("2x").append(f[5]).append(fill(f[5], 3));
-  s.append(" ").append(f[6]);
-  return s;
+// Composes the QSO line of a row whose DAY is filled.
+void qsoline(linebuf& s, const std::string_view f[7]) {
+  s.put(f[0]), s.put(" "), s.fill(f[0], 2);
+  s.put(f[1]), s.put(" "), s.fill(f[1], 3);
+  s.put(f[2]), s.put(" ");
+  s.put(f[3]), s.put("Z ");
+  s.put(f[4]), s.put("MHz "), s.fill(f[4], 3);
+  s.put("2x"), s.put(f[5]), s.fill(f[5], 3);
+  s.put(" "), s.put(f[6]);
 }
 
 }  // namespace
 
-void buildqso(char* qsoptr, const char* const row[7]) { copytext(qsoptr, 36, qsoline(row).c_str()); }
+void buildqso(char* qsoptr, const std::string_view row[7]) {
+  linebuf s{qsoptr, 35};
+  qsoline(s, row);
+  qsoptr[s.n] = '\0';
+}
+
+void buildqso(char* qsoptr, const char* const row[7]) {
+  std::string_view views[7];
+  for (int i = 0; i < 7; ++i) views[i] = row[i];
+  buildqso(qsoptr, views);
+}
 
 // ---- Reading a QSO line back ---------------------------------------------
 
@@ -153,9 +172,17 @@ bool readentry(std::string_view line, int thisyear, qsoread& q) {
                       std::string(w[4].substr(0, w[4].size() - 3)),
                       std::string(w[5].substr(2)),
                       std::string(rst)};
-  const char* row[7];
-  for (int i = 0; i < 7; ++i) row[i] = f[i].c_str();
-  if (trimend(qsoline(row)) != line) return false;
+  std::string_view row[7];
+  std::size_t most = 0;
+  for (int i = 0; i < 7; ++i) {
+    row[i] = f[i];
+    most += f[i].size() + 8;
+  }
+  std::string again(most, ' ');
+  linebuf s{again.data(), most};
+  qsoline(s, row);
+  again.resize(s.n);
+  if (trimend(again) != line) return false;
   q.month = 0;
   for (int m = 0; m < 12; ++m)
     if (f[1] == qsomonths[m]) q.month = m + 1;

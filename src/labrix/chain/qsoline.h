@@ -15,6 +15,7 @@ inline constexpr const char* qsomonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY",
 // Builds in qsoptr (36 bytes) the label line of a QSO row's seven texts
 // (DAY, MTH, YR, UTC, MHz, MODE, RST; DAY not empty), cut to 35 characters.
 void buildqso(char* qsoptr, const char* const row[7]);
+void buildqso(char* qsoptr, const std::string_view row[7]);
 
 // A QSO as its QSO line gives it.
 struct qsoread {

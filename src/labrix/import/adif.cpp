@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -56,28 +58,41 @@ std::string clean(std::string_view s) {
 
 constexpr std::uint64_t mhz = 1000000;
 
-// same_but_case, the lengths compared first: the tables are searched
-// for every QSO.
-bool sameas(std::string_view a, std::string_view b) { return a.size() == b.size() && same_but_case(a, b); }
-
-}  // namespace
-
-std::string bandfig(std::string_view freq, std::string_view band) {
+// The band figure of bandfig: the table's text where a row gives it, else
+// made in made.  Every QSO has one looked up.
+std::string_view bandfigin(std::string_view freq, std::string_view band, std::string& made) {
   std::uint64_t hz = 0;
   bool given = parsefreq(trim(freq), hz);
   if (const bandrow* b = given ? bandat(hz) : nullptr) return b->fig;
   if (const bandrow* b = bandnamed(trim(band))) return b->fig;
-  if (given) return hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
-  std::string name = clean(band);
-  for (char& c : name)
+  if (given) {
+    made = hz >= mhz ? std::to_string(hz / mhz) : clean(freq);
+    return made;
+  }
+  made = clean(band);
+  for (char& c : made)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+  return made;
+}
+
+// The mode of modecard, the same way.
+std::string_view modecardin(std::string_view mode, std::string_view submode, std::string& made) {
+  if (const moderow* m = modenamed(trim(submode))) return m->card;
+  if (const moderow* m = modenamed(trim(mode))) return m->card;
+  made = clean(mode);
+  return made;
+}
+
+}  // namespace
+
+std::string bandfig(std::string_view freq, std::string_view band) {
+  std::string made;
+  return std::string(bandfigin(freq, band, made));
 }
 
 std::string modecard(std::string_view mode, std::string_view submode) {
-  if (const moderow* m = modenamed(trim(submode))) return m->card;
-  if (const moderow* m = modenamed(trim(mode))) return m->card;
-  return clean(mode);
+  std::string made;
+  return std::string(modecardin(mode, submode, made));
 }
 
 bool isadx(std::string_view head) {
@@ -257,10 +272,103 @@ struct tagspec {
   std::size_t len = 0;
 };
 
-int fieldnamed(std::string_view name) {
-  for (int f = 0; f < f_kinds; ++f)
-    if (sameas(name, fieldnames[f])) return f;
-  return -1;
+// Eight bytes of text as one word, the ASCII letters a to z in upper
+// case, all eight at once: every bit 7 is set before the subtractions so
+// that none borrows from the byte above.
+constexpr std::uint64_t upperword(std::uint64_t w) {
+  constexpr std::uint64_t high = 0x8080808080808080u;
+  std::uint64_t from_a = (w | high) - 0x6161616161616161u;  // bit 7 stays where the byte is 'a' or more
+  std::uint64_t past_z = (w | high) - 0x7b7b7b7b7b7b7b7bu;  // and where it is past 'z'
+  return w ^ ((from_a & ~past_z & ~w & high) >> 2);
+}
+
+// The word of the bytes at p (a constant expression, and one load in the
+// program).
+constexpr std::uint64_t wordat(const char* p) {
+  std::array<char, 8> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = p[i];
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+// The word that keeps the first n of eight bytes (n up to 8) and clears
+// the others, whichever the byte order.
+constexpr std::uint64_t keepfirst(std::size_t n) {
+  std::array<unsigned char, 8> bytes{};
+  for (std::size_t i = 0; i < n && i < bytes.size(); ++i) bytes[i] = 0xff;
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
+// A tag's name of at most 16 bytes, in upper case, as two words (NULs
+// after its end), so that names are compared two words at a time.
+struct nameword {
+  std::size_t len = 0;
+  std::uint64_t a = 0, b = 0;
+  bool operator==(const nameword&) const = default;
+};
+constexpr std::size_t nameword_most = 16;
+
+constexpr auto keeps = [] {
+  std::array<std::uint64_t, 9> k;
+  for (std::size_t n = 0; n < k.size(); ++n) k[n] = keepfirst(n);
+  return k;
+}();
+
+// The name of len bytes at p, of which 16 bytes may be read.
+constexpr nameword namewordat(const char* p, std::size_t len) {
+  return {len, upperword(wordat(p) & keeps[len < 8 ? len : 8]), upperword(wordat(p + 8) & keeps[len > 8 ? len - 8 : 0])};
+}
+
+constexpr auto usedwords = [] {
+  std::array<nameword, f_kinds> w;
+  for (int f = 0; f < f_kinds; ++f) {
+    char text[nameword_most] = {};
+    for (std::size_t i = 0; i < fieldnames[f].size(); ++i) text[i] = fieldnames[f][i];
+    w[f] = namewordat(text, fieldnames[f].size());
+  }
+  return w;
+}();
+
+// The lengths of the used fields' names.
+constexpr auto namelens = [] {
+  std::array<bool, nameword_most + 1> has{};
+  for (std::string_view name : fieldnames) has[name.size()] = true;
+  return has;
+}();
+
+// The used fields' names in a table of 64 places, each at the place its
+// words hash to: a multiplier that gives each its own place is looked for
+// when the program is compiled.
+constexpr unsigned placeof(const nameword& n, std::uint64_t mul) {
+  return static_cast<unsigned>(((n.a ^ (n.b * 0x9e3779b97f4a7c15u) ^ n.len) * mul) >> 58);
+}
+constexpr std::uint64_t placemul = [] {
+  for (std::uint64_t mul = 0x9e3779b97f4a7c15u;; mul += 0x2545f4914f6cdd1eu) {
+    std::array<bool, 64> taken{};
+    bool apart = true;
+    for (const nameword& n : usedwords) {
+      apart = apart && !taken[placeof(n, mul)];
+      taken[placeof(n, mul)] = true;
+    }
+    if (apart) return mul;
+  }
+}();
+constexpr auto places = [] {
+  std::array<signed char, 64> at{};
+  at.fill(-1);
+  for (int f = 0; f < f_kinds; ++f) at[placeof(usedwords[f], placemul)] = static_cast<signed char>(f);
+  return at;
+}();
+
+// The index of the used field named by the len bytes at p, any case, or
+// -1; room: the bytes that may be read from p on (len or more).  One name
+// compared, two words, for every tag of a file.
+int fieldnamed(const char* p, std::size_t len, std::size_t room) {
+  if (len > nameword_most || !namelens[len]) return -1;
+  char copy[nameword_most] = {};
+  if (room < nameword_most) p = static_cast<const char*>(std::memcpy(copy, p, len));
+  nameword n = namewordat(p, len);
+  int f = places[placeof(n, placemul)];
+  return f >= 0 && usedwords[f] == n ? f : -1;
 }
 
 // A tag without a length: the end of a record or of the header, or one
@@ -311,8 +419,12 @@ tagspec readtag(bytesrc& in, tagname& name) {
     name.text[name.size++] = static_cast<char>(c);
   }
   if (name.size == 0) return {tk_bad};
-  return readlength(in, fieldnamed(name.view()));
+  return readlength(in, fieldnamed(name.text, name.size, sizeof name.text));
 }
+
+// True when a field's data is not read: longer than any field's, or
+// than a used field's.  The record is then broken.
+bool toolong(const tagspec& tg) { return tg.len > data_most || (tg.field >= 0 && tg.len > used_most); }
 
 // Takes a field's data into the record, or passes over it; false when the
 // bytes ended first.
@@ -321,6 +433,78 @@ bool readdata(bytesrc& in, rawrec& r, const tagspec& tg) {
   int f = tg.field;
   r.len[f] = tg.len;
   return in.take(r.val[f], tg.len);
+}
+
+// The bytes of a word that are zero, each as its bit 7, exactly (no
+// carry from one byte reaches another).
+constexpr std::uint64_t zerobytes(std::uint64_t v) {
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+  return ~(((v & low7) + low7) | v | low7);
+}
+
+// The first ':', '>' or '<' from p on, before most (most when none): the
+// end of a tag's name, looked for eight bytes at a time.
+const char* endofname(const char* p, const char* most) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  for (; most - p >= 8; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    w = lowfirst(w);
+    std::uint64_t hits = zerobytes(w ^ (ones * ':')) | zerobytes(w ^ (ones * '>')) | zerobytes(w ^ (ones * '<'));
+    if (hits) return p + std::countr_zero(hits) / 8;
+  }
+  while (p < most && *p != ':' && *p != '>' && *p != '<') ++p;
+  return p;
+}
+
+// Reads the length after a field's name from q on, and its type, up to
+// the tag's ">", as readlength reads them, when the bytes up to end hold
+// them: false when they do not.  after gets the place past them.
+bool lengthat(const char* q, const char* end, int field, tagspec& tg, const char*& after) {
+  std::size_t len = 0, digits = 0;
+  for (; q < end && *q >= '0' && *q <= '9'; ++q, ++digits)
+    if (len <= data_most) len = len * 10 + static_cast<std::size_t>(*q - '0');
+  if (q == end) return false;
+  tg = {tk_bad};
+  after = q;
+  if (digits == 0 || (*q != ':' && *q != '>')) return true;
+  for (std::size_t n = 0; *q != '>'; ++n) {
+    if (*q == '<' || n == spec_most) {
+      after = q;
+      return true;
+    }
+    if (++q == end) return false;
+  }
+  tg = {tk_field, field, len > data_most ? data_most + 1 : len};
+  after = q + 1;
+  return true;
+}
+
+// Reads the tag at p (its "<") when the bytes up to end hold it whole, as
+// readtag reads it: false when they do not.  after gets the place past
+// it.
+bool tagat(const char* p, const char* end, tagspec& tg, const char*& after) {
+  const char* from = p + 1;
+  const char* most = from + std::min<std::size_t>(spec_most, static_cast<std::size_t>(end - from));
+  const char* q = endofname(from, most);
+  if (q == end) return false;
+  auto len = static_cast<std::size_t>(q - from);
+  if (*q == '<' || len == spec_most) {
+    tg = {tk_bad};
+    after = q;
+    return true;
+  }
+  if (*q++ == '>') {
+    tg = baretag({from, len});
+    after = q;
+    return true;
+  }
+  if (len == 0) {
+    tg = {tk_bad};
+    after = q;
+    return true;
+  }
+  return lengthat(q, end, fieldnamed(from, len, static_cast<std::size_t>(end - from)), tg, after);
 }
 
 // ---- QSOs and labels ----------------------------------------------------
@@ -373,6 +557,12 @@ bool putpad(char (&col)[N], std::string_view s) {
   std::memset(col, 0, N);
   std::memcpy(col, s.data(), n);
   return n < s.size();
+}
+
+// A column's text, up to its first NUL.
+template <std::size_t N>
+std::string_view colview(const char (&col)[N]) {
+  return {col, strnlen(col, N)};
 }
 
 // A column's text, ended by a NUL in text (room for N + 1).
@@ -434,12 +624,13 @@ void putdigits(char* at, std::uint64_t v, int n) {
 void qsotext(char* line, const adifqso& q) {
   std::uint64_t t = timeof(q);
   std::uint64_t mi = t >> 6 & 63, h = t >> 12 & 31, d = t >> 17 & 31, mo = t >> 22 & 15, y = t >> 26;
-  char day[3], yr[3], utc[5], band[6], mode[5], rst[4];
+  char day[3], yr[3], utc[5], band[6];
   putdigits(day, d, d < 10 ? 1 : 2);
   putdigits(yr, y % 100, 2);
   putdigits(utc, h * 100 + mi, 4);
-  const char* row[7] = {
-      day, qsomonths[mo - 1], yr, utc, coltext(q.mhz, band), coltext(q.mode, mode), coltext(q.rst, rst)};
+  coltext(q.mhz, band);
+  const std::string_view row[7] = {{day, d < 10 ? 1u : 2u}, {qsomonths[mo - 1], 3}, {yr, 2}, {utc, 4},
+                                   colview(q.mhz),          colview(q.mode),         colview(q.rst)};
   buildqso(line, row);
   // A band's name stands without the "MHz" of a figure, the columns after
   // it where they are.
@@ -499,8 +690,9 @@ class qsolist {
   }
   // Keeps the first k QSOs (k no more than the size).
   void resize(std::size_t k) { n = k; }
-  // Gives the whole pages past the QSOs kept back to the system.
-  void release();
+  // Gives the whole pages past the first keep QSOs (the size at least)
+  // back to the system.
+  void release(std::size_t keep);
   void clear() { n = 0; }
   std::size_t size() const { return n; }
   bool empty() const { return n == 0; }
@@ -533,14 +725,15 @@ void qsolist::remap(std::size_t want, bool must) {
   cap = want;
 }
 
-void qsolist::release() {
+void qsolist::release(std::size_t keep) {
   constexpr std::size_t step = std::size_t{2} << 20;  // given back a couple of megabytes at a time
-  if (!mem || (given != SIZE_MAX && (given - n) * sizeof(adifqso) < step)) return;
+  keep = std::max(keep, n);
+  if (!mem || (given != SIZE_MAX && (given < keep || (given - keep) * sizeof(adifqso) < step))) return;
   auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto from = (reinterpret_cast<std::uintptr_t>(mem + n) + page - 1) / page * page;
+  auto from = (reinterpret_cast<std::uintptr_t>(mem + keep) + page - 1) / page * page;
   auto to = reinterpret_cast<std::uintptr_t>(mem + cap) / page * page;
   if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-  given = n;
+  given = keep;
 }
 
 // Compares two columns of 11 (or 12) bytes a word at a time, as memcmp
@@ -583,6 +776,57 @@ bool byline(const adifqso& a, const adifqso& b) {
   return bytime(a, b);
 }
 
+// The groups of QSOs whose calls begin alike, as sortqsos deals them
+// out: each sorted by comparison on a thread.
+struct callgroups {
+  adifqso* qsos;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // from, to
+};
+
+void sortgroups(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* g = static_cast<callgroups*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i) std::sort(g->qsos + g->spans[i].first, g->qsos + g->spans[i].second, byline);
+}
+
+// Moves the QSOs of a span into the order of byte k of their calls, from
+// the highest to the lowest, in place: a count, then each QSO swapped to
+// the place of its byte (a radix sort's step).  ends[b] gets where the
+// QSOs with the b-th highest byte end.
+void byletter(adifqso* q, std::size_t n, std::size_t k, std::size_t (&ends)[256]) {
+  auto slot = [k](const adifqso& x) { return 255 - static_cast<unsigned char>(x.call[k]); };
+  std::size_t next[256] = {};
+  for (std::size_t i = 0; i < n; ++i) ++next[slot(q[i])];
+  for (std::size_t b = 0, at = 0; b < 256; ++b) {
+    at += next[b];
+    ends[b] = at;
+    next[b] = at - next[b];
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    while (next[b] < ends[b]) {
+      adifqso v = q[next[b]];
+      for (std::size_t to = slot(v); to != b; to = slot(v)) std::swap(v, q[next[to]++]);
+      q[next[b]++] = v;
+    }
+  }
+}
+
+// Sorts the QSOs as byline orders them: by the first two letters of their
+// calls in place, then the groups alike in both by comparison, shared out
+// among the threads of pool (the caller's alone without them).
+void sortqsos(adifqso* q, std::size_t n, workers& pool) {
+  callgroups g{q, {}};
+  std::size_t first[256], second[256];
+  byletter(q, n, 0, first);
+  for (std::size_t a = 0, from = 0; a < 256; from = first[a++]) {
+    if (first[a] - from < 2) continue;
+    byletter(q + from, first[a] - from, 1, second);
+    for (std::size_t b = 0, at = from; b < 256; at = from + second[b++])
+      if (from + second[b] - at > 1) g.spans.emplace_back(at, from + second[b]);
+  }
+  pool.run(sortgroups, &g, g.spans.size(), 16);
+  pool.wait();
+}
+
 // True when two QSOs give the same call and line.
 bool sameline(const adifqso& a, const adifqso& b) {
   return bycall(a, b) == 0 && minuteof(a) == minuteof(b) && bandmode(a, b) == 0;
@@ -607,13 +851,21 @@ constexpr unsigned labelers_most = 7;
 
 // The labels waiting to be made, and the threads that make them: a batch
 // is made once a call brings it to batch labels, or at most labels within
-// a call of many QSOs.
+// a call of many QSOs.  Two batches take turns: the threads make one
+// while the labels of the other go to the sink and the next are queued.
 struct labelbatch {
   static constexpr std::size_t batch = 4096;
   static constexpr std::size_t most = 4 * batch;
-  std::vector<labeljob> jobs;
-  std::vector<implabel> labs;  // as many as the largest batch made
+  struct part {
+    std::vector<labeljob> jobs;
+    std::vector<implabel> labs;  // as many as the largest batch made
+  };
+  part parts[2];
+  int filling = 0;        // the part the jobs are queued in
+  bool making = false;    // the other part is being made
+  const adifqso* inuse = nullptr;  // the end of the QSOs of the part being made
   workers pool;
+  std::vector<labeljob>& jobs() { return parts[filling].jobs; }
 };
 
 // Gathers the QSOs of the records and makes the labels of them.
@@ -630,7 +882,7 @@ class gatherer {
   void absorb(gatherer& part);
 
  private:
-  static int refusal(const rawrec& r);
+  static int refusal(const rawrec& r, std::string& call, std::uint64_t& when);
   bool wassent(std::string_view call, const char* line) const;
   bool due(const rawrec& r) const;
   std::uint32_t route(const qslvia& v, bool& cut);
@@ -639,6 +891,7 @@ class gatherer {
   bool queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n);
   bool lastcall(impsink& out, labelbatch& b);
   bool flush(impsink& out, labelbatch& b);
+  bool hand(impsink& out, labelbatch::part& p);
   const char* fourthof(std::uint32_t via);
 
   const adifopts& opt;
@@ -679,13 +932,14 @@ std::uint32_t gatherer::managernamed(std::string via, bool& cut) {
   return index;
 }
 
-// Why a record gives no QSO, or -1 when it gives one.
-int gatherer::refusal(const rawrec& r) {
+// Why a record gives no QSO, or -1 when it gives one with the call and
+// the time it gets.
+int gatherer::refusal(const rawrec& r, std::string& call, std::uint64_t& when) {
   if (r.bad) return rf_tag;
-  std::string call = clean(r.get(f_call));
+  call = clean(r.get(f_call));
   if (call.empty()) return rf_nocall;
   if (call.size() > 11) return rf_longcall;
-  std::uint64_t when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
+  when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
   if (when == 0) return rf_when;
   if (!incalendar(when)) return rf_impossible;
   return -1;
@@ -693,12 +947,15 @@ int gatherer::refusal(const rawrec& r) {
 
 void gatherer::take(const rawrec& r) {
   ++t.read;
-  if (int why = refusal(r); why >= 0) {
+  std::string call;
+  std::uint64_t when = 0;
+  if (int why = refusal(r, call, when); why >= 0) {
     ++t.refused[why];
     return;
   }
-  std::string band = bandfig(r.get(f_freq), r.get(f_band));
-  std::string mode = modecard(r.get(f_mode), r.get(f_submode));
+  std::string bandmade, modemade;
+  std::string_view band = bandfigin(r.get(f_freq), r.get(f_band), bandmade);
+  std::string_view mode = modecardin(r.get(f_mode), r.get(f_submode), modemade);
   if (band.empty() || mode.empty()) {
     ++t.refused[rf_nobandmode];
     return;
@@ -711,12 +968,12 @@ void gatherer::take(const rawrec& r) {
   }
   t.unclear += v.unclear;
   adifqso q;
-  putpad(q.call, clean(r.get(f_call)));
+  putpad(q.call, call);
   bool cut = putpad(q.mhz, band);
   cut |= putpad(q.mode, mode);
   cut |= putpad(q.rst, clean(r.get(f_rst)));
   std::uint32_t via = route(v, cut);
-  q.word = whenof(trim(r.get(f_date)), trim(r.get(f_time))) << time_shift | static_cast<std::uint64_t>(via) << 1;
+  q.word = when << time_shift | static_cast<std::uint64_t>(via) << 1;
   cut |= fitline(q);
   q.word |= cut ? 1 : 0;
   qsos.push_back(q);
@@ -806,24 +1063,36 @@ void makelabel(implabel& lab, const labeljob& job) {
 
 // Makes the labels of the jobs lo to hi - 1 of a batch.
 void makelabels(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* b = static_cast<labelbatch*>(ctx);
+  auto* b = static_cast<labelbatch::part*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) makelabel(b->labs[i], b->jobs[i]);
 }
 
-// Makes the labels of the jobs waiting, on the threads, and hands them to
-// the sink in their order; false when it stopped.
+// Has the threads make the labels of the jobs queued, and hands those made
+// before to the sink in their order while they do; false when it stopped.
 bool gatherer::flush(impsink& out, labelbatch& b) {
-  std::size_t n = b.jobs.size();
-  if (b.labs.size() < n) b.labs.resize(n);
-  b.pool.run(makelabels, &b, n, 64);
-  b.pool.wait();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!out.put(b.labs[i])) return false;
-    ++t.labels;
-    t.taken += static_cast<int>(b.jobs[i].n);
-    t.cut += b.jobs[i].cut;
+  if (b.making) b.pool.wait();
+  bool made = b.making;
+  labelbatch::part& queued = b.parts[b.filling];
+  b.making = !queued.jobs.empty();
+  if (b.making) {
+    if (queued.labs.size() < queued.jobs.size()) queued.labs.resize(queued.jobs.size());
+    b.inuse = queued.jobs.front().q;
+    for (const labeljob& job : queued.jobs) b.inuse = std::max(b.inuse, job.q + job.n);
+    b.pool.run(makelabels, &queued, queued.jobs.size(), 64);
   }
-  b.jobs.clear();
+  b.filling = 1 - b.filling;
+  return !made || hand(out, b.parts[b.filling]);
+}
+
+// Hands the labels of a part made to the sink; false when it stopped.
+bool gatherer::hand(impsink& out, labelbatch::part& p) {
+  for (std::size_t i = 0; i < p.jobs.size(); ++i) {
+    if (!out.put(p.labs[i])) return false;
+    ++t.labels;
+    t.taken += static_cast<int>(p.jobs[i].n);
+    t.cut += p.jobs[i].cut;
+  }
+  p.jobs.clear();
   return true;
 }
 
@@ -832,10 +1101,10 @@ bool gatherer::flush(impsink& out, labelbatch& b) {
 bool gatherer::queuelabels(impsink& out, labelbatch& b, const adifqso* q, std::size_t n) {
   const char* fourth = fourthof(viaof(*q));
   for (std::size_t i = 0; i < n; i += 3) {
-    if (b.jobs.size() == labelbatch::most && !flush(out, b)) return false;
+    if (b.jobs().size() == labelbatch::most && !flush(out, b)) return false;
     labeljob job{q + i, std::min<std::size_t>(3, n - i), fourth, 0};
     for (std::size_t k = 0; k < job.n; ++k) job.cut += cutof(job.q[k]);
-    b.jobs.push_back(job);
+    b.jobs().push_back(job);
   }
   return true;
 }
@@ -860,51 +1129,93 @@ bool gatherer::lastcall(impsink& out, labelbatch& b) {
 // threads.  The QSOs' memory is given back, once their labels are made, as
 // the labels' records take more.
 int gatherer::emit(impsink& out) {
-  std::sort(qsos.begin(), qsos.end(), byline);
-  dropthere();
   auto b = std::make_unique<labelbatch>();
   if (qsos.size() >= shared_labels_least) b->pool.start("adiflab", labelers_most);
+  sortqsos(qsos.begin(), qsos.size(), b->pool);
+  dropthere();
   // Without threads each call's labels are made at once, while its QSOs
   // are at hand.
   std::size_t batch = b->pool.size() > 0 ? labelbatch::batch : 1;
-  while (!qsos.empty()) {
+  bool going = true;
+  while (going && !qsos.empty()) {
     stopcheck();
-    if (!lastcall(out, *b)) return -1;
-    if (b->jobs.size() >= batch) {
-      if (!flush(out, *b)) return -1;
-      qsos.release();
+    going = lastcall(out, *b);
+    if (going && b->jobs().size() >= batch) {
+      going = flush(out, *b);
+      qsos.release(b->making ? static_cast<std::size_t>(b->inuse - qsos.begin()) : qsos.size());
     }
   }
-  return b->jobs.empty() || flush(out, *b) ? 0 : -1;
+  // The last batch queued is made and handed, then the one made.
+  going = going && flush(out, *b) && flush(out, *b);
+  if (b->making) b->pool.wait();
+  return going ? 0 : -1;
+}
+
+// What a tag does to the record in hand; true when its field's data is
+// to be read (false: passed over or none), with end set when the bytes
+// ended.
+bool ontag(const tagspec& tg, rawrec& r, gatherer& g, bool& end) {
+  if (tg.kind == tk_eor) {
+    g.take(r);
+    r.clear();
+  } else if (tg.kind == tk_eoh) {
+    r.clear();
+  } else if (tg.kind == tk_bad) {
+    r.any = r.bad = true;
+  } else if (tg.kind == tk_field) {
+    r.any = true;
+    if (!toolong(tg)) return true;
+    r.bad = true;
+  } else if (tg.kind == tk_end) {
+    r.any = true;
+    end = true;
+  }
+  return false;
+}
+
+// Reads the tags that lie whole in the bytes in hand, and their fields'
+// data, with pointers over them: most tags of a file, a buffer's worth at
+// a time.  What is left in hand begins with the "<" of a tag that does
+// not, or is nothing.
+void tagsinhand(bytesrc& in, gatherer& g, rawrec& r) {
+  std::string_view v = in.inhand();
+  const char *p = v.data(), *end = p + v.size(), *taken = p;
+  for (;;) {
+    while (p < end && *p != '<') ++p;
+    taken = p;
+    tagspec tg;
+    const char* after;
+    if (p == end || !tagat(p, end, tg, after)) break;
+    bool data = tg.kind == tk_field && !toolong(tg);
+    if (data && tg.len > static_cast<std::size_t>(end - after)) break;
+    bool ended = false;
+    if (ontag(tg, r, g, ended) && tg.field >= 0) {
+      r.len[tg.field] = tg.len;
+      std::memcpy(r.val[tg.field], after, tg.len);
+    }
+    p = after + (data ? tg.len : 0);
+  }
+  in.pass(static_cast<std::size_t>(taken - v.data()));
 }
 
 // Reads tags until the bytes end: each record's fields are gathered up to
 // its <EOR>; <EOH> ends the header and drops what stood before it.  What
 // the end cut short stays in r.  first: the bytes begin the file, whose
-// first tag may show an ADX file (true then, nothing more read).
+// first tag may show an ADX file (true then, nothing more read).  The
+// tags that lie whole in the bytes in hand are read there; one that does
+// not, a byte at a time.
 bool readrecs(bytesrc& in, gatherer& g, rawrec& r, bool first) {
   tagname name;
-  while (in.skipto('<')) {
+  for (;;) {
+    if (!first) tagsinhand(in, g, r);
+    if (!in.skipto('<')) break;
     in.get();
     tagspec tg = readtag(in, name);
     if (first && isadx("<" + std::string(name.view()))) return true;
     first = false;
-    if (tg.kind == tk_eor) {
-      g.take(r);
-      r.clear();
-    } else if (tg.kind == tk_eoh) {
-      r.clear();
-    } else if (tg.kind == tk_bad) {
-      r.any = r.bad = true;
-    } else if (tg.kind == tk_field) {
-      r.any = true;
-      bool toolong = tg.len > data_most || (tg.field >= 0 && tg.len > used_most);
-      if (toolong) r.bad = true;
-      if (!toolong && !readdata(in, r, tg)) break;
-    } else if (tg.kind == tk_end) {
-      r.any = true;
-      break;
-    }
+    bool ended = false;
+    if (ontag(tg, r, g, ended) && !readdata(in, r, tg)) break;
+    if (ended) break;
   }
   return false;
 }
@@ -922,7 +1233,11 @@ void endrec(const rawrec& r, adiftally& t) {
 // "<EOR>", the QSOs of their records and how their reading ended.
 struct piece {
   explicit piece(const adifopts& opt) : g(opt, t) {}
-  std::string bytes;
+  std::string_view bytes() const { return {mem.get(), len}; }
+  std::unique_ptr<char[]> mem;  // the bytes, the room kept from piece to piece
+  std::size_t cap = 0, len = 0;
+  std::uint64_t from = 0, to = 0;  // where the piece lies in the file
+  int err = 0;                     // the error number of its read
   adiftally t;
   gatherer g;
   rawrec r;
@@ -932,18 +1247,27 @@ struct piece {
 };
 
 // The fewest pieces of a file whose records are read on threads, and the
-// most threads that read them beside the one that reads the file.
+// most threads that read them beside the program's.
 constexpr std::uint64_t threaded_pieces = 4;
 constexpr unsigned parsers_most = 7;
+// The bytes read at a time to look for the end of a piece.
+constexpr std::size_t cut_window = 4096;
 
-// Reads pieces of a file and their records, a batch of pieces at a time
-// on the threads while the next batch is read.
+// Reads a file in pieces and their records on threads, a batch of pieces
+// at a time: each thread reads its piece's bytes itself, while the
+// program's thread takes the QSOs of the batch before.  The program's
+// thread only looks for where the pieces end: after the last "<EOR>" of
+// each step of the file, looked for from the step's end backwards.
 class piecer {
  public:
   // A file of a few pieces is read on the caller's thread alone: starting
   // threads would cost more than they give.
-  piecer(std::FILE* f, const adifopts& opt, std::size_t bytes) : file(f), step(bytes) {
-    if (stream_size(f) >= threaded_pieces * bytes) pool.start("adif", parsers_most);
+  piecer(std::FILE* f, const adifopts& opt, std::size_t bytes, std::uint64_t filesize)
+      : file(f), size(filesize), step(bytes) {
+    long long at = ftello(f);
+    base = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    size = size > base ? size - base : 0;
+    if (size >= threaded_pieces * bytes) pool.start("adif", parsers_most);
     for (auto& b : batch)
       for (unsigned i = 0; i <= pool.size(); ++i) b.push_back(std::make_unique<piece>(opt));
   }
@@ -955,16 +1279,17 @@ class piecer {
 
  private:
   using pieces = std::vector<std::unique_ptr<piece>>;
-  std::size_t fill(pieces& b);
-  bool readpiece(piece& p);
-  static void parse(void* ctx, std::size_t lo, std::size_t hi);
+  std::size_t plan(pieces& b);
+  std::uint64_t lasteor(std::uint64_t lo, std::uint64_t hi);
   static std::size_t lasteor(std::string_view s);
+  static void parse(void* ctx, std::size_t lo, std::size_t hi);
+  bool take(const pieces& b, std::size_t n, gatherer& g, adiftally& t, bool& ended);
 
   std::FILE* file;
+  std::uint64_t base = 0;  // where the bytes begin in the file
+  std::uint64_t size;      // the bytes from there on
   std::size_t step;
-  std::string carry;  // bytes read after the last piece's end
-  bool atend = false;
-  bool begun = false;
+  std::uint64_t next = 0;  // where the next piece begins
   int err = 0;
   workers pool;
   pieces batch[2];
@@ -977,81 +1302,104 @@ std::size_t piecer::lasteor(std::string_view s) {
   return s.size() >= 5 && same_but_case(s.substr(0, 5), "<EOR>") ? 5 : 0;
 }
 
-// Reads the next piece: the bytes up to the last "<EOR>" of a step of the
-// file (more steps while none comes), or to the end of the file.  False
-// when nothing was left.
-bool piecer::readpiece(piece& p) {
-  if (atend && carry.empty()) return false;
-  p.bytes.swap(carry);
-  carry.clear();
-  p.first = !begun;
-  begun = true;
-  for (std::size_t looked = 0;;) {
-    if (!atend) {
-      std::size_t had = p.bytes.size();
-      p.bytes.resize(had + step);
-      std::size_t n = std::fread(p.bytes.data() + had, 1, step, file);
-      p.bytes.resize(had + n);
-      if (n < step) {
-        atend = true;
-        if (std::ferror(file)) err = errno ? errno : EIO;
-      }
-    }
-    std::size_t end = atend ? 0 : lasteor(std::string_view(p.bytes).substr(looked));
-    if (end > 0) {
-      carry.assign(p.bytes, looked + end, std::string::npos);
-      p.bytes.resize(looked + end);
-      p.last = false;
-      return true;
-    }
-    if (atend) {
-      p.last = true;
-      return true;
-    }
-    looked = p.bytes.size() >= 4 ? p.bytes.size() - 4 : 0;
+// Where the last "<EOR>" that lies whole between lo and hi of the bytes
+// ends; lo for none (or a read that failed, err set).
+std::uint64_t piecer::lasteor(std::uint64_t lo, std::uint64_t hi) {
+  char window[cut_window];
+  for (std::uint64_t end = hi; end > lo;) {
+    std::uint64_t begin = end - lo > cut_window ? end - cut_window : lo;
+    std::size_t got = read_at(file, window, static_cast<std::size_t>(end - begin), base + begin, err);
+    if (err) return lo;
+    if (std::size_t at = lasteor(std::string_view(window, got))) return begin + at;
+    if (begin == lo) break;
+    end = begin + 4;  // a tag across the window's start is seen in the next
   }
+  return lo;
 }
 
-// Reads the pieces of a batch; how many were read.
-std::size_t piecer::fill(pieces& b) {
+// Plans the next pieces of a batch: each a step of the bytes or more, to
+// the end of the last "<EOR>" in it, the last to the end of the bytes.
+// How many there are.
+std::size_t piecer::plan(pieces& b) {
   std::size_t n = 0;
-  while (n < b.size() && readpiece(*b[n])) ++n;
+  for (; n < b.size() && next < size && !err; ++n) {
+    piece& p = *b[n];
+    p.from = next;
+    p.to = size;
+    for (std::uint64_t lo = next, hi = next + step; hi < size && !err; lo = hi - 4, hi += step) {
+      std::uint64_t cut = lasteor(lo, hi);
+      if (cut != lo) {
+        p.to = cut;
+        break;
+      }
+    }
+    p.first = p.from == 0;
+    p.last = p.to == size;
+    next = p.to;
+    // The room is had here, on the program's thread, so that it comes
+    // from the heap the labels' memory comes from, not from each thread's.
+    if (auto want = static_cast<std::size_t>(p.to - p.from); want > p.cap) {
+      p.mem.reset();
+      p.mem = std::make_unique_for_overwrite<char[]>(want);
+      p.cap = want;
+    }
+  }
   return n;
 }
 
-// The records of pieces lo to hi - 1: what touches nothing but the pieces.
+// Reads the bytes and the records of pieces lo to hi - 1: what touches
+// nothing but the pieces.  A read cut short (the file shrank) ends the
+// file there.
 void piecer::parse(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* b = static_cast<pieces*>(ctx);
+  auto* b = static_cast<std::pair<piecer*, pieces*>*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) {
-    piece& p = *(*b)[i];
+    piece& p = *(*b->second)[i];
+    auto want = static_cast<std::size_t>(p.to - p.from);
+    p.len = read_at(b->first->file, p.mem.get(), want, b->first->base + p.from, p.err);
+    if (p.len < want) p.last = true;
     p.r.clear();
-    bytesrc in(p.bytes);
+    bytesrc in(p.bytes());
     p.adx = readrecs(in, p.g, p.r, p.first);
   }
 }
 
-bool piecer::read(gatherer& g, adiftally& t) {
-  int now = 0;
-  std::size_t n = fill(batch[now]);
-  while (n > 0) {
-    pool.run(parse, &batch[now], n, 1);
-    std::size_t next = fill(batch[1 - now]);
-    pool.wait();
-    stopcheck();
-    for (std::size_t i = 0; i < n; ++i) {
-      piece& p = *batch[now][i];
-      if (p.adx) {
-        t.adx = true;
-        return true;
-      }
-      if (!p.last && p.r.any) return false;
-      if (p.last) endrec(p.r, p.t);
-      g.absorb(p.g);
+// Takes the QSOs of the first n pieces of a batch read, in their order;
+// false when one ended inside a record.  ended: the file ended (or turned
+// out to be ADX).
+bool piecer::take(const pieces& b, std::size_t n, gatherer& g, adiftally& t, bool& ended) {
+  for (std::size_t i = 0; i < n && !ended; ++i) {
+    piece& p = *b[i];
+    if (p.adx) {
+      t.adx = ended = true;
+      return true;
     }
-    n = next;
-    now = 1 - now;
+    if (p.err) err = p.err;
+    if (!p.last && p.r.any) return false;
+    if (p.last) endrec(p.r, p.t);
+    g.absorb(p.g);
+    ended = p.last || p.err;
   }
   return true;
+}
+
+bool piecer::read(gatherer& g, adiftally& t) {
+  int now = 0;
+  std::size_t n = plan(batch[now]);
+  std::pair<piecer*, pieces*> work[2] = {{this, &batch[0]}, {this, &batch[1]}};
+  if (n > 0) pool.run(parse, &work[now], n, 1);
+  bool ended = false, whole = true;
+  while (n > 0 && whole && !ended) {
+    pool.wait();
+    stopcheck();
+    std::size_t more = plan(batch[1 - now]);
+    // The next batch is read while this one's QSOs are taken.
+    if (more > 0) pool.run(parse, &work[1 - now], more, 1);
+    whole = take(batch[now], n, g, t, ended);
+    n = more;
+    now = 1 - now;
+  }
+  if (n > 0) pool.wait();
+  return whole;
 }
 
 }  // namespace
@@ -1079,7 +1427,7 @@ int rdadif_file(std::FILE* f, impsink& out, const adifopts& opt, adiftally& t, i
     {
       // The threads and the pieces are given back before the labels are
       // made.
-      piecer p(f, opt, piece_bytes);
+      piecer p(f, opt, piece_bytes, size);
       whole = p.read(g, t);
       err = p.error();
     }
