@@ -281,6 +281,15 @@ void workers::end() {
 // Wakes only as many sleeping threads as the batch has chunks for: a
 // wake-up costs the caller a system call, and the thread more.
 void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
+  if (threads.size() == 0) {
+    // No thread to tell: the caller does the batch as it waits.
+    fn_ = fn;
+    ctx_ = ctx;
+    count_ = count;
+    grain_ = std::max<std::size_t>(grain, 1);
+    busy = true;
+    return;
+  }
   std::size_t asleep = 0;
   bool all = false;
   {
@@ -304,6 +313,11 @@ void workers::run(job fn, void* ctx, std::size_t count, std::size_t grain) {
 
 void workers::wait() {
   if (!busy) return;
+  if (threads.size() == 0) {
+    for (std::size_t lo = 0; lo < count_; lo += grain_) fn_(ctx_, lo, std::min(lo + grain_, count_));
+    busy = false;
+    return;
+  }
   take(fn_, ctx_, count_, grain_);
   spin_until([this] { return done_.load(std::memory_order_acquire) == count_; });
   std::unique_lock<std::mutex> hold(lock);

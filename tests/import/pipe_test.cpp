@@ -16,6 +16,7 @@
 #include "impfix.h"
 #include "labrix/import/labelpipe.h"
 #include "labrix/import/readers.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -148,11 +149,16 @@ int ctwhere(linesrc& in, impsink& out) {
   return rdimport_lines(in, out);
 }
 
+// What a test of the pipe's threads says on a machine of one CPU, where
+// the budget has none and every import is read in line.
+constexpr const char* onecpu = "one CPU: the pipe has no thread";
+
 }  // namespace
 
 // A file is read on a thread of its own; a pipe, which may wait for its
 // bytes, is read in line.  Both give the same labels.
 TEST(pipe, a_file_is_read_on_a_thread_and_a_pipe_in_line) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::string bytes = ctfile(3);
   std::FILE* f = tmpwith(bytes);
   ASSERT_NE(f, nullptr);
@@ -178,6 +184,7 @@ TEST(pipe, a_file_is_read_on_a_thread_and_a_pipe_in_line) {
 // Files of one label, of a part of a batch and of many rounds of the ring
 // come through whole and in order, for every reader.
 TEST(pipe, every_label_comes_in_order) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   struct pipecase {
     const char* what;
     impparse parse;
@@ -208,6 +215,7 @@ TEST(pipe, every_label_comes_in_order) {
 // bytes, lines that are long, blank NA labels, line ends of every kind,
 // and files that end in the middle of a label.
 TEST(pipe, chunks_give_the_labels_of_a_reading_in_line) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::size_t many = 3 * labelpipe::batches * labelpipe::batch_labels + 5;
   const std::string longq4 = std::string(3000, 'q');
   std::string wide = "LOG-EQF\n";
@@ -243,6 +251,7 @@ TEST(pipe, chunks_give_the_labels_of_a_reading_in_line) {
 // from what they do not, with line ends of every kind: in chunks as in
 // line, label for label.
 TEST(pipe, chunks_of_lines_drawn_at_random_read_as_in_line) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::vector<std::string> pieces = {
       "",     "  ",  "\f", "QSO", "x QSO y", "K1AA 1-Jan", "0900 7 CW 59", "K2BB MODE:CW MHz:7", "DATE:1 UTC:2 RST:3",
       "\x1a", "a\tb", std::string(300, 'w') + " QSO",
@@ -266,6 +275,7 @@ TEST(pipe, chunks_of_lines_drawn_at_random_read_as_in_line) {
 // refuses a label before, at or after the point where the reader met it:
 // the labels taken and the failure told are those of a reading in line.
 TEST(pipe, a_failure_is_told_at_the_label_where_the_reader_met_it) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::size_t n = 3000;  // more than a batch, so the failure lies past several
   const std::string longfile = ctfile(n) + std::string(line_cap + 1, 'x') + "\r\n" + ctfile(2);
   for (std::size_t stopat : {std::size_t{0}, std::size_t{1}, n - 1, n, n + 1}) {
@@ -301,6 +311,7 @@ TEST(pipe, a_failure_is_told_at_the_label_where_the_reader_met_it) {
 // that refuses a label before, at or after it: the labels taken and the
 // failure told are those of a reading in line.
 TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::size_t n = 1500;  // a few chunks
   const std::string toolong(line_cap + 1, 'x');
   const std::string na = nafile(n), eqf = eqffile(n);
@@ -353,6 +364,7 @@ TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
 // reads no further than the batches ahead of it, and its thread has ended
 // when the labels stop.
 TEST(pipe, a_stop_of_the_sink_ends_the_reading) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::vector<readcase> cases = {
       {"CT", rdimport_lines, nullptr, ctfile(100000)},
       {"NA in chunks", rdna_lines, &na_cut, nafile(100000)},
@@ -403,6 +415,7 @@ class memsink : public impsink {
 // measured run's ring is new memory.  Beside that run's labels there is
 // only what its thread keeps, much more under a sanitizer.
 TEST(pipe, a_small_import_takes_little_memory) {
+  if (thread_budget() == 0) GTEST_SKIP() << onecpu;
 #if defined(__SANITIZE_ADDRESS__)
   constexpr long thread_own = 256 << 10;
 #else

@@ -102,8 +102,9 @@ std::string vialine(const qslvia& v);
 // -1 when the sink stopped the reader.
 int rdadif_bytes(bytesrc& in, impsink& out, const adifopts& opt, adiftally& t);
 // Reads an ADIF file as rdadif_bytes reads its bytes, the same labels and
-// figures, its records read on threads in pieces of about piece_bytes
-// that end at an "<EOR>" while the next pieces are read.  A piece that
+// figures, in pieces of about piece_bytes that end at an "<EOR>": each
+// thread reads its piece's bytes and records itself while the QSOs of the
+// pieces before are taken.  A piece that
 // turns out to end inside a record (an "<EOR>" in a field's data) has the
 // file read again from its start in one, as does a stream that cannot be
 // sized.  err gets the error number of a failed read (0 for none).
