@@ -195,7 +195,8 @@ std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
   std::size_t at = k % depth;
   const linechunk& c = chunks[at].lines;
   linesrc lines(c.text());
-  chunksink out(ring.get() + at * batch_labels, made.get() + at * batch_labels, c, lines, maker);
+  madelabel* recs = made ? made.get() + at * batch_labels : nullptr;  // none without a maker
+  chunksink out(ring.get() + at * batch_labels, recs, c, lines, maker);
   try {
     parse(lines, out);
   } catch (const std::bad_alloc&) {
