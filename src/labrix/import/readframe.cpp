@@ -35,11 +35,14 @@ constexpr std::size_t label_least = 64;
 // Imports of files that may hold this many labels have their records made
 // on threads.
 constexpr std::size_t threaded_least = std::size_t{1} << 17;
-// One thread makes records beside the program's thread, which takes its
-// part of each batch: measured through the real program at 10^6 labels on
-// 15 CPUs (fastest of four runs), three made the imports no faster
-// (189-229 ms against 200-289 ms) at 2.7-3.0 times the wall time in CPU
-// time against 2.1-2.2.
+// One thread makes the ADIF import's records beside the program's thread,
+// which takes its part of each batch: measured through the real program
+// at 10^6 labels on 15 CPUs (fastest of four runs), three made the imports
+// no faster (189-229 ms against 200-289 ms) at 2.7-3.0 times the wall time
+// in CPU time against 2.1-2.2.  The readers of lines have none: their
+// reading thread runs beside the program's already, and with one more
+// their CPU time was 2.0-2.3 times the wall time, without it 1.7-2.0, at
+// 0.35-0.52 of GNU sort's time against 0.30-0.46 (five runs each).
 constexpr unsigned records_threads = 1;
 
 // Makes records of labels and stores them, with the progress line in the
@@ -51,7 +54,9 @@ constexpr unsigned records_threads = 1;
 // keys instead, and the sink only stores them.
 class chainsink : public impsink {
  public:
-  explicit chainsink(const char* name) : errname(name) {}
+  // fillers: the threads beside the program's that make the records of a
+  // large import.
+  chainsink(const char* name, unsigned fillers) : errname(name), fillers_(fillers) {}
   chainsink(const chainsink&) = delete;
   chainsink& operator=(const chainsink&) = delete;
   ~chainsink() { giveback(); }
@@ -91,6 +96,7 @@ class chainsink : public impsink {
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
   const char* errname;
+  unsigned fillers_;
 
   std::unique_ptr<waiting> pending;  // with threads only
   workers pool;
@@ -162,7 +168,7 @@ qsl* chainsink::nextrec() {
 // that the reading's threads, which start before it, have the budget
 // first.
 void chainsink::makebatch() {
-  if (!asked) pool.start("records", records_threads);
+  if (!asked && fillers_ > 0) pool.start("records", fillers_);
   asked = true;
   pool.run(fillrecs, pending.get(), pending->n, 32);
   pool.wait();
@@ -287,12 +293,11 @@ readend guarded(const impread& read, std::FILE* f, chainsink& out) {
 
 }  // namespace
 
-int readframe(const char* ifile, const char* heading, const char* errname, impparse parse, const impcut* cut) {
-  return readframe(ifile, heading, errname,
-                   [parse, cut](std::FILE* f, impsink& out) { return readlines(parse, f, out, cut); });
-}
+namespace {
 
-int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {
+// The frame around a reader, with the threads that make the records of a
+// large import.
+int runframe(const char* ifile, const char* heading, const char* errname, const impread& read, unsigned fillers) {
   retmain_w();
   con_back(sclr.bk);
   con_clear();
@@ -307,7 +312,7 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
     openfailed(err);
     return -1;
   }
-  chainsink out(errname);
+  chainsink out(errname, fillers);
   std::size_t most = stream_size(in.get()) / label_least;
   gather_room(most, false);
   if (most >= threaded_least) out.threaded();
@@ -321,4 +326,18 @@ int readframe(const char* ifile, const char* heading, const char* errname, const
   if (end.longline) linetoolong(end.longline, out.rctr);
   flawsummary(out);
   return out.nomem || end.err || end.longline ? -1 : 0;
+}
+
+}  // namespace
+
+// A reader of lines runs on a thread of its own already, and makes the
+// records on the threads that read its chunks where it has a cutter: its
+// other records are made on the program's thread.
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse, const impcut* cut) {
+  return runframe(
+      ifile, heading, errname, [parse, cut](std::FILE* f, impsink& out) { return readlines(parse, f, out, cut); }, 0);
+}
+
+int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {
+  return runframe(ifile, heading, errname, read, records_threads);
 }
