@@ -208,9 +208,8 @@ std::size_t labelpipe::parsechunk(impparse parse, std::size_t k) {
 bool labelpipe::put(const implabel& lab) {
   bool full = fill == batch_labels || (fill > 0 && hurry.load(std::memory_order_relaxed));
   if (full && !hand()) return false;
-  std::size_t at = (filled % depth) * batch_labels + fill++;
-  if (maker) maker(lab, *::new (made.get() + at) madelabel);
-  ::new (ring.get() + at) slot{lab, source->error() != 0 || source->longline()};
+  // A lone reading thread has no maker: the records are the sink's.
+  ::new (ring.get() + (filled % depth) * batch_labels + fill++) slot{lab, source->error() != 0 || source->longline()};
   return true;
 }
 

@@ -91,6 +91,7 @@ class chainsink : public impsink {
   void makebatch();
   void giveback();
   static routing fillrec(qsl* rec, const implabel& lab);
+  static key4 newrecord(qsl* rec, const implabel& lab);
   static void makerec(const implabel& lab, madelabel& made);
   void showcount();
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
@@ -205,23 +206,23 @@ routing chainsink::fillrec(qsl* rec, const implabel& lab) {
   return rt;
 }
 
+// Makes a record of a label anew at rec, marked as good; its key in the
+// chain's order.
+key4 chainsink::newrecord(qsl* rec, const implabel& lab) {
+  new (rec) qsl{};
+  rec->ck = qsl_mark;
+  return gatherkey(rec, fillrec(rec, lab));
+}
+
 // Makes records lo to hi - 1 of a batch from their labels: what touches
 // nothing but the records and the batch.
 void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   auto* w = static_cast<waiting*>(ctx);
-  for (std::size_t i = lo; i < hi; ++i) {
-    qsl* rec = new (w->rec[i]) qsl{};
-    rec->ck = qsl_mark;
-    w->key[i] = gatherkey(rec, fillrec(rec, w->lab[i]));
-  }
+  for (std::size_t i = lo; i < hi; ++i) w->key[i] = newrecord(w->rec[i], w->lab[i]);
 }
 
 // The same for a label read on a thread of the reading, into what it made.
-void chainsink::makerec(const implabel& lab, madelabel& made) {
-  made.rec = qsl{};
-  made.rec.ck = qsl_mark;
-  made.key = gatherkey(&made.rec, fillrec(&made.rec, lab));
-}
+void chainsink::makerec(const implabel& lab, madelabel& made) { made.key = newrecord(&made.rec, lab); }
 
 // Makes a record of a label and stores it; false when memory ran out.
 bool chainsink::putnow(const implabel& lab) {
