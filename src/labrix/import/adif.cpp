@@ -298,8 +298,8 @@ constexpr std::uint64_t keepfirst(std::size_t n) {
   return std::bit_cast<std::uint64_t>(bytes);
 }
 
-// A tag's name of at most 16 bytes, in upper case, as two words (NULs
-// after its end), so that names are compared two words at a time.
+// A tag's name of at most 16 bytes as two words, the bytes after its end
+// cleared, so that names are compared two words at a time.
 struct nameword {
   std::size_t len = 0;
   std::uint64_t a = 0, b = 0;
@@ -313,17 +313,21 @@ constexpr auto keeps = [] {
   return k;
 }();
 
-// The name of len bytes at p, of which 16 bytes may be read.
-constexpr nameword namewordat(const char* p, std::size_t len) {
-  return {len, upperword(wordat(p) & keeps[len < 8 ? len : 8]), upperword(wordat(p + 8) & keeps[len > 8 ? len - 8 : 0])};
+// The name of len bytes (16 at most) whose first 16 bytes are the words
+// w0 and w1, as loaded.
+constexpr nameword nameof(std::uint64_t w0, std::uint64_t w1, std::size_t len) {
+  return {len, w0 & keeps[len < 8 ? len : 8], w1 & keeps[len > 8 ? len - 8 : 0]};
 }
+
+// The name in upper case.
+constexpr nameword uppername(const nameword& n) { return {n.len, upperword(n.a), upperword(n.b)}; }
 
 constexpr auto usedwords = [] {
   std::array<nameword, f_kinds> w;
   for (int f = 0; f < f_kinds; ++f) {
     char text[nameword_most] = {};
     for (std::size_t i = 0; i < fieldnames[f].size(); ++i) text[i] = fieldnames[f][i];
-    w[f] = namewordat(text, fieldnames[f].size());
+    w[f] = uppername(nameof(wordat(text), wordat(text + 8), fieldnames[f].size()));
   }
   return w;
 }();
@@ -337,9 +341,13 @@ constexpr auto namelens = [] {
 
 // The used fields' names in a table of 64 places, each at the place its
 // words hash to: a multiplier that gives each its own place is looked for
-// when the program is compiled.
+// when the program is compiled.  The hash sets bit 5 of every byte first,
+// so that a name hashes alike in either case without being put in upper
+// case; the few other bytes that look alike then are told apart when the
+// name found there is compared.
 constexpr unsigned placeof(const nameword& n, std::uint64_t mul) {
-  return static_cast<unsigned>(((n.a ^ (n.b * 0x9e3779b97f4a7c15u) ^ n.len) * mul) >> 58);
+  constexpr std::uint64_t fold = 0x2020202020202020u;
+  return static_cast<unsigned>((((n.a | fold) ^ ((n.b | fold) * 0x9e3779b97f4a7c15u) ^ n.len) * mul) >> 58);
 }
 constexpr std::uint64_t placemul = [] {
   for (std::uint64_t mul = 0x9e3779b97f4a7c15u;; mul += 0x2545f4914f6cdd1eu) {
@@ -359,16 +367,21 @@ constexpr auto places = [] {
   return at;
 }();
 
+// The index of the used field a name names, any case, or -1.  One name
+// compared, for every tag of a file whose name is as long as one.
+int fieldof(const nameword& n) {
+  if (!namelens[n.len]) return -1;
+  int f = places[placeof(n, placemul)];
+  return f >= 0 && uppername(n) == usedwords[f] ? f : -1;
+}
+
 // The index of the used field named by the len bytes at p, any case, or
-// -1; room: the bytes that may be read from p on (len or more).  One name
-// compared, two words, for every tag of a file.
+// -1; room: the bytes that may be read from p on (len or more).
 int fieldnamed(const char* p, std::size_t len, std::size_t room) {
-  if (len > nameword_most || !namelens[len]) return -1;
+  if (len > nameword_most) return -1;
   char copy[nameword_most] = {};
   if (room < nameword_most) p = static_cast<const char*>(std::memcpy(copy, p, len));
-  nameword n = namewordat(p, len);
-  int f = places[placeof(n, placemul)];
-  return f >= 0 && usedwords[f] == n ? f : -1;
+  return fieldof(nameof(wordat(p), wordat(p + 8), len));
 }
 
 // A tag without a length: the end of a record or of the header, or one
@@ -476,6 +489,51 @@ bool lengthat(const char* q, const char* end, int field, tagspec& tg, const char
     if (++q == end) return false;
   }
   tg = {tk_field, field, len > data_most ? data_most + 1 : len};
+  after = q + 1;
+  return true;
+}
+
+// The bytes a tag read by quicktag may take from its "<" on: a name of
+// up to 23 bytes, a length of up to four digits, a type of one letter
+// and the ">".
+constexpr std::size_t quick_room = 40;
+
+// The bytes 0x38 to 0x3f of a word (its first byte lowest), ':', '<'
+// and '>' among them, each as the bit 7 of its byte: exact up to the
+// first of them (a borrow may mark more after it), which is what is
+// looked for.
+std::uint64_t stopclass(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  std::uint64_t v = (w & (ones * 0xf8)) ^ (ones * 0x38);
+  return (v - ones) & ~v & (ones * 0x80);
+}
+
+// Reads the tag at p (its "<") as tagat does when it is a field's of the
+// most common form: a name of 1 to 23 bytes of neither '8', '9', ';',
+// '=' nor '?', a length of 1 to 4 digits and a type of at most one byte;
+// false for any other, left to tagat.  quick_room bytes from p on may be
+// read.
+bool quicktag(const char* p, tagspec& tg, const char*& after) {
+  const char* from = p + 1;
+  std::uint64_t w0 = wordat(from), w1 = wordat(from + 8), stops = stopclass(lowfirst(w0));
+  std::size_t len = 0;
+  if (stops) {
+    len = std::countr_zero(stops) / 8;
+  } else if ((stops = stopclass(lowfirst(w1)))) {
+    len = 8 + std::countr_zero(stops) / 8;
+  } else if ((stops = stopclass(lowfirst(wordat(from + 16))))) {
+    len = 16 + std::countr_zero(stops) / 8;  // longer than any used field's name
+  }
+  if (len == 0 || from[len] != ':') return false;
+  const char* q = from + len + 1;
+  std::size_t value = 0;
+  const char* digits = q;
+  for (; q - digits < 4 && *q >= '0' && *q <= '9'; ++q) value = value * 10 + static_cast<std::size_t>(*q - '0');
+  if (q == digits) return false;
+  if (*q == ':' && q[1] != '<' && q[1] != '>') q += 2;
+  if (*q != '>') return false;
+  int field = len <= nameword_most ? fieldof(nameof(w0, w1, len)) : -1;
+  tg = {tk_field, field, std::min(value, data_most + 1)};
   after = q + 1;
   return true;
 }
@@ -1180,11 +1238,28 @@ bool ontag(const tagspec& tg, rawrec& r, gatherer& g, bool& end) {
 void tagsinhand(bytesrc& in, gatherer& g, rawrec& r) {
   std::string_view v = in.inhand();
   const char *p = v.data(), *end = p + v.size(), *taken = p;
+  const char* quick = v.size() > quick_room ? end - quick_room : p;  // tags before it are read quickly
   for (;;) {
     while (p < end && *p != '<') ++p;
     taken = p;
     tagspec tg;
     const char* after;
+    if (p < quick && quicktag(p, tg, after)) {
+      // A field's tag, the most of a file's: its data taken or passed over.
+      r.any = true;
+      if (toolong(tg)) {
+        r.bad = true;
+        p = after;
+        continue;
+      }
+      if (tg.len > static_cast<std::size_t>(end - after)) break;
+      if (tg.field >= 0) {
+        r.len[tg.field] = tg.len;
+        std::memcpy(r.val[tg.field], after, tg.len);
+      }
+      p = after + tg.len;
+      continue;
+    }
     if (p == end || !tagat(p, end, tg, after)) break;
     bool data = tg.kind == tk_field && !toolong(tg);
     if (data && tg.len > static_cast<std::size_t>(end - after)) break;
