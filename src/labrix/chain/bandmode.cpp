@@ -1,6 +1,7 @@
 #include "labrix/chain/bandmode.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 constexpr std::uint64_t khz = 1000, mhz = 1000000;
 
-const bandrow bands[] = {
+constexpr bandrow bands[] = {
     {"2190M", 135700, 137800, "0.136"},         {"630M", 472 * khz, 479 * khz, "0.472"},
     {"560M", 501 * khz, 504 * khz, "0.5"},      {"160M", 1800 * khz, 2000 * khz, "1.8"},
     {"80M", 3500 * khz, 4000 * khz, "3.5"},     {"60M", 5060 * khz, 5450 * khz, "5"},
@@ -24,6 +25,12 @@ const bandrow bands[] = {
     {"3CM", 10000 * mhz, 10500 * mhz, "10368"}, {"1.25CM", 24000 * mhz, 24250 * mhz, "24048"},
     {"6MM", 47000 * mhz, 47200 * mhz, "47088"}, {"4MM", 75500 * mhz, 81000 * mhz, "76032"},
 };
+
+// In the order of their frequencies, apart, so that a frequency is looked
+// up by halves.
+static_assert(std::ranges::is_sorted(bands, {}, &bandrow::lo));
+static_assert(std::ranges::adjacent_find(bands, [](const bandrow& a, const bandrow& b) { return a.hi >= b.lo; }) ==
+              std::ranges::end(bands));
 
 constexpr moderow modes[] = {
     {"AM", "AM", ""},
@@ -67,8 +74,20 @@ constexpr moderow modes[] = {
     {"USB", "SSB", "SSB"},
     {"WSPR", "WSPR", ""},
 };
-// In the order of their names, so that a name is looked up by halves.
+// In the order of their names, each beginning with a letter, so that a
+// name is looked for among those of its first letter alone.
 static_assert(std::ranges::is_sorted(modes, {}, &moderow::name));
+static_assert(std::ranges::all_of(modes, [](const moderow& m) { return m.name[0] >= 'A' && m.name[0] <= 'Z'; }));
+
+// Where the modes of each first letter begin in the table, A to Z, and
+// where the last end.
+constexpr auto modefirsts = [] {
+  std::array<unsigned char, 27> at{};
+  for (std::size_t c = 0; c < at.size(); ++c)
+    at[c] = static_cast<unsigned char>(
+        std::ranges::count_if(modes, [c](const moderow& m) { return m.name[0] < 'A' + static_cast<int>(c); }));
+  return at;
+}();
 
 // same_but_case, the lengths compared first: the tables are searched
 // for every QSO.
@@ -96,9 +115,8 @@ bool parsefreq(std::string_view s, std::uint64_t& hz) {
 }
 
 const bandrow* bandat(std::uint64_t hz) {
-  for (const bandrow& b : bands)
-    if (hz >= b.lo && hz <= b.hi) return &b;
-  return nullptr;
+  const bandrow* above = std::ranges::upper_bound(bands, hz, {}, &bandrow::lo);
+  return above != std::begin(bands) && hz <= above[-1].hi ? above - 1 : nullptr;
 }
 
 const bandrow* bandnamed(std::string_view name) {
@@ -116,13 +134,13 @@ const bandrow* bandoffig(std::string_view fig) {
 }
 
 const moderow* modenamed(std::string_view name) {
-  constexpr std::size_t longest = 16;  // longer than any name
-  if (name.empty() || name.size() > longest) return nullptr;
-  char up[longest];
-  for (std::size_t i = 0; i < name.size(); ++i) up[i] = upper(name[i]);
-  std::string_view key(up, name.size());
-  const moderow* m = std::ranges::lower_bound(modes, key, {}, &moderow::name);
-  return m != std::end(modes) && m->name == key ? m : nullptr;
+  if (name.empty()) return nullptr;
+  char first = upper(name[0]);
+  if (first < 'A' || first > 'Z') return nullptr;
+  auto letter = static_cast<std::size_t>(first - 'A');
+  for (std::size_t i = modefirsts[letter]; i < modefirsts[letter + 1]; ++i)
+    if (sameas(name, modes[i].name)) return &modes[i];
+  return nullptr;
 }
 
 const moderow* modeofcard(std::string_view spelling) {
