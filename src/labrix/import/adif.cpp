@@ -43,15 +43,30 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A value as labels hold it: blanks around it removed, letters in upper
-// case, control characters made blanks.
+// A character as labels hold it: letters in upper case, control
+// characters made blanks.
+char cleanchar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u < 32 || u == 127 ? ' ' : upper(c);
+}
+
+// A value as labels hold it: blanks around it removed, its characters as
+// cleanchar makes them.
 std::string clean(std::string_view s) {
   std::string out(trim(s));
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    c = u < 32 || u == 127 ? ' ' : upper(c);
-  }
+  for (char& c : out) c = cleanchar(c);
   return out;
+}
+
+// A value as labels hold it in a column of N characters, padded with
+// NULs; true when cut.
+template <std::size_t N>
+bool putclean(char (&col)[N], std::string_view s) {
+  s = trim(s);
+  std::size_t n = std::min(s.size(), N);
+  for (std::size_t i = 0; i < n; ++i) col[i] = cleanchar(s[i]);
+  std::memset(col + n, 0, N - n);
+  return n < s.size();
 }
 
 // ---- Band and mode ------------------------------------------------------
@@ -617,16 +632,19 @@ bool putpad(char (&col)[N], std::string_view s) {
   return n < s.size();
 }
 
-// A column's text, up to its first NUL.
+// The length of a column's text, up to its first NUL: a few bytes,
+// counted in line for every QSO line.
 template <std::size_t N>
-std::string_view colview(const char (&col)[N]) {
-  return {col, strnlen(col, N)};
+std::size_t collen(const char (&col)[N]) {
+  std::size_t n = 0;
+  while (n < N && col[n]) ++n;
+  return n;
 }
 
 // A column's text, ended by a NUL in text (room for N + 1).
 template <std::size_t N>
 const char* coltext(const char (&col)[N], char* text) {
-  std::size_t n = strnlen(col, N);
+  std::size_t n = collen(col);
   std::memcpy(text, col, n);
   text[n] = '\0';
   return text;
@@ -664,50 +682,68 @@ bool incalendar(std::uint64_t when) {
   return m != 2 || d <= 28 || leap;
 }
 
-// True when a band column holds a band's name (a BAND without a figure),
-// not a figure.
-bool bandname(const char* band) {
-  for (; *band; ++band)
-    if ((*band < '0' || *band > '9') && *band != '.') return true;
-  return false;
+// Puts the text of a column of N bytes at p, and after it the blanks
+// that fill it out to width (a text of none stands alone); the end.  The
+// whole column is copied, the room after the text being the line's.
+template <std::size_t N>
+char* putfilled(char* p, const char (&col)[N], std::size_t width) {
+  std::size_t n = collen(col);
+  std::memcpy(p, col, N);
+  p += n;
+  for (std::size_t i = n; n > 0 && i < width; ++i) *p++ = ' ';
+  return p;
 }
 
-// Writes v as n digits, leading zeros kept.
-void putdigits(char* at, std::uint64_t v, int n) {
-  for (int i = n - 1; i >= 0; --i, v /= 10) at[i] = static_cast<char>('0' + v % 10);
-  at[n] = '\0';
+// Puts two digits of v at p; the end.
+char* put2(char* p, std::uint64_t v) {
+  p[0] = static_cast<char>('0' + v / 10 % 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
-// The QSO line of a QSO, as the entry form lays out its row.
+// The QSO line of a QSO, as the entry form lays out its row (buildqso):
+// "5  JAN 24 1234Z 14MHz  2xCW  599".  Its columns are narrow enough
+// that the line is never cut: 35 characters at most.
 void qsotext(char* line, const adifqso& q) {
+  static_assert(3 + 4 + 3 + 6 + sizeof q.mhz + 4 + 2 + sizeof q.mode + 1 + sizeof q.rst <= 35);
   std::uint64_t t = timeof(q);
   std::uint64_t mi = t >> 6 & 63, h = t >> 12 & 31, d = t >> 17 & 31, mo = t >> 22 & 15, y = t >> 26;
-  char day[3], yr[3], utc[5], band[6];
-  putdigits(day, d, d < 10 ? 1 : 2);
-  putdigits(yr, y % 100, 2);
-  putdigits(utc, h * 100 + mi, 4);
-  coltext(q.mhz, band);
-  const std::string_view row[7] = {{day, d < 10 ? 1u : 2u}, {qsomonths[mo - 1], 3}, {yr, 2}, {utc, 4},
-                                   colview(q.mhz),          colview(q.mode),         colview(q.rst)};
-  buildqso(line, row);
+  char* p = line;
+  if (d >= 10) *p++ = static_cast<char>('0' + d / 10);
+  *p++ = static_cast<char>('0' + d % 10);
+  *p++ = ' ';
+  if (d < 10) *p++ = ' ';
+  std::memcpy(p, qsomonths[mo - 1], 3);
+  p[3] = ' ';
+  p = put2(p + 4, y % 100);
+  *p++ = ' ';
+  p = put2(put2(p, h), mi);
+  p = std::copy_n("Z ", 2, p);
+  char* band = p;
+  p = putfilled(p, q.mhz, 0);
+  std::size_t bandlen = static_cast<std::size_t>(p - band);
   // A band's name stands without the "MHz" of a figure, the columns after
   // it where they are.
-  if (char* unit = bandname(band) ? std::strstr(line, band) : nullptr) {
-    unit += std::strlen(band);
-    if (std::strncmp(unit, "MHz", 3) == 0) std::memset(unit, ' ', 3);
-  }
+  bool named = std::any_of(band, p, [](char c) { return (c < '0' || c > '9') && c != '.'; });
+  p = std::copy_n(named ? "    " : "MHz ", 4, p);
+  for (std::size_t i = bandlen; bandlen > 0 && i < 3; ++i) *p++ = ' ';
+  p = std::copy_n("2x", 2, p);
+  p = putfilled(p, q.mode, 3);
+  *p++ = ' ';
+  p = putfilled(p, q.rst, 0);
+  *p = '\0';
 }
 
 // Cuts the mode of a QSO whose line would be wider than a label's
 // line_most columns (a band figure of five digits and a mode of four);
 // true when it did.
 bool fitline(adifqso& q) {
-  if (strnlen(q.mhz, sizeof q.mhz) <= 3 || strnlen(q.mode, sizeof q.mode) <= 3) return false;
+  if (collen(q.mhz) <= 3 || collen(q.mode) <= 3) return false;
   char line[36];
   qsotext(line, q);
   std::size_t over = std::strlen(line) > line_most ? std::strlen(line) - line_most : 0;
   if (over == 0) return false;
-  std::size_t keep = strnlen(q.mode, sizeof q.mode);
+  std::size_t keep = collen(q.mode);
   keep = keep > over ? keep - over : 0;
   std::memset(q.mode + keep, 0, sizeof q.mode - keep);
   return true;
@@ -843,7 +879,9 @@ struct callgroups {
 
 void sortgroups(void* ctx, std::size_t lo, std::size_t hi) {
   auto* g = static_cast<callgroups*>(ctx);
-  for (std::size_t i = lo; i < hi; ++i) std::sort(g->qsos + g->spans[i].first, g->qsos + g->spans[i].second, byline);
+  for (std::size_t i = lo; i < hi; ++i)
+    std::sort(g->qsos + g->spans[i].first, g->qsos + g->spans[i].second,
+              [](const adifqso& a, const adifqso& b) { return byline(a, b); });
 }
 
 // Moves the QSOs of a span into the order of byte k of their calls, from
@@ -919,8 +957,8 @@ struct labelbatch {
     std::vector<implabel> labs;  // as many as the largest batch made
   };
   part parts[2];
-  int filling = 0;        // the part the jobs are queued in
-  bool making = false;    // the other part is being made
+  int filling = 0;                 // the part the jobs are queued in
+  bool making = false;             // the other part is being made
   const adifqso* inuse = nullptr;  // the end of the QSOs of the part being made
   workers pool;
   std::vector<labeljob>& jobs() { return parts[filling].jobs; }
@@ -940,7 +978,7 @@ class gatherer {
   void absorb(gatherer& part);
 
  private:
-  static int refusal(const rawrec& r, std::string& call, std::uint64_t& when);
+  static int refusal(const rawrec& r, std::string_view& call, std::uint64_t& when);
   bool wassent(std::string_view call, const char* line) const;
   bool due(const rawrec& r) const;
   std::uint32_t route(const qslvia& v, bool& cut);
@@ -992,9 +1030,9 @@ std::uint32_t gatherer::managernamed(std::string via, bool& cut) {
 
 // Why a record gives no QSO, or -1 when it gives one with the call and
 // the time it gets.
-int gatherer::refusal(const rawrec& r, std::string& call, std::uint64_t& when) {
+int gatherer::refusal(const rawrec& r, std::string_view& call, std::uint64_t& when) {
   if (r.bad) return rf_tag;
-  call = clean(r.get(f_call));
+  call = trim(r.get(f_call));
   if (call.empty()) return rf_nocall;
   if (call.size() > 11) return rf_longcall;
   when = whenof(trim(r.get(f_date)), trim(r.get(f_time)));
@@ -1005,7 +1043,7 @@ int gatherer::refusal(const rawrec& r, std::string& call, std::uint64_t& when) {
 
 void gatherer::take(const rawrec& r) {
   ++t.read;
-  std::string call;
+  std::string_view call;  // as the record has it, blanks around it removed
   std::uint64_t when = 0;
   if (int why = refusal(r, call, when); why >= 0) {
     ++t.refused[why];
@@ -1026,10 +1064,10 @@ void gatherer::take(const rawrec& r) {
   }
   t.unclear += v.unclear;
   adifqso q;
-  putpad(q.call, call);
+  putclean(q.call, call);
   bool cut = putpad(q.mhz, band);
   cut |= putpad(q.mode, mode);
-  cut |= putpad(q.rst, clean(r.get(f_rst)));
+  cut |= putclean(q.rst, r.get(f_rst));
   std::uint32_t via = route(v, cut);
   q.word = when << time_shift | static_cast<std::uint64_t>(via) << 1;
   cut |= fitline(q);
@@ -1046,8 +1084,10 @@ void gatherer::absorb(gatherer& part) {
   }
   for (adifqso q : part.qsos) {
     std::uint32_t via = index[viaof(q)];
-    if (via == UINT32_MAX) q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | 1;
-    else q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | std::uint64_t{via} << 1;
+    if (via == UINT32_MAX)
+      q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | 1;
+    else
+      q.word = (q.word & ~(std::uint64_t{via_most} << 1)) | std::uint64_t{via} << 1;
     qsos.push_back(q);
   }
   t.read += part.t.read;
@@ -1076,7 +1116,7 @@ void gatherer::dropthere() {
   char line[36];
   for (std::size_t i = 0; i < qsos.size(); ++i) {
     bool there = i > 0 && sameline(qsos[i], qsos[i - 1]), sent = false;
-    std::string_view call(qsos[i].call, strnlen(qsos[i].call, sizeof qsos[i].call));
+    std::string_view call(qsos[i].call, collen(qsos[i].call));
     if (!there && (check || history)) qsotext(line, qsos[i]);
     if (!there && check) there = opt.seen->has(call, line);
     if (!there && history) sent = wassent(call, line);
@@ -1174,7 +1214,7 @@ bool gatherer::lastcall(impsink& out, labelbatch& b) {
   std::size_t j = qsos.size(), i = j - 1;
   while (i > 0 && bycall(qsos[i - 1], qsos[j - 1]) == 0) --i;
   adifqso* first = qsos.begin() + i;
-  std::sort(first, qsos.end(), byvia);
+  std::sort(first, qsos.end(), [](const adifqso& x, const adifqso& y) { return byvia(x, y); });
   for (std::size_t a = i, e = i; a < j; a = e) {
     for (e = a + 1; e < j && viaof(qsos[e]) == viaof(qsos[a]);) ++e;
     if (!queuelabels(out, b, &qsos[a], e - a)) return false;
