@@ -871,18 +871,11 @@ bool byline(const adifqso& a, const adifqso& b) {
 }
 
 // The groups of QSOs whose calls begin alike, as sortqsos deals them
-// out: each sorted by comparison on a thread.
+// out: each sorted on a thread.
 struct callgroups {
   adifqso* qsos;
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // from, to
 };
-
-void sortgroups(void* ctx, std::size_t lo, std::size_t hi) {
-  auto* g = static_cast<callgroups*>(ctx);
-  for (std::size_t i = lo; i < hi; ++i)
-    std::sort(g->qsos + g->spans[i].first, g->qsos + g->spans[i].second,
-              [](const adifqso& a, const adifqso& b) { return byline(a, b); });
-}
 
 // Moves the QSOs of a span into the order of byte k of their calls, from
 // the highest to the lowest, in place: a count, then each QSO swapped to
@@ -906,9 +899,39 @@ void byletter(adifqso* q, std::size_t n, std::size_t k, std::size_t (&ends)[256]
   }
 }
 
+// Spans of fewer QSOs than this are sorted by comparison.
+constexpr std::size_t radix_least = 64;
+
+// Sorts the n QSOs at q, whose calls agree in their first k bytes, as
+// byline orders them: by the calls' next byte while the spans are large,
+// then by comparison.  QSOs whose calls have ended (a NUL at byte k) have
+// the same call, and are sorted by time alone.
+void sortspan(adifqso* q, std::size_t n, std::size_t k) {
+  if (n < radix_least || k == sizeof q->call) {
+    std::sort(q, q + n, [](const adifqso& a, const adifqso& b) { return byline(a, b); });
+    return;
+  }
+  std::size_t ends[256];
+  byletter(q, n, k, ends);
+  for (std::size_t b = 0, from = 0; b < 256; from = ends[b++]) {
+    std::size_t m = ends[b] - from;
+    if (m < 2) continue;
+    if (b == 255)
+      std::sort(q + from, q + ends[b], [](const adifqso& x, const adifqso& y) { return bytime(x, y); });
+    else
+      sortspan(q + from, m, k + 1);
+  }
+}
+
+void sortgroups(void* ctx, std::size_t lo, std::size_t hi) {
+  auto* g = static_cast<callgroups*>(ctx);
+  for (std::size_t i = lo; i < hi; ++i)
+    sortspan(g->qsos + g->spans[i].first, g->spans[i].second - g->spans[i].first, 2);
+}
+
 // Sorts the QSOs as byline orders them: by the first two letters of their
-// calls in place, then the groups alike in both by comparison, shared out
-// among the threads of pool (the caller's alone without them).
+// calls in place, then the groups alike in both as sortspan does, shared
+// out among the threads of pool (the caller's alone without them).
 void sortqsos(adifqso* q, std::size_t n, workers& pool) {
   callgroups g{q, {}};
   std::size_t first[256], second[256];
