@@ -964,9 +964,11 @@ struct labeljob {
 };
 
 // Fewer QSOs than this have their labels made on the caller's thread
-// alone; more on up to labelers_most threads beside it.
+// alone; more on up to labelers_most threads beside it.  A label's lines
+// are cheap to make: at 10^6 QSOs one thread or seven took the time that
+// three take, the sink being the slower.
 constexpr std::size_t shared_labels_least = std::size_t{1} << 16;
-constexpr unsigned labelers_most = 7;
+constexpr unsigned labelers_most = 3;
 
 // The labels waiting to be made, and the threads that make them: a batch
 // is made once a call brings it to batch labels, or at most labels within
