@@ -37,12 +37,21 @@ std::uint64_t word8(const char* p) {
 bool copyvalue(char* field, const char* s, std::size_t n) {
   if (n < 8) {
     if (n >= 4) {
-      std::memcpy(field, s, 4);
-      std::memcpy(field + n - 4, s + n - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) field[i] = s[i];
+      std::uint32_t head, tail;
+      std::memcpy(&head, s, 4);
+      std::memcpy(&tail, s + n - 4, 4);
+      std::memcpy(field, &head, 4);
+      std::memcpy(field + n - 4, &tail, 4);
+      return maybectrl(std::uint64_t{head} << 32 | tail);
     }
-    return exactctrl(field, n);
+    if (n == 0) return false;
+    // One to three bytes: the first, the middle and the last are all.
+    auto byte = [s](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(s[i])}; };
+    field[0] = s[0];
+    field[n / 2] = s[n / 2];
+    field[n - 1] = s[n - 1];
+    constexpr std::uint64_t letters = 0x4141414141000000ull;  // no control code among them
+    return maybectrl(letters | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
   }
   bool maybe = false;
   for (std::size_t i = 0; i + 8 < n; i += 8) {
@@ -55,6 +64,19 @@ bool copyvalue(char* field, const char* s, std::size_t n) {
   return maybe || maybectrl(last);
 }
 
+// Zeroes the width bytes of a field a word at a time (the last word
+// overlapping the one before it): fields are a few dozen bytes at most,
+// where a call of memset costs more than the stores.
+void zerofield(char* field, std::size_t width) {
+  constexpr std::uint64_t zero = 0;
+  if (width < 8) {
+    for (std::size_t i = 0; i < width; ++i) field[i] = 0;
+    return;
+  }
+  for (std::size_t i = 0; i + 8 < width; i += 8) std::memcpy(field + i, &zero, sizeof zero);
+  std::memcpy(field + width - 8, &zero, sizeof zero);
+}
+
 // Makes every byte of p that is no text a blank.
 void blankctrl(char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -65,8 +87,8 @@ void blankctrl(char* p, std::size_t n) {
 
 void setfield(char* field, std::size_t width, std::string_view s, implabel& lab) {
   std::size_t n = s.size() < width - 1 ? s.size() : width - 1;
+  zerofield(field, width);
   bool maybe = copyvalue(field, s.data(), n);
-  std::memset(field + n, 0, width - n);
   if (maybe && exactctrl(field, n)) {
     lab.flaws |= fl_ctrl;
     blankctrl(field, n);
