@@ -347,6 +347,30 @@ constexpr auto usedwords = [] {
   return w;
 }();
 
+// The bit that tells the two cases of a letter apart, at each byte of a
+// used field's name that is a letter, and the names in lower case: a name
+// with those bits set is the lower-case name exactly when it is the used
+// name in any case, its other bytes ('_') compared as they are.
+constexpr auto usedfolds = [] {
+  std::array<nameword, f_kinds> w;
+  for (int f = 0; f < f_kinds; ++f) {
+    char fold[nameword_most] = {};
+    for (std::size_t i = 0; i < fieldnames[f].size(); ++i)
+      fold[i] = fieldnames[f][i] >= 'A' && fieldnames[f][i] <= 'Z' ? 0x20 : 0;
+    w[f] = nameof(wordat(fold), wordat(fold + 8), fieldnames[f].size());
+  }
+  return w;
+}();
+constexpr auto usedlower = [] {
+  std::array<nameword, f_kinds> w;
+  for (int f = 0; f < f_kinds; ++f)
+    w[f] = {usedwords[f].len, usedwords[f].a | usedfolds[f].a, usedwords[f].b | usedfolds[f].b};
+  return w;
+}();
+static_assert(std::ranges::all_of(fieldnames, [](std::string_view name) {
+  return std::ranges::all_of(name, [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}));
+
 // The lengths of the used fields' names.
 constexpr auto namelens = [] {
   std::array<bool, nameword_most + 1> has{};
@@ -387,7 +411,9 @@ constexpr auto places = [] {
 int fieldof(const nameword& n) {
   if (!namelens[n.len]) return -1;
   int f = places[placeof(n, placemul)];
-  return f >= 0 && uppername(n) == usedwords[f] ? f : -1;
+  if (f < 0) return -1;
+  const nameword &fold = usedfolds[f], &lower = usedlower[f];
+  return n.len == lower.len && (n.a | fold.a) == lower.a && (n.b | fold.b) == lower.b ? f : -1;
 }
 
 // The index of the used field named by the len bytes at p, any case, or
@@ -1296,6 +1322,19 @@ bool ontag(const tagspec& tg, rawrec& r, gatherer& g, bool& end) {
   return false;
 }
 
+// Takes the data of a used field from p, which the bytes up to end hold,
+// into the record: sixteen bytes at once when it has no more and as many
+// lie before end, as most values do.
+void takedata(rawrec& r, const tagspec& tg, const char* p, const char* end) {
+  constexpr std::size_t word2 = 16;
+  static_assert(sizeof r.val[0] >= word2);
+  r.len[tg.field] = tg.len;
+  if (tg.len <= word2 && static_cast<std::size_t>(end - p) >= word2)
+    std::memcpy(r.val[tg.field], p, word2);
+  else
+    std::memcpy(r.val[tg.field], p, tg.len);
+}
+
 // Reads the tags that lie whole in the bytes in hand, and their fields'
 // data, with pointers over them: most tags of a file, a buffer's worth at
 // a time.  What is left in hand begins with the "<" of a tag that does
@@ -1318,10 +1357,7 @@ void tagsinhand(bytesrc& in, gatherer& g, rawrec& r) {
         continue;
       }
       if (tg.len > static_cast<std::size_t>(end - after)) break;
-      if (tg.field >= 0) {
-        r.len[tg.field] = tg.len;
-        std::memcpy(r.val[tg.field], after, tg.len);
-      }
+      if (tg.field >= 0) takedata(r, tg, after, end);
       p = after + tg.len;
       continue;
     }
@@ -1329,10 +1365,7 @@ void tagsinhand(bytesrc& in, gatherer& g, rawrec& r) {
     bool data = tg.kind == tk_field && !toolong(tg);
     if (data && tg.len > static_cast<std::size_t>(end - after)) break;
     bool ended = false;
-    if (ontag(tg, r, g, ended) && tg.field >= 0) {
-      r.len[tg.field] = tg.len;
-      std::memcpy(r.val[tg.field], after, tg.len);
-    }
+    if (ontag(tg, r, g, ended) && tg.field >= 0) takedata(r, tg, after, end);
     p = after + (data ? tg.len : 0);
   }
   in.pass(static_cast<std::size_t>(taken - v.data()));
