@@ -10,14 +10,17 @@ namespace {
 constexpr std::string_view eqfkey = "QSO";
 
 // The value right after the first key word of a line, up to a blank or
-// the line end; a missing key word marks the label.
-std::string_view keyval(std::string_view s, std::string_view key, implabel& lab) {
-  std::size_t at = s.find(key);
+// the line end; a missing key word marks the label.  The key word's
+// length is known where it is compiled, so that each place it may stand
+// is compared in line.
+template <std::size_t N>
+std::string_view keyval(std::string_view s, const char (&key)[N], implabel& lab) {
+  std::size_t at = s.find(key, 0, N - 1);
   if (at == std::string_view::npos) {
     lab.flaws |= fl_missing;
     return {};
   }
-  return upto_blank(s.substr(at + key.size()));
+  return upto_blank(s.substr(at + N - 1));
 }
 
 // Takes the call (line 1 from its first character up to the first blank),
