@@ -432,7 +432,8 @@ TEST(adif, impossible_dates_are_refused_under_their_own_reason) {
 // A QSO without a band (no FREQ and no BAND, or a FREQ that is no
 // frequency and no BAND) or without a mode is refused under its own
 // reason; a BAND the table has no figure for stands on the line in ADIF's
-// spelling (lower case), without "MHz".
+// spelling (lower case), without "MHz", even where its text stands
+// earlier in the line.
 TEST(adif, band_and_mode_missing_or_without_a_figure) {
   struct {
     std::string freq, band, mode;
@@ -445,6 +446,7 @@ TEST(adif, band_and_mode_missing_or_without_a_figure) {
       {"", "2mm", "CW", "1  JAN 24 1200Z 2mm    2xCW  599"},
       {"", "SUBMM", "SSB", "1  JAN 24 1200Z submm    2xSSB 599"},
       {"", "11m", "AM", "1  JAN 24 1200Z 11m    2xAM  599"},
+      {"", "4 1", "CW", "1  JAN 24 1200Z 4 1    2xCW  599"},  // its text in "24 1200Z" too
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.freq + "/" + c.band + "/" + c.mode);
