@@ -45,28 +45,34 @@ void eqfline(int i, std::string_view s, implabel& lab, qsovals& v) {
   if (i == 3) setfield(lab.q4, s, lab);
 }
 
-// Appends up to n characters of a text at to; the place after them.
-char* putupto(char* to, const char* text, std::size_t n) {
-  std::size_t len = strnlen(text, n);
-  std::memcpy(to, text, len);
+// Appends the text of a field of N bytes (at most N - 1 characters, the
+// rest NULs) at to; the place after the text.  The field's first N - 1
+// bytes are copied whole, at a fixed length: what follows the text is
+// written over by what comes after it, or is the NULs that end the line.
+template <std::size_t N>
+char* putfield(char* to, const char (&text)[N]) {
+  std::memcpy(to, text, N - 1);
+  std::size_t len = 0;
+  while (len < N - 1 && text[len]) ++len;
   return to + len;
 }
 
 }  // namespace
 
-// "DATE TIME FREQMHz 2xMODE RST", each value cut to its width: never more
-// than the 35 characters that q2 holds.
+// "DATE TIME FREQMHz 2xMODE RST", each value within its field's width:
+// never more than the 35 characters that q2 holds.
 void eqfq2(char* q2, const qsovals& v) {
-  char* p = putupto(q2, v.date, 10);
+  static_assert(sizeof v.date + sizeof v.time + sizeof v.freq + 6 + sizeof v.mode + sizeof v.rst - 1 <= 36);
+  std::memset(q2, 0, 36);
+  char* p = putfield(q2, v.date);
   *p++ = ' ';
-  p = putupto(p, v.time, 5);
+  p = putfield(p, v.time);
   *p++ = ' ';
-  p = putupto(p, v.freq, 3);
+  p = putfield(p, v.freq);
   std::memcpy(p, "MHz 2x", 6);
-  p = putupto(p + 6, v.mode, 4);
+  p = putfield(p + 6, v.mode);
   *p++ = ' ';
-  p = putupto(p, v.rst, 4);
-  std::memset(p, 0, static_cast<std::size_t>(q2 + 36 - p));
+  putfield(p, v.rst);
 }
 
 int rdeqf_lines(linesrc& in, impsink& out) {
