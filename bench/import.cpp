@@ -95,25 +95,6 @@ void parserun(benchmark::State& state, layout l) {
   });
 }
 
-// The cutting of the file into chunks alone, as the reading thread of an
-// import does it for the reader's threads: its cost, without reading the
-// chunks.
-void cutrun(benchmark::State& state, const impcut& cut, layout l) {
-  overlines(state, l, [&cut](linesrc& in) {
-    linechunk chunk;
-    chunk.room(64 << 10);
-    std::size_t labels = 0;
-    chunk.renew(cut.head);
-    for (bool more = cut.start(in); more;) {
-      more = cut.cut(in, chunk);
-      if (chunk.size() < (48 << 10)) continue;
-      labels += chunk.marks();
-      chunk.renew(cut.head);
-    }
-    return labels + chunk.marks();
-  });
-}
-
 // The baseline: the same file read line by line with fgets.
 void linesrun(benchmark::State& state, layout l) {
   bench_setup();
@@ -135,8 +116,6 @@ void parse_na(benchmark::State& s) { parserun(s, na); }
 void parse_eqf(benchmark::State& s) { parserun(s, eqf); }
 void parse_comma(benchmark::State& s) { parserun(s, comma); }
 void parse_lined(benchmark::State& s) { parserun(s, lined); }
-void cut_na(benchmark::State& s) { cutrun(s, na_cut, na); }
-void cut_eqf(benchmark::State& s) { cutrun(s, eqf_cut, eqf); }
 void fgets_ct(benchmark::State& s) { linesrun(s, ct); }
 void fgets_na(benchmark::State& s) { linesrun(s, na); }
 void fgets_eqf(benchmark::State& s) { linesrun(s, eqf); }
@@ -162,5 +141,3 @@ BENCHMARK(parse_na)->Apply(sizes);
 BENCHMARK(parse_eqf)->Apply(sizes);
 BENCHMARK(parse_comma)->Apply(sizes);
 BENCHMARK(parse_lined)->Apply(sizes);
-BENCHMARK(cut_na)->Apply(sizes);
-BENCHMARK(cut_eqf)->Apply(sizes);

@@ -72,11 +72,10 @@ std::string eqffile(std::size_t n) {
   return s;
 }
 
-// A reader, with its cutter or none, over a file of the bytes.
+// A reader over a file of the bytes.
 struct readcase {
   const char* what;
   impparse parse;
-  const impcut* cut;
   std::string bytes;
 };
 
@@ -118,12 +117,12 @@ struct result {
   }
 };
 
-// The reader over f on the pipe's thread (with a cutter, on the threads
-// that read its chunks), into a sink that refuses label stopat.
-result piped(impparse parse, std::FILE* f, std::size_t stopat = 0, const impcut* cut = nullptr) {
+// The reader over f on the pipe's thread, into a sink that refuses label
+// stopat.
+result piped(impparse parse, std::FILE* f, std::size_t stopat = 0) {
   keepsink out(stopat);
   labelpipe pipe;
-  EXPECT_TRUE(pipe.start(parse, f, cut));
+  EXPECT_TRUE(pipe.start(parse, f));
   readend end = pipe.drain(out);
   return {out.labels, end};
 }
@@ -210,37 +209,38 @@ TEST(pipe, every_label_comes_in_order) {
   }
 }
 
-// The readers with a cutter give the labels they give in line, chunk
-// after chunk: chunks that end at their count of labels or at their
-// bytes, lines that are long, blank NA labels, line ends of every kind,
-// and files that end in the middle of a label.
-TEST(pipe, chunks_give_the_labels_of_a_reading_in_line) {
+// The NA and LOG-EQF readers, whose labels span several lines, give on
+// the pipe's thread the labels they give in line: batch after batch, with
+// lines that are long, blank NA labels, line ends of every kind, and files
+// that end in the middle of a label.
+TEST(pipe, labels_of_many_lines_read_on_the_thread_as_in_line) {
   if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::size_t many = 3 * labelpipe::batches * labelpipe::batch_labels + 5;
   const std::string longq4 = std::string(3000, 'q');
   std::string wide = "LOG-EQF\n";
-  for (int i = 0; i < 200; ++i) wide += "QSO\nK" + std::to_string(i) + " MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\n" + longq4 + "\n";
+  for (int i = 0; i < 200; ++i)
+    wide += "QSO\nK" + std::to_string(i) + " MODE:CW MHz:7\nDATE:1 UTC:2 RST:3\nx\n" + longq4 + "\n";
   const std::vector<readcase> cases = {
-      {"NA fixture", rdna_lines, &na_cut, fixture("na.lbl")},
-      {"LOG-EQF fixture", rdeqf_lines, &eqf_cut, fixture("eqf.lbl")},
-      {"NA, many rounds of the ring", rdna_lines, &na_cut, nafile(many)},
-      {"NA, blank labels here and there", rdna_lines, &na_cut,
+      {"NA fixture", rdna_lines, fixture("na.lbl")},
+      {"LOG-EQF fixture", rdeqf_lines, fixture("eqf.lbl")},
+      {"NA, many rounds of the ring", rdna_lines, nafile(many)},
+      {"NA, blank labels here and there", rdna_lines,
        nafile(many, [](std::size_t i) { return i % 7 == 3 || i % 512 == 511; })},
-      {"NA, LF and lone CR", rdna_lines, &na_cut, relined(relined(nafile(1100), "\n"), "\r")},
-      {"NA, cut short in line 3", rdna_lines, &na_cut, nafile(600) + "K1AA 1-Jan\r\nx\r\ny"},
-      {"NA, cut short after line 5", rdna_lines, &na_cut, nafile(600) + "K1AA 1-Jan\r\n\r\n\r\n\r\n0900 7 CW 59\r"},
-      {"NA, only the header", rdna_lines, &na_cut, "NA LABELS"},
-      {"LOG-EQF, many rounds of the ring", rdeqf_lines, &eqf_cut, eqffile(many)},
-      {"LOG-EQF, chunks full of bytes", rdeqf_lines, &eqf_cut, wide},
-      {"LOG-EQF, LF", rdeqf_lines, &eqf_cut, relined(eqffile(700), "\n")},
-      {"LOG-EQF, a last QSO line alone", rdeqf_lines, &eqf_cut, eqffile(513) + "QSO"},
-      {"LOG-EQF, cut short in line 2", rdeqf_lines, &eqf_cut, eqffile(512) + "QSO\r\nK1AA MODE:CW\r\nDATE:1"},
-      {"LOG-EQF, no QSO line", rdeqf_lines, &eqf_cut, "LOG-EQF\r\nno labels\r\n"},
+      {"NA, LF and lone CR", rdna_lines, relined(relined(nafile(1100), "\n"), "\r")},
+      {"NA, cut short in line 3", rdna_lines, nafile(600) + "K1AA 1-Jan\r\nx\r\ny"},
+      {"NA, cut short after line 5", rdna_lines, nafile(600) + "K1AA 1-Jan\r\n\r\n\r\n\r\n0900 7 CW 59\r"},
+      {"NA, only the header", rdna_lines, "NA LABELS"},
+      {"LOG-EQF, many rounds of the ring", rdeqf_lines, eqffile(many)},
+      {"LOG-EQF, long fourth lines", rdeqf_lines, wide},
+      {"LOG-EQF, LF", rdeqf_lines, relined(eqffile(700), "\n")},
+      {"LOG-EQF, a last QSO line alone", rdeqf_lines, eqffile(513) + "QSO"},
+      {"LOG-EQF, cut short in line 2", rdeqf_lines, eqffile(512) + "QSO\r\nK1AA MODE:CW\r\nDATE:1"},
+      {"LOG-EQF, no QSO line", rdeqf_lines, "LOG-EQF\r\nno labels\r\n"},
   };
   for (const auto& c : cases) {
     std::FILE* f = tmpwith(c.bytes);
     ASSERT_NE(f, nullptr);
-    result got = piped(c.parse, f, 0, c.cut);
+    result got = piped(c.parse, f);
     std::fclose(f);
     EXPECT_EQ(got.labels, parsed(c.parse, c.bytes)) << c.what;
     EXPECT_EQ(got.end.err, 0) << c.what;
@@ -248,23 +248,33 @@ TEST(pipe, chunks_give_the_labels_of_a_reading_in_line) {
 }
 
 // Files of lines drawn at random from what NA and LOG-EQF labels hold, and
-// from what they do not, with line ends of every kind: in chunks as in
-// line, label for label.
-TEST(pipe, chunks_of_lines_drawn_at_random_read_as_in_line) {
+// from what they do not, with line ends of every kind: on the pipe's
+// thread as in line, label for label.
+TEST(pipe, lines_drawn_at_random_read_as_in_line) {
   if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::vector<std::string> pieces = {
-      "",     "  ",  "\f", "QSO", "x QSO y", "K1AA 1-Jan", "0900 7 CW 59", "K2BB MODE:CW MHz:7", "DATE:1 UTC:2 RST:3",
-      "\x1a", "a\tb", std::string(300, 'w') + " QSO",
+      "",
+      "  ",
+      "\f",
+      "QSO",
+      "x QSO y",
+      "K1AA 1-Jan",
+      "0900 7 CW 59",
+      "K2BB MODE:CW MHz:7",
+      "DATE:1 UTC:2 RST:3",
+      "\x1a",
+      "a\tb",
+      std::string(300, 'w') + " QSO",
   };
   const char* const ends[] = {"\n", "\r\n", "\r"};
   std::mt19937 gen(23);
   for (int round = 0; round < 6; ++round) {
     std::string bytes;
     while (bytes.size() < 200000) bytes += pieces[gen() % pieces.size()] + ends[gen() % 3];
-    for (const readcase& c : {readcase{"NA", rdna_lines, &na_cut, bytes}, readcase{"LOG-EQF", rdeqf_lines, &eqf_cut, bytes}}) {
+    for (const readcase& c : {readcase{"NA", rdna_lines, bytes}, readcase{"LOG-EQF", rdeqf_lines, bytes}}) {
       std::FILE* f = tmpwith(c.bytes);
       ASSERT_NE(f, nullptr);
-      result got = piped(c.parse, f, 0, c.cut);
+      result got = piped(c.parse, f);
       std::fclose(f);
       EXPECT_TRUE(got.labels == parsed(c.parse, c.bytes)) << c.what << ", round " << round;
     }
@@ -306,29 +316,28 @@ TEST(pipe, a_failure_is_told_at_the_label_where_the_reader_met_it) {
   EXPECT_EQ(got.end.err, EIO);
 }
 
-// With a cutter, a read error or a line too long in the middle of a label,
-// after its last line the reader looks at, or between labels, and a sink
-// that refuses a label before, at or after it: the labels taken and the
-// failure told are those of a reading in line.
-TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
+// A read error or a line too long in the middle of an NA or LOG-EQF
+// label, after its last line the reader looks at, or between labels, and
+// a sink that refuses a label before, at or after it: the labels taken
+// and the failure told are those of a reading in line.
+TEST(pipe, a_failure_inside_a_label_of_many_lines_is_told_as_in_line) {
   if (thread_budget() == 0) GTEST_SKIP() << onecpu;
-  const std::size_t n = 1500;  // a few chunks
+  const std::size_t n = 1500;  // a few batches
   const std::string toolong(line_cap + 1, 'x');
   const std::string na = nafile(n), eqf = eqffile(n);
   struct failcase {
     const char* what;
     impparse parse;
-    const impcut* cut;
     std::string bytes;  // the bytes before the failure
     std::string after;  // the bytes after a line too long
   };
   const std::vector<failcase> cases = {
-      {"NA, in line 2", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\nx", "\r\n3\r\n4\r\n0900 7 CW 59\r\n"},
-      {"NA, in line 5", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59", "\r\n6\r\n"},
-      {"NA, in line 7", rdna_lines, &na_cut, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59\r\n6\r\n", "\r\n"},
-      {"NA, in line 1 of the next", rdna_lines, &na_cut, na, "\r\n2\r\n3\r\n4\r\n5\r\n"},
-      {"LOG-EQF, in line 3", rdeqf_lines, &eqf_cut, eqf + "QSO\r\nK1AA MODE:CW MHz:7\r\n", "\r\nq4\r\n"},
-      {"LOG-EQF, between labels", rdeqf_lines, &eqf_cut, eqf, "\r\n" + eqffile(2)},
+      {"NA, in line 2", rdna_lines, na + "K1AA 1-Jan\r\nx", "\r\n3\r\n4\r\n0900 7 CW 59\r\n"},
+      {"NA, in line 5", rdna_lines, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59", "\r\n6\r\n"},
+      {"NA, in line 7", rdna_lines, na + "K1AA 1-Jan\r\n2\r\n3\r\n4\r\n0900 7 CW 59\r\n6\r\n", "\r\n"},
+      {"NA, in line 1 of the next", rdna_lines, na, "\r\n2\r\n3\r\n4\r\n5\r\n"},
+      {"LOG-EQF, in line 3", rdeqf_lines, eqf + "QSO\r\nK1AA MODE:CW MHz:7\r\n", "\r\nq4\r\n"},
+      {"LOG-EQF, between labels", rdeqf_lines, eqf, "\r\n" + eqffile(2)},
   };
   for (const auto& c : cases) {
     for (std::size_t stopat : {std::size_t{0}, std::size_t{1}, n, n + 1, n + 2}) {
@@ -336,7 +345,7 @@ TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
       std::FILE* fa = a.open();
       std::FILE* fb = b.open();
       ASSERT_TRUE(fa && fb);
-      result got = piped(c.parse, fa, stopat, c.cut), want = inline_read(c.parse, fb, stopat);
+      result got = piped(c.parse, fa, stopat), want = inline_read(c.parse, fb, stopat);
       std::fclose(fa);
       std::fclose(fb);
       EXPECT_EQ(got, want) << c.what << ", read error, stop at " << stopat;
@@ -348,7 +357,7 @@ TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
       fa = tmpwith(longfile);
       fb = tmpwith(longfile);
       ASSERT_TRUE(fa && fb);
-      got = piped(c.parse, fa, stopat, c.cut);
+      got = piped(c.parse, fa, stopat);
       want = inline_read(c.parse, fb, stopat);
       std::fclose(fa);
       std::fclose(fb);
@@ -366,13 +375,13 @@ TEST(pipe, a_failure_in_a_chunk_is_told_as_in_line) {
 TEST(pipe, a_stop_of_the_sink_ends_the_reading) {
   if (thread_budget() == 0) GTEST_SKIP() << onecpu;
   const std::vector<readcase> cases = {
-      {"CT", rdimport_lines, nullptr, ctfile(100000)},
-      {"NA in chunks", rdna_lines, &na_cut, nafile(100000)},
+      {"CT", rdimport_lines, ctfile(100000)},
+      {"NA", rdna_lines, nafile(100000)},
   };
   for (const auto& c : cases) {
     std::FILE* f = tmpwith(c.bytes);
     ASSERT_NE(f, nullptr);
-    result got = piped(c.parse, f, 1000, c.cut);
+    result got = piped(c.parse, f, 1000);
     long readto = std::ftell(f);
     std::fclose(f);
     EXPECT_EQ(got.labels.size(), 999u) << c.what;
@@ -422,8 +431,8 @@ TEST(pipe, a_small_import_takes_little_memory) {
   constexpr long thread_own = 64 << 10;
 #endif
   const std::vector<readcase> cases = {
-      {"CT", rdimport_lines, nullptr, ctfile(10)},
-      {"NA in chunks", rdna_lines, &na_cut, nafile(10)},
+      {"CT", rdimport_lines, ctfile(10)},
+      {"NA", rdna_lines, nafile(10)},
   };
   for (const auto& c : cases) {
     std::FILE* none = tmpwith("no labels\r\n");
@@ -431,16 +440,15 @@ TEST(pipe, a_small_import_takes_little_memory) {
     ASSERT_TRUE(none && few);
     keepsink nothing;
     labelpipe first, pipe;
-    ASSERT_TRUE(first.start(c.parse, none, c.cut));
+    ASSERT_TRUE(first.start(c.parse, none));
     first.drain(nothing);
     long before = resident();
     memsink out;
-    ASSERT_TRUE(pipe.start(c.parse, few, c.cut));
+    ASSERT_TRUE(pipe.start(c.parse, few));
     pipe.drain(out);
     std::fclose(none);
     std::fclose(few);
     const long ring = labelpipe::batches * labelpipe::batch_labels * static_cast<long>(sizeof(implabel));
-    const long threads = c.cut ? 1 + labelpipe::most_parsers : 1;
-    EXPECT_LT(out.held - before, threads * thread_own + ring / 2) << c.what;
+    EXPECT_LT(out.held - before, thread_own + ring / 2) << c.what;
   }
 }

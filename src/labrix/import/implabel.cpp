@@ -124,21 +124,6 @@ class listsink : public impsink {
 
 }  // namespace
 
-void linechunk::renew(std::string_view first) {
-  bytes.assign(first);
-  count = lastline = static_cast<long>(std::count(first.begin(), first.end(), '\n'));
-  kept = bytes.size();
-  marked = 0;
-  failed = false;
-}
-
-void linechunk::mark(const linesrc& in) {
-  lastline = count;
-  kept = bytes.size();
-  ++marked;
-  failed = in.error() != 0 || in.longline();
-}
-
 std::vector<implabel> parse_bytes(impparse parse, std::string_view bytes) {
   linesrc in(bytes);
   listsink out;

@@ -92,30 +92,6 @@ int rdeqf_lines(linesrc& in, impsink& out) {
   return 0;
 }
 
-namespace {
-
-// Watches for the "QSO" line of each label.
-bool eqfhead(linesrc& in) {
-  in.watch(eqfkey);
-  return true;
-}
-
-// Keeps a label's lines for rdeqf_lines: the watched word for its "QSO"
-// line, then the four lines after it as they are; false after the last
-// label.
-bool eqfcut(linesrc& in, linechunk& out) {
-  if (!findkey(in)) return false;
-  out.line(eqfkey);
-  int got = 0;
-  for (; got < 4 && in.next(); ++got) out.line(in.text());
-  out.mark(in);
-  return got == 4;
-}
-
-}  // namespace
-
-const impcut eqf_cut = {"", eqfhead, eqfcut};
-
 int rdeqf(const char* ifile) {
-  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n", rdeqf_lines, &eqf_cut);
+  return readframe(ifile, "Reading import label file.", "POINTER ERROR in routine RDEQF!\n", rdeqf_lines);
 }

@@ -71,31 +71,6 @@ int rdna_lines(linesrc& in, impsink& out) {
   }
 }
 
-namespace {
-
-// Passes over the header line; false when there is none.
-bool nahead(linesrc& in) { return in.next(); }
-
-// Keeps a label's lines for rdna_lines: its five lines as they are, then
-// the three it passes over as empty lines; false after the last label.
-bool nacut(linesrc& in, linechunk& out) {
-  int got = 0;
-  for (; got < 5 && in.next(); ++got) out.line(in.text());
-  if (got == 0) return false;
-  out.mark(in);
-  if (got < 5) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!in.next()) return false;
-    out.line({});
-  }
-  return true;
-}
-
-}  // namespace
-
-// Each chunk starts with an empty header line.
-const impcut na_cut = {"\n", nahead, nacut};
-
 int rdna(const char* ifile) {
-  return readframe(ifile, "Reading NA label file.", "POINTER ERROR in routine RDNA!\n", rdna_lines, &na_cut);
+  return readframe(ifile, "Reading NA label file.", "POINTER ERROR in routine RDNA!\n", rdna_lines);
 }

@@ -18,14 +18,12 @@ int rdimport(const char* ifile, int own = 0);
 // LOG-EQF label files: a "QSO" line, then the call, MODE: and MHz: on line
 // 1, DATE:, UTC: and RST: on line 2, and the fourth QSO line on line 4.
 int rdeqf_lines(linesrc& in, impsink& out);
-extern const impcut eqf_cut;  // its lines cut for reading on more threads
 // Reads a LOG-EQF label file; results as rdimport.
 int rdeqf(const char* ifile);
 
 // NA label files: a header line, then labels of eight lines, the call and
 // date on line 1 and time, frequency, mode and report on line 5.
 int rdna_lines(linesrc& in, impsink& out);
-extern const impcut na_cut;  // its lines cut for reading on more threads
 // Reads an NA label file; results as rdimport.
 int rdna(const char* ifile);
 

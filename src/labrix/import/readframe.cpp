@@ -61,8 +61,6 @@ class chainsink : public impsink {
   chainsink& operator=(const chainsink&) = delete;
   ~chainsink() { giveback(); }
   bool put(const implabel& lab) override;
-  impmake maker() const override { return pending ? makerec : nullptr; }
-  bool putmade(const implabel& lab, const madelabel& made) override;
   // Has the records made on threads (a large import); nothing changes
   // without the memory for it.
   void threaded();
@@ -92,7 +90,6 @@ class chainsink : public impsink {
   void giveback();
   static routing fillrec(qsl* rec, const implabel& lab);
   static key4 newrecord(qsl* rec, const implabel& lab);
-  static void makerec(const implabel& lab, madelabel& made);
   void showcount();
   static void fillrecs(void* ctx, std::size_t lo, std::size_t hi);
   void tally(unsigned bits);
@@ -101,7 +98,7 @@ class chainsink : public impsink {
 
   std::unique_ptr<waiting> pending;  // with threads only
   workers pool;
-  bool asked = false;  // the pool's threads were asked for
+  bool asked = false;      // the pool's threads were asked for
   qsl* stash[stash_most];  // records had ahead of their labels
   std::size_t stashed = 0;
   std::size_t used = 0;
@@ -130,23 +127,7 @@ bool chainsink::put(const implabel& lab) {
   return true;
 }
 
-bool chainsink::putmade(const implabel& lab, const madelabel& made) {
-  qsl* rec = nextrec();
-  if (!rec) {
-    nomem = true;
-    return false;
-  }
-  ::new (rec) qsl(made.rec);
-  tally(lab.flaws);
-  ++rctr;
-  gather(rec, made.key);
-  if (rctr - shown >= static_cast<int>(batch_labels)) showcount();
-  return true;
-}
-
-void chainsink::threaded() {
-  pending.reset(new (std::nothrow) waiting);
-}
+void chainsink::threaded() { pending.reset(new (std::nothrow) waiting); }
 
 void chainsink::finish() {
   if (pending && pending->n > 0) makebatch();
@@ -220,9 +201,6 @@ void chainsink::fillrecs(void* ctx, std::size_t lo, std::size_t hi) {
   auto* w = static_cast<waiting*>(ctx);
   for (std::size_t i = lo; i < hi; ++i) w->key[i] = newrecord(w->rec[i], w->lab[i]);
 }
-
-// The same for a label read on a thread of the reading, into what it made.
-void chainsink::makerec(const implabel& lab, madelabel& made) { made.key = newrecord(&made.rec, lab); }
 
 // Makes a record of a label and stores it; false when memory ran out.
 bool chainsink::putnow(const implabel& lab) {
@@ -331,12 +309,11 @@ int runframe(const char* ifile, const char* heading, const char* errname, const 
 
 }  // namespace
 
-// A reader of lines runs on a thread of its own already, and makes the
-// records on the threads that read its chunks where it has a cutter: its
-// other records are made on the program's thread.
-int readframe(const char* ifile, const char* heading, const char* errname, impparse parse, const impcut* cut) {
+// A reader of lines runs on a thread of its own already: its records are
+// made on the program's thread.
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse) {
   return runframe(
-      ifile, heading, errname, [parse, cut](std::FILE* f, impsink& out) { return readlines(parse, f, out, cut); }, 0);
+      ifile, heading, errname, [parse](std::FILE* f, impsink& out) { return readlines(parse, f, out); }, 0);
 }
 
 int readframe(const char* ifile, const char* heading, const char* errname, const impread& read) {

@@ -8,9 +8,7 @@
 // line 1, and errname for errexit on a record without its marker.  0 at
 // the end of the file; -1 after memory exhaustion, when the file could
 // not be read, or at a line longer than line_cap (the labels before it
-// are kept).  A reader with a cutter reads a file's chunks on threads of
-// their own.
-int readframe(const char* ifile, const char* heading, const char* errname, impparse parse,
-              const impcut* cut = nullptr);
+// are kept).
+int readframe(const char* ifile, const char* heading, const char* errname, impparse parse);
 // The same frame around a reader of a whole stream.
 int readframe(const char* ifile, const char* heading, const char* errname, const impread& read);
