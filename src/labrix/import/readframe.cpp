@@ -49,9 +49,7 @@ constexpr unsigned records_threads = 1;
 // reading window.  A large import has the records of its labels made on
 // threads of their own, a batch at a time, and gathered in the labels'
 // order; the records themselves are had label by label, so that memory
-// runs out at the same label.  Where the labels are read on threads of
-// their own (labelpipe), those threads make the records' contents and
-// keys instead, and the sink only stores them.
+// runs out at the same label.
 class chainsink : public impsink {
  public:
   // fillers: the threads beside the program's that make the records of a
